@@ -1,0 +1,417 @@
+// This file contains the book file store on SQLite 3. Sections: connection helpers, reading a
+// file (title, grid rows, content check), creating, opening, closing, content rows.
+// Opening reads and checks everything before it builds the grid and never writes, so a rejected
+// file is left as it was. Closing writes the title and the grid in one transaction and rolls it
+// back on the first failure, so the file then keeps its previous title and grid.
+#include "book/book_store.h"
+#include "book/book_grid.h"
+#include "book/book_validation.h"
+#include "book/default_paths.h"
+#include "platform/core/text_conversion.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+namespace
+{
+// ---- connection helpers -------------------------------------------------------------------
+
+constexpr const char* kCreateTitle = "CREATE TABLE tb_title(header\t\tINTEGER PRIMARY KEY,current\tINTEGER,"
+                                     "total\t\tINTEGER,loop\t\tINTEGER,prompt\t\tINTEGER,nref\t\tINTEGER,"
+                                     "tagrow\t\tINTEGER,tagcol\t\tINTEGER)";
+constexpr const char* kCreateBook = "CREATE TABLE tb_book(id\t\t\tINTEGER PRIMARY KEY,left\t\tINTEGER,"
+                                    "right\t\tINTEGER,up\t\t\tINTEGER,down\t\tINTEGER,ref\t\tINTEGER)";
+constexpr const char* kCreateContent = "CREATE TABLE tb_content(ref\t\tINTEGER PRIMARY KEY,name\t\tTEXT,"
+                                       "path\t\tTEXT,position\tDOUBLE,token      TEXT)";
+constexpr const char* kTitleInsert = "INSERT INTO tb_title VALUES(%d, %d, %d, %d, %d, %d, %d, %d)";
+constexpr const char* kBookInsert = "INSERT INTO tb_book VALUES(%d, %d, %d, %d, %d, %d)";
+
+// SQLite reads a name that starts with "file:" as a URI whose parameters can change how the
+// database is opened; a book path is always a plain file name.
+std::string PlainFileName(const char* path)
+{
+    std::string name(path);
+    if (name.rfind("file:", 0) == 0)
+        name.insert(0, "./");
+    return name;
+}
+
+bool Execute(sqlite3* db, const char* sql)
+{
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// Formats a statement whose only values are integers.
+template <typename... Values> bool ExecuteFormatted(sqlite3* db, const char* format, Values... values)
+{
+    char sql[256];
+    const int length = std::snprintf(sql, sizeof sql, format, values...);
+    return length > 0 && static_cast<std::size_t>(length) < sizeof sql && Execute(db, sql);
+}
+
+// The rows of a query as text, released on destruction. A failed query reads as no rows.
+class TextTable
+{
+public:
+    TextTable(sqlite3* db, const char* sql)
+    {
+        ok_ = sqlite3_get_table(db, sql, &cells_, &rows_, &columns_, nullptr) == SQLITE_OK;
+        if (!ok_)
+            rows_ = columns_ = 0;
+    }
+    ~TextTable() { sqlite3_free_table(cells_); }
+    TextTable(const TextTable&) = delete;
+    TextTable& operator=(const TextTable&) = delete;
+
+    bool ok() const { return ok_; }
+    int rows() const { return rows_; }
+    int columns() const { return columns_; }
+    // Row 0 is the first result row; null for a NULL value.
+    const char* at(int row, int column) const { return cells_[(row + 1) * columns_ + column]; }
+
+private:
+    char** cells_ = nullptr;
+    int rows_ = 0;
+    int columns_ = 0;
+    bool ok_ = false;
+};
+
+// A decimal int32 and nothing else; false for NULL, other text, or a value out of range.
+bool ParseInt32(const char* text, std::int32_t& value)
+{
+    if (text == nullptr || *text == '\0')
+        return false;
+    errno = 0;
+    char* end = nullptr;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (errno != 0 || *end != '\0' || parsed < INT32_MIN || parsed > INT32_MAX)
+        return false;
+    value = static_cast<std::int32_t>(parsed);
+    return true;
+}
+
+void CopyField(char* field, const char* text)
+{
+    platform::CopyUtf8Truncated(field, kBookTextSize, text ? text : "");
+}
+
+int InsertContent(sqlite3* db, int ref, const char* name, const char* path, double position,
+                  const char* token)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = sqlite3_prepare_v2(
+        db, "INSERT INTO tb_content(ref, name, path, position, token) VALUES(?, ?, ?, ?, ?)", -1, &statement,
+        nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(statement, 1, ref);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 2, name, -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 3, path, -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_double(statement, 4, position);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 5, token, -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    return rc == SQLITE_DONE ? 1 : 0;
+}
+
+// ---- reading a file -------------------------------------------------------------------------
+
+bool ReadTitle(sqlite3* db, BookTitle& title)
+{
+    TextTable table(db, "Select * FROM tb_title");
+    if (table.rows() < 1 || table.columns() < 8)
+        return false;
+    std::int32_t* fields[] = {&title.header, &title.current, &title.total,  &title.loop,
+                              &title.prompt, &title.nref,    &title.tagrow, &title.tagcol};
+    for (int column = 0; column < 8; ++column)
+    {
+        if (!ParseInt32(table.at(0, column), *fields[column]))
+            return false;
+    }
+    return true;
+}
+
+// A missing tb_book reads as no rows, as an unreadable one would.
+bool ReadRows(sqlite3* db, std::vector<BookRow>& rows)
+{
+    TextTable table(db, "Select * FROM tb_book");
+    if (table.rows() > 0 && table.columns() < 6)
+        return false;
+    rows.resize(static_cast<std::size_t>(table.rows()));
+    for (int k = 0; k < table.rows(); ++k)
+    {
+        BookRow& row = rows[static_cast<std::size_t>(k)];
+        std::int32_t* fields[] = {&row.id, &row.left, &row.right, &row.up, &row.down, &row.ref};
+        for (int column = 0; column < 6; ++column)
+        {
+            if (!ParseInt32(table.at(k, column), *fields[column]))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every content row must fit the current content fields: no NULL value and no text over 1023
+// bytes. A file without tb_content has no rows to check.
+bool ContentRowsFit(sqlite3* db)
+{
+    TextTable exists(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tb_content'");
+    if (!exists.ok())
+        return false;
+    if (exists.rows() == 0)
+        return true;
+    TextTable bad(db,
+                  "SELECT ref FROM tb_content WHERE name IS NULL OR path IS NULL OR position IS NULL OR "
+                  "token IS NULL OR length(CAST(name AS BLOB)) > 1023 OR length(CAST(path AS BLOB)) > 1023 "
+                  "OR length(CAST(token AS BLOB)) > 1023 LIMIT 1");
+    return bad.ok() && bad.rows() == 0;
+}
+
+// ---- opening --------------------------------------------------------------------------------
+
+// Makes the book from checked rows; none when memory runs out (nothing is left allocated).
+Book* BuildBook(sqlite3* db, const BookTitle& title, const std::vector<BookRow>& rows)
+{
+    Book* book = new (std::nothrow) Book{};
+    if (book == nullptr)
+        return nullptr;
+    book->db = db;
+    book->total = title.total;
+    book->loop = title.loop;
+    book->prompt = title.prompt;
+    book->nref = title.nref;
+    book->tagrow = title.tagrow;
+    book->tagcol = title.tagcol;
+    std::vector<BookNode*> nodes(rows.size(), nullptr);
+    bool complete = true;
+    for (std::size_t k = 0; k < rows.size() && complete; ++k)
+    {
+        nodes[k] =
+            new (std::nothrow) BookNode{rows[k].id, rows[k].ref, 0, nullptr, nullptr, nullptr, nullptr};
+        complete = nodes[k] != nullptr;
+    }
+    if (!complete)
+    {
+        for (BookNode* node : nodes)
+            delete node;
+        delete book;
+        return nullptr;
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k)
+    {
+        nodes[k]->left = nodes[rows[k].left];
+        nodes[k]->right = nodes[rows[k].right];
+        nodes[k]->up = nodes[rows[k].up];
+        nodes[k]->down = nodes[rows[k].down];
+    }
+    if (!rows.empty())
+    {
+        book->head = nodes[title.header];
+        book->current = nodes[title.current];
+    }
+    return book;
+}
+
+Book* OpenWith(const char* path, int flags)
+{
+    if (path == nullptr)
+        return nullptr;
+    sqlite3* db = nullptr;
+    // Opening never creates: a missing file is not a book and must not be left behind as one.
+    if (sqlite3_open_v2(PlainFileName(path).c_str(), &db, flags, nullptr) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    Execute(db, "PRAGMA synchronous = FULL;");
+    Book* book = nullptr;
+    try
+    {
+        BookTitle title{};
+        std::vector<BookRow> rows;
+        if (ReadTitle(db, title) && ReadRows(db, rows) && BookRowsFormGrid(title, rows) && ContentRowsFit(db))
+            book = BuildBook(db, title, rows);
+    }
+    catch (const std::bad_alloc&)
+    {
+        book = nullptr;
+    }
+    if (book == nullptr)
+        sqlite3_close(db);
+    return book;
+}
+
+// ---- closing --------------------------------------------------------------------------------
+
+bool WriteTitleAndGrid(Book* book)
+{
+    sqlite3* db = book->db;
+    const std::vector<BookNode*> order = BookSaveOrder(book);
+    if (!order.empty())
+        book->head = order.front();
+    bool ok = Execute(db, "BEGIN TRANSACTION") && Execute(db, "DELETE FROM tb_title") &&
+              Execute(db, "DELETE FROM tb_book");
+    const int header = book->head != nullptr ? book->head->index : 0;
+    const int current = book->current != nullptr ? book->current->index : 0;
+    ok = ok && ExecuteFormatted(db, kTitleInsert, header, current, book->total, book->loop, book->prompt,
+                                book->nref, book->tagrow, book->tagcol);
+    for (std::size_t j = 0; j < order.size() && ok; ++j)
+    {
+        const BookNode* x = order[j];
+        ok = ExecuteFormatted(db, kBookInsert, static_cast<int>(j), x->left->index, x->right->index,
+                              x->up->index, x->down->index, x->ref);
+    }
+    ok = ok && Execute(db, "COMMIT TRANSACTION");
+    if (!ok && sqlite3_get_autocommit(db) == 0)
+        Execute(db, "ROLLBACK TRANSACTION");
+    return ok;
+}
+
+void Release(Book* book)
+{
+    BookReleaseCells(book);
+    delete book;
+}
+} // namespace
+
+// ---- public operations ------------------------------------------------------------------------
+
+int BookCreateFile(const char* path)
+{
+    if (path == nullptr)
+        return 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open(PlainFileName(path).c_str(), &db) != SQLITE_OK)
+    {
+        sqlite3_close(db);
+        return 0;
+    }
+    std::string base;
+    std::string modelPath;
+    BookModelBaseFolder(base);
+    BookComposeModelPath(modelPath, base, "Airplane", "airplane.x");
+    // Each statement runs by itself; one that fails (on a file that already holds the tables)
+    // is passed over.
+    Execute(db, "BEGIN TRANSACTION");
+    Execute(db, "PRAGMA cache_size  = 8192;PRAGMA page_size   = 4096;PRAGMA synchronous = FULL;");
+    Execute(db, kCreateTitle);
+    ExecuteFormatted(db, kTitleInsert, 0, 0, 1, 1, 0, 1, 16, 16);
+    Execute(db, kCreateBook);
+    ExecuteFormatted(db, kBookInsert, 0, 0, 0, 0, 0, 0);
+    Execute(db, kCreateContent);
+    InsertContent(db, 0, "airplane.x", modelPath.c_str(), 0.0, "airplane.x");
+    Execute(db, "COMMIT TRANSACTION");
+    sqlite3_close(db);
+    return 1;
+}
+
+int BookCheckHeader(const char* path)
+{
+    if (path == nullptr)
+        return 0;
+    std::FILE* file = std::fopen(path, "r+");
+    if (file == nullptr)
+        return 0;
+    char header[16];
+    const std::size_t got = std::fread(header, 1, sizeof header, file);
+    std::fclose(file);
+    return got == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0 ? 1 : 0;
+}
+
+Book* BookOpen(const char* path)
+{
+    return OpenWith(path, SQLITE_OPEN_READWRITE);
+}
+
+Book* BookOpenReadOnly(const char* path)
+{
+    return OpenWith(path, SQLITE_OPEN_READONLY);
+}
+
+int BookClose(Book* book)
+{
+    if (book == nullptr)
+        return 0;
+    bool ok = book->db != nullptr;
+    if (ok)
+    {
+        try
+        {
+            ok = WriteTitleAndGrid(book);
+        }
+        catch (const std::bad_alloc&)
+        {
+            ok = false;
+        }
+        ok = sqlite3_close(book->db) == SQLITE_OK && ok;
+    }
+    Release(book);
+    return ok ? 1 : 0;
+}
+
+void BookDiscard(Book* book)
+{
+    if (book == nullptr)
+        return;
+    sqlite3_close(book->db);
+    Release(book);
+}
+
+int BookFindContent(Book* book, int ref, BookContent* content)
+{
+    if (book == nullptr || book->db == nullptr || content == nullptr)
+        return 0;
+    char sql[96];
+    std::snprintf(sql, sizeof sql, "SELECT path, position, name, token FROM tb_content WHERE (ref = %d);",
+                  ref);
+    TextTable table(book->db, sql);
+    if (table.rows() < 1 || table.columns() < 4)
+        return 0;
+    content->ref = ref;
+    CopyField(content->path, table.at(0, 0));
+    content->position = table.at(0, 1) != nullptr ? std::strtod(table.at(0, 1), nullptr) : 0.0;
+    CopyField(content->name, table.at(0, 2));
+    CopyField(content->token, table.at(0, 3));
+    return 1;
+}
+
+void BookReadContent(Book* book)
+{
+    if (book == nullptr || book->current == nullptr || book->db == nullptr)
+        return;
+    BookContent* content = new (std::nothrow) BookContent{};
+    if (content == nullptr)
+        return;
+    if (BookFindContent(book, book->current->ref, content) != 0)
+    {
+        std::memcpy(book->path, content->path, sizeof book->path);
+        book->position = content->position;
+        std::memcpy(book->name, content->name, sizeof book->name);
+        std::memcpy(book->token, content->token, sizeof book->token);
+    }
+    delete content;
+}
+
+int BookAddContent(Book* book, const BookContent* content)
+{
+    if (book == nullptr || book->db == nullptr || content == nullptr)
+        return 0;
+    return InsertContent(book->db, content->ref, content->name, content->path, content->position,
+                         content->token);
+}
+
+int BookDeleteContent(Book* book, int ref)
+{
+    if (book == nullptr || book->db == nullptr)
+        return 0;
+    return ExecuteFormatted(book->db, "DELETE FROM tb_content WHERE ref = %d", ref) ? 1 : 0;
+}

@@ -1,0 +1,46 @@
+// This file contains the book file store: creating a book file, recognising one, opening it into
+// a `Book`, closing it (which writes the title and grid), and reading, adding and deleting content
+// rows. Paths are UTF-8. Failures are reported as 0 or none, never as text. Opening checks the
+// whole file and leaves a file it rejects exactly as it was; closing writes in one transaction,
+// so a failed close leaves the file with the title and grid it had before.
+#pragma once
+
+#include "book/book_records.h"
+
+// Creates the tables of a new book with one cell (ref 0) and its content row (the sample
+// airplane under the documents folder). Returns 1 when the database could be opened, whatever the
+// statements then did (an existing book keeps its rows), 0 when not.
+int BookCreateFile(const char* path);
+
+// 1 when the file can be opened for reading and writing and begins with the SQLite 3 header;
+// 0 for a missing, unwritable, short or other file.
+int BookCheckHeader(const char* path);
+
+// Opens an existing book file for reading and writing. Returns none, and leaves the file as it
+// was, for a missing file, a file that is not a database, a missing or empty tb_title, or a title,
+// grid or content that contradicts itself (see BookRowsFormGrid; NULL values, texts over 1023
+// bytes). A missing or empty tb_book with a total of 0 opens as an empty grid.
+Book* BookOpen(const char* path);
+// As BookOpen, on a read-only connection: the file is never written. Release with BookDiscard.
+Book* BookOpenReadOnly(const char* path);
+
+// Writes the title and grid (in save order) in one transaction, closes the connection and
+// releases the book. Returns 1 when all of that succeeded; 0 without a book or connection, or when
+// a statement failed, in which case the file keeps its previous title and grid. The book is
+// released in every case.
+int BookClose(Book* book);
+// Closes the connection and releases the book without writing anything.
+void BookDiscard(Book* book);
+
+// Copies the current cell's content row into the current content fields (texts cut at a
+// character boundary); without a row, or without a current cell or connection, they stay as they
+// were.
+void BookReadContent(Book* book);
+// Reads the content row of `ref` into `content`. Returns 1 when the row exists, else 0 (and
+// `content` is unchanged).
+int BookFindContent(Book* book, int ref, BookContent* content);
+// Inserts `content` as a new tb_content row, its values bound as parameters. Returns 1 when the
+// row was written; 0 without a connection or when the insert failed (a ref already in use).
+int BookAddContent(Book* book, const BookContent* content);
+// Deletes the content row of `ref`. Returns 1 when the statement ran, 0 otherwise.
+int BookDeleteContent(Book* book, int ref);

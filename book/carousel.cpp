@@ -1,0 +1,206 @@
+// This file contains the navigation, editing and file methods of `CCarousel`. File operations
+// close (write back) the open book before anything else touches its file, and each one ends with
+// either a fully opened book or none; the default-book methods live in default_book.cpp.
+#include "book/carousel.h"
+#include "book/book_grid.h"
+#include "book/book_store.h"
+#include "platform/core/text_conversion.h"
+
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+namespace
+{
+// The last path element; both '/' and '\' separate elements.
+std::string_view FileNameOf(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// The file name without its extension (the text from its last dot on).
+std::string_view StemOf(std::string_view fileName)
+{
+    const std::size_t dot = fileName.rfind('.');
+    return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
+}
+
+bool IsSameFile(const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    std::error_code error;
+    return std::filesystem::equivalent(a, b, error) && !error;
+}
+} // namespace
+
+CCarousel::~CCarousel()
+{
+    Close();
+}
+
+std::string CCarousel::GetName() const
+{
+    return m_pBook != nullptr ? std::string(m_pBook->name) : std::string();
+}
+
+std::string CCarousel::GetPath() const
+{
+    return m_pBook != nullptr ? std::string(m_pBook->path) : std::string();
+}
+
+void CCarousel::SetName(const std::string& name)
+{
+    if (m_pBook != nullptr)
+        platform::CopyUtf8Truncated(m_pBook->name, sizeof m_pBook->name, name);
+}
+
+void CCarousel::SetPath(const std::string& path)
+{
+    if (m_pBook != nullptr)
+        platform::CopyUtf8Truncated(m_pBook->path, sizeof m_pBook->path, path);
+}
+
+int CCarousel::GetCount() const
+{
+    return BookCount(m_pBook);
+}
+
+int CCarousel::GetChainCount() const
+{
+    return BookChainCount(m_pBook);
+}
+
+void CCarousel::InsertDown(int ref)
+{
+    BookInsertDown(m_pBook, ref);
+}
+void CCarousel::InsertUp(int ref)
+{
+    BookInsertUp(m_pBook, ref);
+}
+void CCarousel::InsertRight(int ref)
+{
+    BookInsertRight(m_pBook, ref);
+}
+void CCarousel::InsertLeft(int ref)
+{
+    BookInsertLeft(m_pBook, ref);
+}
+
+void CCarousel::MoveDown()
+{
+    BookMoveDown(m_pBook);
+    BookReadContent(m_pBook);
+}
+
+void CCarousel::MoveUp()
+{
+    BookMoveUp(m_pBook);
+    BookReadContent(m_pBook);
+}
+
+void CCarousel::MoveRight()
+{
+    BookMoveRight(m_pBook);
+    BookReadContent(m_pBook);
+}
+
+void CCarousel::MoveLeft()
+{
+    BookMoveLeft(m_pBook);
+    BookReadContent(m_pBook);
+}
+
+void CCarousel::ExchangeDown()
+{
+    BookExchangeDown(m_pBook);
+}
+void CCarousel::ExchangeUp()
+{
+    BookExchangeUp(m_pBook);
+}
+void CCarousel::ExchangeRight()
+{
+    BookExchangeRight(m_pBook);
+}
+void CCarousel::ExchangeLeft()
+{
+    BookExchangeLeft(m_pBook);
+}
+
+void CCarousel::DeleteCurrent()
+{
+    if (m_pBook != nullptr && m_pBook->current != nullptr && m_pBook->db != nullptr)
+        BookDelete(m_pBook);
+}
+
+void CCarousel::AdvanceRef()
+{
+    BookAdvanceRef(m_pBook);
+}
+
+void CCarousel::ReadContent()
+{
+    BookReadContent(m_pBook);
+}
+
+bool CCarousel::AddContent(const std::string& path)
+{
+    // A longer path could not be read back into the current content, and the book would no longer open.
+    if (m_pBook == nullptr || m_pBook->db == nullptr || path.size() > kBookTextMax ||
+        path.find('\0') != std::string::npos)
+        return false;
+    const std::string_view fileName = FileNameOf(path);
+    BookContent content{};
+    content.ref = m_pBook->nref;
+    std::memcpy(content.name, fileName.data(), fileName.size());
+    std::memcpy(content.path, path.data(), path.size());
+    content.position = 0.0;
+    const std::string_view stem = StemOf(fileName);
+    std::memcpy(content.token, stem.data(), stem.size());
+    return BookAddContent(m_pBook, &content) != 0;
+}
+
+bool CCarousel::Open(const std::string& path)
+{
+    Close();
+    m_pBook = BookOpen(path.c_str());
+    if (m_pBook == nullptr)
+        return false;
+    BookReadContent(m_pBook);
+    m_strPath = path;
+    return true;
+}
+
+void CCarousel::Save()
+{
+    Close();
+    m_pBook = BookOpen(m_strPath.c_str());
+    BookReadContent(m_pBook);
+}
+
+void CCarousel::SaveAs(const std::string& path)
+{
+    const std::string oldPath = m_strPath;
+    Close();
+    // Copying a file onto itself would empty it before reading it; the closed file is already saved.
+    if (!IsSameFile(oldPath, path))
+    {
+        std::error_code error;
+        std::filesystem::copy_file(oldPath, path, std::filesystem::copy_options::overwrite_existing, error);
+    }
+    m_strPath = path;
+    m_pBook = BookOpen(m_strPath.c_str());
+    BookReadContent(m_pBook);
+}
+
+bool CCarousel::Close()
+{
+    if (m_pBook == nullptr)
+        return false;
+    const int written = BookClose(m_pBook);
+    m_pBook = nullptr;
+    return written != 0;
+}

@@ -1,0 +1,75 @@
+// This file contains `CCarousel`, the document object through which the user interface reaches the
+// open book: navigation and editing forward to the Book functions, and the file operations open,
+// save, save as and close. Without an open book every method does nothing and returns 0, false or
+// an empty string. A failed open or save leaves the carousel without a book, never with a half one.
+#pragma once
+
+#include "book/book_records.h"
+
+#include <string>
+
+class CCarousel
+{
+public:
+    CCarousel() = default;
+    // Closes (writes back) a book that is still open.
+    ~CCarousel();
+    CCarousel(const CCarousel&) = delete;
+    CCarousel& operator=(const CCarousel&) = delete;
+
+    // The current content's name / path; empty without a book.
+    std::string GetName() const;
+    std::string GetPath() const;
+    // Sets the current content's name / path; a text over 1023 bytes is cut at a character boundary.
+    void SetName(const std::string& name);
+    void SetPath(const std::string& path);
+
+    int GetCount() const;      // cells in the book
+    int GetChainCount() const; // cells in the current chain
+
+    void InsertDown(int ref);
+    void InsertUp(int ref);
+    void InsertRight(int ref);
+    void InsertLeft(int ref);
+    // Each move reads the new current cell's content.
+    void MoveDown();
+    void MoveUp();
+    void MoveRight();
+    void MoveLeft();
+    void ExchangeDown();
+    void ExchangeUp();
+    void ExchangeRight();
+    void ExchangeLeft();
+    // Removes the current cell and its content row; nothing when the book has fewer than two cells.
+    void DeleteCurrent();
+    void AdvanceRef();
+
+    // Reads the current cell's content row into the current content.
+    void ReadContent();
+    // Adds the content row of a model file (name = file name, token = name without extension,
+    // ref = the book's nref, which is left unchanged). False without a book, for a path over 1023
+    // bytes, or when the insert failed.
+    bool AddContent(const std::string& path);
+    // Opens a book file, first closing (writing back) the open one. False when it does not open;
+    // the carousel then has no book and keeps its previous path.
+    bool Open(const std::string& path);
+    // Writes the open book and opens its file again.
+    void Save();
+    // Writes the open book, copies its file to `path` (unless it is the same file) and opens the
+    // copy. A failed copy leaves the carousel without a book; the old file stays as it was.
+    void SaveAs(const std::string& path);
+    // Writes and releases the open book. True when a book was open and written in full.
+    bool Close();
+
+    // Opens the default book under the documents folder; false when it is missing or does not open.
+    bool OpenDefault();
+    // Creates the default book at `path`, fills it with the sample chains and keeps it open.
+    // False when the file cannot be created or is not a new book (an existing book is not touched).
+    bool BuildDefault(const std::string& path);
+    // Inserts the content row of a sample model: path = base + folder + "/" + file.
+    bool AddDefaultContent(int ref, const std::string& base, const std::string& folder,
+                           const std::string& file);
+
+    Book* m_pBook = nullptr;
+    std::string m_strPath;
+};
