@@ -1,0 +1,119 @@
+// trvx: a command-line tool for carousel book files, for scripts and for tests from outside the
+// program. "build-default FILE" builds the default book at a new FILE exactly as the first start
+// does and writes its grid; "dump FILE" prints a book read-only. Every failure prints one line to
+// stderr and ends with a non-zero exit status; dump never writes the file it reads.
+#include "book/book_grid.h"
+#include "book/book_store.h"
+#include "book/carousel.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <new>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace
+{
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int Fail(const std::string& message)
+{
+    std::fprintf(stderr, "trvx: %s\n", message.c_str());
+    return kExitFailure;
+}
+
+int BuildDefault(const std::string& path)
+{
+    std::error_code error;
+    if (std::filesystem::exists(path, error) && !std::filesystem::is_regular_file(path, error))
+        return Fail("'" + path + "' exists and is not a file");
+    // A script that names an existing book by mistake must not get it filled a second time.
+    if (std::filesystem::exists(path, error) && std::filesystem::file_size(path, error) > 0)
+        return Fail("'" + path + "' already exists; build-default writes only a new or empty file");
+    CCarousel carousel;
+    if (!carousel.BuildDefault(path))
+        return Fail("cannot build the default book at '" + path +
+                    "' (does its folder exist and is the documents folder path short enough?)");
+    if (!carousel.Close())
+        return Fail("the default book at '" + path + "' was built but its grid could not be written");
+    return 0;
+}
+
+void PrintObject(Book* book, const BookNode* node, BookContent& content)
+{
+    const bool found = BookFindContent(book, node->ref, &content) != 0;
+    std::printf("  %c %d\t%s\t%s\n", node == book->current ? '*' : ' ', node->ref,
+                found ? content.name : "(no content row)", found ? content.path : "");
+}
+
+int Dump(const std::string& path)
+{
+    std::error_code error;
+    if (!std::filesystem::exists(path, error))
+        return Fail("'" + path + "' does not exist");
+    Book* book = BookOpenReadOnly(path.c_str());
+    if (book == nullptr)
+        return Fail("'" + path + "' is not a carousel book, or its grid contradicts itself");
+    std::vector<BookNode*> order;
+    BookContent* content = new (std::nothrow) BookContent{};
+    try
+    {
+        order = BookSaveOrder(book);
+    }
+    catch (const std::bad_alloc&)
+    {
+        delete content;
+        BookDiscard(book);
+        return Fail("out of memory while reading '" + path + "'");
+    }
+    if (content == nullptr)
+    {
+        BookDiscard(book);
+        return Fail("out of memory while reading '" + path + "'");
+    }
+    std::printf("title: header %d, current %d, total %d, loop %d, prompt %d, nref %d, tagrow %d, tagcol %d\n",
+                book->head != nullptr ? book->head->id : 0, book->current != nullptr ? book->current->id : 0,
+                book->total, book->loop, book->prompt, book->nref, book->tagrow, book->tagcol);
+    // The save order lists each chain from its entry node; a chain ends where the ring closes.
+    int chain = 0;
+    for (std::size_t k = 0; k < order.size();)
+    {
+        const BookNode* entry = order[k];
+        int count = 0;
+        for (const BookNode* x = entry;; x = x->right)
+        {
+            ++count;
+            if (x->right == entry)
+                break;
+        }
+        std::printf("chain %d: %d object%s\n", ++chain, count, count == 1 ? "" : "s");
+        for (int i = 0; i < count; ++i)
+            PrintObject(book, order[k + static_cast<std::size_t>(i)], *content);
+        k += static_cast<std::size_t>(count);
+    }
+    delete content;
+    BookDiscard(book);
+    return 0;
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: trvx build-default FILE   build the default book at a new FILE\n"
+                         "       trvx dump FILE            print the title and chains of a book\n");
+    return kExitUsage;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3)
+        return Usage();
+    const std::string command = argv[1];
+    if (command == "build-default")
+        return BuildDefault(argv[2]);
+    if (command == "dump")
+        return Dump(argv[2]);
+    return Usage();
+}
