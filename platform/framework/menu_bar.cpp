@@ -3,7 +3,7 @@
 // so handles never dangle; drawing reads the resource and changes nothing in it.
 #include "platform/framework/menu_bar.h"
 
-#include "platform/framework/wide_text.h"
+#include "platform/core/text_conversion.h"
 
 #include <imgui.h>
 
@@ -75,7 +75,7 @@ std::string MenuLabel(std::u16string_view text)
         }
         shown.push_back(text[i]);
     }
-    return Utf8FromWide(shown);
+    return WideToUtf8(shown);
 }
 
 float MenuBarHeight(HMENU menu)
