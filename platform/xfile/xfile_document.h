@@ -1,0 +1,124 @@
+// This file contains the parsed form of a .x file: its header facts, the template declarations that
+// describe its data, and the tree of data objects with their values flattened into one slot array.
+// ParseXFile reads text, binary and MSZIP-compressed files into it. A failed parse returns false
+// with a reason and leaves the document empty; no partial tree is kept.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+
+// How the data after the 16-byte header is written.
+enum class XEncoding : std::uint8_t
+{
+    Text,
+    Binary,
+    CompressedText,
+    CompressedBinary,
+};
+
+// The encoding's name as tools print it ("text", "binary", "compressed text", "compressed binary").
+const char* XEncodingName(XEncoding encoding);
+
+// The type of one template member. Every scalar takes one 32-bit slot in XDocument::slots: integers
+// as their value (signed ones sign-extended), FLOAT and DOUBLE as a 32-bit float's bits, strings as
+// an index into XDocument::strings.
+enum class XType : std::uint8_t
+{
+    Word,
+    Dword,
+    Float,
+    Double,
+    Char,
+    Uchar,
+    Sword,
+    Sdword,
+    String,
+    Template, // a member whose type is another template, stored inline
+};
+
+using XGuid = std::array<std::uint8_t, 16>;
+
+constexpr std::uint32_t kXNone = 0xFFFFFFFFu;
+
+// One dimension of an array member: a constant, or the value of an earlier scalar member.
+struct XDimension
+{
+    std::uint32_t constant = 0;
+    std::uint32_t member = kXNone; // index of the member holding the size, or kXNone for the constant
+};
+
+struct XMember
+{
+    XType type = XType::Dword;
+    std::uint32_t templateIndex = kXNone; // for XType::Template
+    std::string name;
+    std::vector<XDimension> dimensions; // empty for a scalar member
+};
+
+struct XTemplate
+{
+    std::string name;
+    XGuid guid{};
+    std::vector<XMember> members;
+    std::uint32_t minSlots = 0; // slots an instance takes at least (arrays of variable size count 0)
+    std::uint32_t depth = 1;    // nesting of template-typed members, itself included
+};
+
+// One data object or one reference to a named object. Children form a singly linked list.
+struct XObject
+{
+    std::uint32_t templateIndex = kXNone; // kXNone for a reference
+    std::string_view name;                // the object's name, or the referenced name
+    std::uint32_t slotBegin = 0, slotEnd = 0;
+    std::uint32_t firstChild = kXNone, nextSibling = kXNone;
+    std::uint32_t target = kXNone; // for a reference: the object it names, once resolved
+    bool isReference = false;
+};
+
+struct XDocument
+{
+    XEncoding encoding = XEncoding::Text;
+    std::uint32_t floatBits = 32;
+    std::uint32_t versionMajor = 0, versionMinor = 0;
+    std::vector<XTemplate> templates;      // the standard declarations first, then the file's
+    std::vector<XObject> objects;          // every object, parents before their children
+    std::vector<std::uint32_t> topLevel;   // indices of the top-level objects, in file order
+    std::vector<std::uint32_t> slots;      // every scalar value of every object
+    std::vector<std::string_view> strings; // STRING values, pointing into the source bytes
+    std::vector<char> inflated;            // the decompressed data of a compressed file
+
+    // The template an object was read with, or none for a reference.
+    const XTemplate* TemplateOf(const XObject& object) const
+    {
+        return object.templateIndex == kXNone ? nullptr : &templates[object.templateIndex];
+    }
+    // The object itself, or the object a resolved reference names; none for an unresolved one.
+    const XObject* Resolve(const XObject& object) const
+    {
+        if (!object.isReference)
+            return &object;
+        return object.target == kXNone ? nullptr : &objects[object.target];
+    }
+};
+
+// Parses the whole file held in `bytes`, which must outlive the document (names and strings point
+// into it). Returns false with a reason ("line 12: ...", "byte 300: ...") and clears `document` on
+// any malformed, truncated or oversized input. References are resolved by name across the file; an
+// unresolved one stays with target kXNone for the caller to judge.
+bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason);
+
+// True when template `a` of `docA` lays out its values exactly as template `b` of `docB` does
+// (same scalar types, same nesting, same sizing members; names are not compared).
+bool SameLayout(const XDocument& docA, std::uint32_t a, const XDocument& docB, std::uint32_t b);
+
+// The declarations of the standard templates, parsed once; every document starts with them.
+const XDocument& StandardTemplates();
+
+} // namespace platform

@@ -1,0 +1,1411 @@
+// This file contains the .x parser: header, MSZIP decompression, the text and binary token readers,
+// template declarations and data objects read by their templates. Every count and size read from the
+// input is checked against the bytes that are left before anything is sized by it, so a hostile file
+// ends in an error with a reason, never in a crash, a hang or an oversized allocation. A failure
+// leaves the document cleared.
+//
+// Index:
+//   [SECTION] Errors and limits
+//   [SECTION] Header and MSZIP
+//   [SECTION] Text reader
+//   [SECTION] Binary reader
+//   [SECTION] Object parser (templates, data objects, references)
+//   [SECTION] Entry points
+#include "platform/xfile/xfile_document.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace platform
+{
+namespace
+{
+
+//-----------------------------------------------------------------------------
+// [SECTION] Errors and limits
+//-----------------------------------------------------------------------------
+
+struct ParseError
+{
+    std::string reason;
+};
+
+[[noreturn]] void Fail(std::string reason)
+{
+    throw ParseError{std::move(reason)};
+}
+
+constexpr std::size_t kHeaderSize = 16;
+constexpr std::uint32_t kMaxObjectDepth = 128;   // nesting of data objects
+constexpr std::uint32_t kMaxTemplateDepth = 16;  // nesting of template-typed members
+constexpr std::size_t kMaxTemplateMembers = 128; // members of one template
+constexpr std::size_t kMaxDimensions = 4;        // dimensions of one array member
+constexpr std::size_t kMaxInflated = std::size_t{1} << 30;
+constexpr std::size_t kMszipBlockLimit = 32768;
+
+std::string Quoted(std::string_view text)
+{
+    std::string out = "'";
+    out.append(text.substr(0, 64));
+    out += '\'';
+    return out;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Header and MSZIP
+//-----------------------------------------------------------------------------
+
+bool ReadDigits(const char* p, int count, std::uint32_t& value)
+{
+    value = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        if (p[i] < '0' || p[i] > '9')
+            return false;
+        value = value * 10 + static_cast<std::uint32_t>(p[i] - '0');
+    }
+    return true;
+}
+
+void ReadHeader(std::span<const char> bytes, XDocument& doc)
+{
+    if (bytes.size() < kHeaderSize)
+        Fail("the file is shorter than the 16-byte .x header");
+    const char* h = bytes.data();
+    if (std::memcmp(h, "xof ", 4) != 0)
+        Fail("not a .x file (no \"xof \" signature)");
+    if (!ReadDigits(h + 4, 2, doc.versionMajor) || !ReadDigits(h + 6, 2, doc.versionMinor))
+        Fail("bad version in the .x header");
+    const std::string_view format(h + 8, 4);
+    if (format == "txt ")
+        doc.encoding = XEncoding::Text;
+    else if (format == "bin ")
+        doc.encoding = XEncoding::Binary;
+    else if (format == "tzip")
+        doc.encoding = XEncoding::CompressedText;
+    else if (format == "bzip")
+        doc.encoding = XEncoding::CompressedBinary;
+    else
+        Fail("unknown .x format " + Quoted(format));
+    const std::string_view floats(h + 12, 4);
+    if (floats == "0032")
+        doc.floatBits = 32;
+    else if (floats == "0064")
+        doc.floatBits = 64;
+    else
+        Fail("unknown float size " + Quoted(floats) + " in the .x header");
+}
+
+std::uint16_t LoadWord(const unsigned char* p)
+{
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+}
+
+std::uint32_t LoadDword(const unsigned char* p)
+{
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+struct InflateStream
+{
+    z_stream z{};
+    bool open = false;
+    InflateStream()
+    {
+        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
+            Fail("the decompressor could not start");
+        open = true;
+    }
+    ~InflateStream()
+    {
+        if (open)
+            inflateEnd(&z);
+    }
+    InflateStream(const InflateStream&) = delete;
+    InflateStream& operator=(const InflateStream&) = delete;
+};
+
+// MSZIP: a total size (the 16-byte header included), then blocks of
+// [uncompressed size][compressed size]["CK"][raw deflate], each primed with the block before.
+void Decompress(std::span<const char> bytes, std::vector<char>& out)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + kHeaderSize;
+    const auto* end = reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size();
+    if (end - p < 4)
+        Fail("compressed file ends before its size");
+    const std::uint32_t declared = LoadDword(p);
+    p += 4;
+    // Each block takes at least 6 input bytes and yields at most 32 KiB.
+    const std::size_t possible = (static_cast<std::size_t>(end - p) / 6 + 1) * kMszipBlockLimit;
+    const std::size_t limit = std::min<std::size_t>({declared, possible, kMaxInflated});
+    out.reserve(limit);
+
+    InflateStream stream;
+    std::size_t previousBegin = 0;
+    std::uint32_t block = 0;
+    while (p < end)
+    {
+        if (end - p < 6)
+            Fail("compressed block " + std::to_string(block) + " is truncated");
+        const std::uint32_t rawSize = LoadWord(p);
+        const std::uint32_t packedSize = LoadWord(p + 2);
+        p += 4;
+        if (rawSize == 0 || rawSize > kMszipBlockLimit)
+            Fail("compressed block " + std::to_string(block) + " has a bad size");
+        if (packedSize < 2 || packedSize > static_cast<std::size_t>(end - p))
+            Fail("compressed block " + std::to_string(block) + " is larger than the file");
+        if (p[0] != 'C' || p[1] != 'K')
+            Fail("compressed block " + std::to_string(block) + " lacks its \"CK\" signature");
+        if (out.size() + rawSize > limit)
+            Fail("compressed data is larger than its declared size");
+
+        const std::size_t begin = out.size();
+        out.resize(begin + rawSize);
+        z_stream& z = stream.z;
+        if (inflateReset(&z) != Z_OK)
+            Fail("the decompressor could not restart");
+        if (block > 0 && inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(out.data() + previousBegin),
+                                              static_cast<uInt>(begin - previousBegin)) != Z_OK)
+            Fail("compressed block " + std::to_string(block) + " could not take its dictionary");
+        z.next_in = const_cast<Bytef*>(p + 2);
+        z.avail_in = packedSize - 2;
+        z.next_out = reinterpret_cast<Bytef*>(out.data() + begin);
+        z.avail_out = rawSize;
+        const int result = inflate(&z, Z_FINISH);
+        if (result != Z_STREAM_END || z.avail_out != 0)
+            Fail("compressed block " + std::to_string(block) + " is corrupt");
+        previousBegin = begin;
+        p += packedSize;
+        ++block;
+    }
+    if (out.empty())
+        Fail("compressed file holds no data");
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Text reader
+//-----------------------------------------------------------------------------
+
+enum class Tok : std::uint8_t
+{
+    End,
+    Name,
+    String,
+    Integer,
+    Guid,
+    OpenBrace,
+    CloseBrace,
+    OpenBracket,
+    CloseBracket,
+    Dot,
+};
+
+struct Token
+{
+    Tok kind = Tok::End;
+    std::string_view text;
+    std::uint32_t value = 0;
+    XGuid guid{};
+    bool afterSeparator = false; // a ',' or ';' came before it (ends a member in a template)
+};
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseGuidText(std::string_view text, XGuid& guid)
+{
+    // 8-4-4-4-12 hex digits; the first three groups are stored little-endian as in binary files.
+    if (text.size() != 36 || text[8] != '-' || text[13] != '-' || text[18] != '-' || text[23] != '-')
+        return false;
+    std::uint8_t digits[16];
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '-')
+            continue;
+        const int hi = HexValue(text[i]), lo = i + 1 < text.size() ? HexValue(text[i + 1]) : -1;
+        if (hi < 0 || lo < 0)
+            return false;
+        digits[n++] = static_cast<std::uint8_t>(hi * 16 + lo);
+        ++i;
+    }
+    const int order[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+    for (int i = 0; i < 16; ++i)
+        guid[static_cast<std::size_t>(i)] = digits[order[i]];
+    return true;
+}
+
+class TextReader
+{
+public:
+    TextReader(const char* begin, const char* end) : begin_(begin), p_(begin), end_(end) {}
+
+    static constexpr std::size_t kMinBytesPerValue = 1;
+    std::size_t RemainingBytes() const { return static_cast<std::size_t>(end_ - p_); }
+
+    std::string Where() const { return "line " + std::to_string(std::count(begin_, p_, '\n') + 1); }
+    [[noreturn]] void Error(const std::string& what) const { Fail(Where() + ": " + what); }
+
+    Token Next()
+    {
+        Token t;
+        t.afterSeparator = SkipFiller();
+        if (p_ == end_)
+            return t;
+        const char c = *p_;
+        switch (c)
+        {
+        case '{':
+            ++p_;
+            t.kind = Tok::OpenBrace;
+            return t;
+        case '}':
+            ++p_;
+            t.kind = Tok::CloseBrace;
+            return t;
+        case '[':
+            ++p_;
+            t.kind = Tok::OpenBracket;
+            return t;
+        case ']':
+            ++p_;
+            t.kind = Tok::CloseBracket;
+            return t;
+        case '"':
+            t.kind = Tok::String;
+            t.text = ReadQuoted();
+            return t;
+        case '<':
+        {
+            const char* close =
+                static_cast<const char*>(std::memchr(p_, '>', static_cast<std::size_t>(end_ - p_)));
+            if (!close)
+                Error("unterminated GUID");
+            std::string_view text(p_ + 1, static_cast<std::size_t>(close - p_ - 1));
+            while (!text.empty() && IsSpace(text.front()))
+                text.remove_prefix(1);
+            while (!text.empty() && IsSpace(text.back()))
+                text.remove_suffix(1);
+            if (!ParseGuidText(text, t.guid))
+                Error("malformed GUID");
+            p_ = close + 1;
+            t.kind = Tok::Guid;
+            return t;
+        }
+        default:
+            break;
+        }
+        const char* start = p_;
+        while (p_ != end_ && !IsDelimiter(*p_))
+            ++p_;
+        if (p_ == start)
+            Error("unexpected character " + Quoted(std::string_view(p_, 1)));
+        t.text = std::string_view(start, static_cast<std::size_t>(p_ - start));
+        if (t.text.find_first_not_of('.') == std::string_view::npos)
+        {
+            t.kind = Tok::Dot;
+            return t;
+        }
+        t.kind = Tok::Name;
+        std::uint32_t v = 0;
+        const auto [ptr, ec] = std::from_chars(t.text.data(), t.text.data() + t.text.size(), v);
+        if (ec == std::errc() && ptr == t.text.data() + t.text.size())
+        {
+            t.kind = Tok::Integer;
+            t.value = v;
+        }
+        return t;
+    }
+
+    // Values: separators (whitespace, ',', ';', comments) between them are optional.
+    std::uint32_t ReadInteger()
+    {
+        SkipFiller();
+        const char* p = p_;
+        bool negative = false;
+        if (p != end_ && (*p == '-' || *p == '+'))
+            negative = *p++ == '-';
+        std::uint64_t v = 0;
+        const char* digits = p;
+        while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
+        {
+            v = v * 10 + static_cast<unsigned>(*p - '0');
+            if (v > 0xFFFFFFFFull)
+                Error("integer out of range");
+            ++p;
+        }
+        if (p == digits)
+            Error("expected an integer");
+        if (p != end_ && !IsDelimiter(*p))
+            Error("expected an integer, found " +
+                  Quoted(std::string_view(p_, std::min<std::size_t>(16, end_ - p_))));
+        p_ = p;
+        const auto u = static_cast<std::uint32_t>(v);
+        return negative ? 0u - u : u;
+    }
+
+    float ReadFloat()
+    {
+        SkipFiller();
+        const char* p = p_;
+        if (p != end_ && *p == '+')
+            ++p;
+        float v = 0;
+        const auto [ptr, ec] = std::from_chars(p, end_, v);
+        if (ec == std::errc::result_out_of_range)
+            v = 0;
+        else if (ec != std::errc())
+            Error("expected a number");
+        p = ptr;
+        if (p != end_ && !IsDelimiter(*p))
+        {
+            // Some exporters write NaN and infinity as 1.#QNAN0, -1.#IND00 or 1.#INF00.
+            if (*p != '#')
+                Error("expected a number");
+            while (p != end_ && !IsDelimiter(*p))
+                ++p;
+            v = 0;
+        }
+        p_ = p;
+        return v;
+    }
+
+    std::string_view ReadString()
+    {
+        SkipFiller();
+        if (p_ == end_ || *p_ != '"')
+            Error("expected a string");
+        return ReadQuoted();
+    }
+
+    void ReadIntegers(std::uint32_t* out, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            out[i] = ReadInteger();
+    }
+    void ReadFloats(std::uint32_t* out, std::size_t count)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const float f = ReadFloat();
+            std::memcpy(out + i, &f, 4);
+        }
+    }
+    void EndValues() {}
+
+private:
+    static bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
+    static bool IsDelimiter(char c)
+    {
+        switch (c)
+        {
+        case ',':
+        case ';':
+        case '{':
+        case '}':
+        case '[':
+        case ']':
+        case '<':
+        case '>':
+        case '"':
+            return true;
+        default:
+            return IsSpace(c);
+        }
+    }
+
+    bool SkipFiller()
+    {
+        bool separator = false;
+        while (p_ != end_)
+        {
+            const char c = *p_;
+            if (IsSpace(c))
+                ++p_;
+            else if (c == ',' || c == ';')
+            {
+                separator = true;
+                ++p_;
+            }
+            else if (c == '#' || (c == '/' && p_ + 1 != end_ && p_[1] == '/'))
+            {
+                const void* nl = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
+                p_ = nl ? static_cast<const char*>(nl) + 1 : end_;
+            }
+            else
+                break;
+        }
+        return separator;
+    }
+
+    std::string_view ReadQuoted()
+    {
+        const char* open = p_;
+        const char* close =
+            static_cast<const char*>(std::memchr(p_ + 1, '"', static_cast<std::size_t>(end_ - p_ - 1)));
+        if (!close)
+            Error("unterminated string");
+        p_ = close + 1;
+        return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
+    }
+
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Binary reader
+//-----------------------------------------------------------------------------
+
+enum BinaryToken : std::uint16_t
+{
+    kTokName = 1,
+    kTokString = 2,
+    kTokInteger = 3,
+    kTokGuid = 5,
+    kTokIntegerList = 6,
+    kTokFloatList = 7,
+    kTokOpenBrace = 10,
+    kTokCloseBrace = 11,
+    kTokOpenParen = 12,
+    kTokCloseParen = 13,
+    kTokOpenBracket = 14,
+    kTokCloseBracket = 15,
+    kTokOpenAngle = 16,
+    kTokCloseAngle = 17,
+    kTokDot = 18,
+    kTokComma = 19,
+    kTokSemicolon = 20,
+    kTokTemplate = 31,
+    kTokWord = 40,
+    kTokDword = 41,
+    kTokFloat = 42,
+    kTokDouble = 43,
+    kTokChar = 44,
+    kTokUchar = 45,
+    kTokSword = 46,
+    kTokSdword = 47,
+    kTokVoid = 48,
+    kTokLpstr = 49,
+    kTokUnicode = 50,
+    kTokCstring = 51,
+    kTokArray = 52,
+};
+
+class BinaryReader
+{
+public:
+    BinaryReader(const char* begin, const char* end, std::uint32_t floatBits)
+        : begin_(reinterpret_cast<const unsigned char*>(begin)), p_(begin_),
+          end_(reinterpret_cast<const unsigned char*>(end)), floatSize_(floatBits / 8)
+    {
+    }
+
+    static constexpr std::size_t kMinBytesPerValue = 4;
+    std::size_t RemainingBytes() const
+    {
+        return static_cast<std::size_t>(end_ - p_) + listLeft_ * (listIsFloat_ ? floatSize_ : 4);
+    }
+
+    std::string Where() const { return "byte " + std::to_string(p_ - begin_ + kHeaderSize); }
+    [[noreturn]] void Error(const std::string& what) const { Fail(Where() + ": " + what); }
+
+    Token Next() { return NextToken(false); }
+
+    // Skips a whole token, lists included, for objects of unknown templates.
+    Token NextSkippingData() { return NextToken(true); }
+
+    std::uint32_t ReadInteger()
+    {
+        std::uint32_t v;
+        ReadIntegers(&v, 1);
+        return v;
+    }
+    float ReadFloat()
+    {
+        std::uint32_t v;
+        ReadFloats(&v, 1);
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+
+    std::string_view ReadString()
+    {
+        listLeft_ = 0;
+        for (;;)
+        {
+            const std::uint16_t token = Word();
+            if (token == kTokComma || token == kTokSemicolon)
+                continue;
+            if (token == kTokString || token == kTokName)
+                return Text(token == kTokString);
+            Error("expected a string");
+        }
+    }
+
+    void ReadIntegers(std::uint32_t* out, std::size_t count)
+    {
+        while (count > 0)
+        {
+            if (listLeft_ == 0)
+                FetchList();
+            const std::size_t n = std::min<std::size_t>(count, listLeft_);
+            if (listIsFloat_)
+                for (std::size_t i = 0; i < n; ++i)
+                    out[i] = static_cast<std::uint32_t>(static_cast<std::int64_t>(ListFloat(i)));
+            else
+                std::memcpy(out, list_, n * 4);
+            Consume(n);
+            out += n;
+            count -= n;
+        }
+    }
+
+    void ReadFloats(std::uint32_t* out, std::size_t count)
+    {
+        while (count > 0)
+        {
+            if (listLeft_ == 0)
+                FetchList();
+            const std::size_t n = std::min<std::size_t>(count, listLeft_);
+            if (!listIsFloat_)
+                for (std::size_t i = 0; i < n; ++i)
+                    out[i] = FloatBits(static_cast<float>(LoadDword(list_ + 4 * i)));
+            else if (floatSize_ == 4)
+                std::memcpy(out, list_, n * 4);
+            else
+                for (std::size_t i = 0; i < n; ++i)
+                    out[i] = FloatBits(ListFloat(i));
+            Consume(n);
+            out += n;
+            count -= n;
+        }
+    }
+
+    // Values a list holds beyond the object's members are dropped, as in the text form.
+    void EndValues() { listLeft_ = 0; }
+
+private:
+    static std::uint32_t FloatBits(float f)
+    {
+        std::uint32_t v;
+        std::memcpy(&v, &f, 4);
+        return v;
+    }
+    float ListFloat(std::size_t i) const
+    {
+        if (!listIsFloat_)
+            return static_cast<float>(LoadDword(list_ + 4 * i));
+        if (floatSize_ == 4)
+        {
+            float f;
+            std::memcpy(&f, list_ + 4 * i, 4);
+            return f;
+        }
+        double d;
+        std::memcpy(&d, list_ + 8 * i, 8);
+        return static_cast<float>(d);
+    }
+    void Consume(std::size_t n)
+    {
+        list_ += n * (listIsFloat_ ? floatSize_ : 4);
+        listLeft_ -= n;
+    }
+
+    void Need(std::size_t n) const
+    {
+        if (static_cast<std::size_t>(end_ - p_) < n)
+            Error("the file ends inside a token");
+    }
+    std::uint16_t Word()
+    {
+        Need(2);
+        const std::uint16_t v = LoadWord(p_);
+        p_ += 2;
+        return v;
+    }
+    std::uint32_t Dword()
+    {
+        Need(4);
+        const std::uint32_t v = LoadDword(p_);
+        p_ += 4;
+        return v;
+    }
+    std::string_view Text(bool hasTerminator)
+    {
+        const std::uint32_t length = Dword();
+        Need(length);
+        std::string_view text(reinterpret_cast<const char*>(p_), length);
+        p_ += length;
+        // A string ends with a separator token; some writers leave it out.
+        if (hasTerminator && end_ - p_ >= 2)
+        {
+            const std::uint16_t next = LoadWord(p_);
+            if (next == kTokComma || next == kTokSemicolon)
+                p_ += 2;
+        }
+        // Names may carry a trailing NUL from C writers.
+        if (!text.empty() && text.back() == '\0')
+            text.remove_suffix(1);
+        return text;
+    }
+    void StartList(bool isFloat)
+    {
+        const std::uint32_t count = Dword();
+        const std::size_t size = isFloat ? floatSize_ : 4;
+        if (count > static_cast<std::size_t>(end_ - p_) / size)
+            Error("a list of " + std::to_string(count) + " values is larger than the file");
+        list_ = p_;
+        listLeft_ = count;
+        listIsFloat_ = isFloat;
+        p_ += count * size;
+    }
+    void FetchList()
+    {
+        for (;;)
+        {
+            const std::uint16_t token = Word();
+            switch (token)
+            {
+            case kTokIntegerList:
+                StartList(false);
+                break;
+            case kTokFloatList:
+                StartList(true);
+                break;
+            case kTokInteger:
+                list_ = p_;
+                Need(4);
+                p_ += 4;
+                listLeft_ = 1;
+                listIsFloat_ = false;
+                break;
+            case kTokComma:
+            case kTokSemicolon:
+                continue;
+            default:
+                Error("expected a value, found token " + std::to_string(token));
+            }
+            if (listLeft_ > 0)
+                return;
+        }
+    }
+
+    Token NextToken(bool skipData)
+    {
+        listLeft_ = 0;
+        Token t;
+        for (;;)
+        {
+            if (p_ == end_)
+                return t;
+            const std::uint16_t token = Word();
+            switch (token)
+            {
+            case kTokName:
+                t.kind = Tok::Name;
+                t.text = Text(false);
+                return t;
+            case kTokString:
+                t.kind = Tok::String;
+                t.text = Text(true);
+                return t;
+            case kTokInteger:
+                t.kind = Tok::Integer;
+                t.value = Dword();
+                return t;
+            case kTokGuid:
+                Need(16);
+                std::memcpy(t.guid.data(), p_, 16);
+                p_ += 16;
+                t.kind = Tok::Guid;
+                return t;
+            case kTokIntegerList:
+            case kTokFloatList:
+                if (!skipData)
+                    Error("unexpected data values");
+                StartList(token == kTokFloatList);
+                listLeft_ = 0;
+                continue;
+            case kTokOpenBrace:
+                t.kind = Tok::OpenBrace;
+                return t;
+            case kTokCloseBrace:
+                t.kind = Tok::CloseBrace;
+                return t;
+            case kTokOpenBracket:
+                t.kind = Tok::OpenBracket;
+                return t;
+            case kTokCloseBracket:
+                t.kind = Tok::CloseBracket;
+                return t;
+            case kTokDot:
+                t.kind = Tok::Dot;
+                return t;
+            case kTokComma:
+            case kTokSemicolon:
+                t.afterSeparator = true;
+                continue;
+            case kTokOpenParen:
+            case kTokCloseParen:
+            case kTokOpenAngle:
+            case kTokCloseAngle:
+                continue;
+            default:
+                if (const char* keyword = Keyword(token))
+                {
+                    t.kind = Tok::Name;
+                    t.text = keyword;
+                    return t;
+                }
+                Error("unknown token " + std::to_string(token));
+            }
+        }
+    }
+
+    static const char* Keyword(std::uint16_t token)
+    {
+        switch (token)
+        {
+        case kTokTemplate:
+            return "template";
+        case kTokWord:
+            return "WORD";
+        case kTokDword:
+            return "DWORD";
+        case kTokFloat:
+            return "FLOAT";
+        case kTokDouble:
+            return "DOUBLE";
+        case kTokChar:
+            return "CHAR";
+        case kTokUchar:
+            return "UCHAR";
+        case kTokSword:
+            return "SWORD";
+        case kTokSdword:
+            return "SDWORD";
+        case kTokVoid:
+            return "VOID";
+        case kTokLpstr:
+            return "LPSTR";
+        case kTokUnicode:
+            return "UNICODE";
+        case kTokCstring:
+            return "CSTRING";
+        case kTokArray:
+            return "array";
+        default:
+            return nullptr;
+        }
+    }
+
+    const unsigned char* begin_;
+    const unsigned char* p_;
+    const unsigned char* end_;
+    std::size_t floatSize_;
+    const unsigned char* list_ = nullptr;
+    std::size_t listLeft_ = 0;
+    bool listIsFloat_ = false;
+};
+
+//-----------------------------------------------------------------------------
+// [SECTION] Object parser (templates, data objects, references)
+//-----------------------------------------------------------------------------
+
+bool IsIntegerType(XType type)
+{
+    return type != XType::Float && type != XType::Double && type != XType::String && type != XType::Template;
+}
+
+bool ScalarType(std::string_view name, XType& type)
+{
+    struct Entry
+    {
+        const char* name;
+        XType type;
+    };
+    static constexpr Entry kTypes[] = {
+        {"WORD", XType::Word},     {"DWORD", XType::Dword},     {"FLOAT", XType::Float},
+        {"DOUBLE", XType::Double}, {"CHAR", XType::Char},       {"UCHAR", XType::Uchar},
+        {"BYTE", XType::Uchar},    {"SWORD", XType::Sword},     {"SDWORD", XType::Sdword},
+        {"STRING", XType::String}, {"CSTRING", XType::String},  {"UNICODE", XType::String},
+        {"LPSTR", XType::String},  {"ULONGLONG", XType::Dword},
+    };
+    for (const Entry& e : kTypes)
+    {
+        const std::string_view n = e.name;
+        if (n.size() == name.size() &&
+            std::equal(n.begin(), n.end(), name.begin(), [](char a, char b) { return a == (b & ~0x20); }))
+        {
+            type = e.type;
+            return true;
+        }
+    }
+    return false;
+}
+
+struct NameHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+
+template <class Reader> class ObjectParser
+{
+public:
+    ObjectParser(Reader& reader, XDocument& doc) : r_(reader), doc_(doc)
+    {
+        for (std::uint32_t i = 0; i < doc_.templates.size(); ++i)
+            templateByName_[doc_.templates[i].name] = i;
+    }
+
+    void ParseFile()
+    {
+        for (;;)
+        {
+            const Token t = r_.Next();
+            if (t.kind == Tok::End)
+                return;
+            if (t.kind != Tok::Name)
+                r_.Error("expected a template or a data object");
+            if (t.text == "template")
+                ParseTemplate();
+            else
+            {
+                const std::uint32_t index = ParseObject(t.text, 0);
+                if (index != kXNone)
+                    doc_.topLevel.push_back(index);
+            }
+        }
+    }
+
+private:
+    Token Expect(Tok kind, const char* what)
+    {
+        Token t = r_.Next();
+        if (t.kind != kind)
+            r_.Error(std::string("expected ") + what);
+        return t;
+    }
+
+    // ---- templates ----
+
+    void ParseTemplate()
+    {
+        XTemplate tpl;
+        tpl.name = std::string(Expect(Tok::Name, "a template name").text);
+        Expect(Tok::OpenBrace, "'{' after the template name");
+        Token t = r_.Next();
+        if (t.kind == Tok::Guid)
+        {
+            tpl.guid = t.guid;
+            t = r_.Next();
+        }
+        while (t.kind != Tok::CloseBrace)
+        {
+            if (t.kind == Tok::End)
+                r_.Error("the file ends inside template " + Quoted(tpl.name));
+            if (t.kind == Tok::OpenBracket)
+            {
+                // Restrictions name which children are allowed; children are read whatever they are.
+                do
+                {
+                    t = r_.Next();
+                    if (t.kind == Tok::End || t.kind == Tok::OpenBrace || t.kind == Tok::CloseBrace)
+                        r_.Error("unterminated restriction list in template " + Quoted(tpl.name));
+                } while (t.kind != Tok::CloseBracket);
+                t = r_.Next();
+                continue;
+            }
+            if (t.kind != Tok::Name)
+                r_.Error("expected a member in template " + Quoted(tpl.name));
+            const bool isArray = t.text == "array";
+            if (isArray)
+                t = Expect(Tok::Name, "an array member type");
+            XMember member;
+            if (!ScalarType(t.text, member.type))
+            {
+                const auto found = templateByName_.find(t.text);
+                if (found == templateByName_.end())
+                    r_.Error("unknown type " + Quoted(t.text) + " in template " + Quoted(tpl.name));
+                member.type = XType::Template;
+                member.templateIndex = found->second;
+            }
+            member.name = std::string(Expect(Tok::Name, "a member name").text);
+            t = r_.Next();
+            if (isArray)
+            {
+                // A '[' after the member's ';' opens the restriction list, not another dimension.
+                while (t.kind == Tok::OpenBracket && !t.afterSeparator)
+                {
+                    if (member.dimensions.size() == kMaxDimensions)
+                        r_.Error("too many array dimensions");
+                    const Token size = r_.Next();
+                    XDimension dim;
+                    if (size.kind == Tok::Integer)
+                        dim.constant = size.value;
+                    else if (size.kind == Tok::Name)
+                        dim.member = SizingMember(tpl, size.text);
+                    else
+                        r_.Error("expected an array size");
+                    member.dimensions.push_back(dim);
+                    Expect(Tok::CloseBracket, "']' after an array size");
+                    t = r_.Next();
+                }
+                if (member.dimensions.empty())
+                    r_.Error("array member " + Quoted(member.name) + " has no size");
+            }
+            if (tpl.members.size() == kMaxTemplateMembers)
+                r_.Error("template " + Quoted(tpl.name) + " has too many members");
+            tpl.members.push_back(std::move(member));
+        }
+        AddTemplate(std::move(tpl));
+    }
+
+    std::uint32_t SizingMember(const XTemplate& tpl, std::string_view name)
+    {
+        for (std::uint32_t i = 0; i < tpl.members.size(); ++i)
+        {
+            const XMember& m = tpl.members[i];
+            if (m.name == name)
+            {
+                if (!m.dimensions.empty() || !IsIntegerType(m.type))
+                    r_.Error("array size " + Quoted(name) + " is not an integer member");
+                return i;
+            }
+        }
+        r_.Error("array size " + Quoted(name) + " is not an earlier member");
+    }
+
+    void AddTemplate(XTemplate tpl)
+    {
+        std::uint64_t minSlots = 0;
+        std::uint32_t depth = 1;
+        for (const XMember& m : tpl.members)
+        {
+            std::uint64_t each = 1;
+            if (m.type == XType::Template)
+            {
+                const XTemplate& sub = doc_.templates[m.templateIndex];
+                each = sub.minSlots;
+                depth = std::max(depth, sub.depth + 1);
+            }
+            std::uint64_t count = 1;
+            for (const XDimension& d : m.dimensions)
+                count = d.member == kXNone ? std::min<std::uint64_t>(count * d.constant, 1ull << 32) : 0;
+            minSlots = std::min<std::uint64_t>(minSlots + each * count, 1ull << 32);
+        }
+        if (depth > kMaxTemplateDepth)
+            r_.Error("template " + Quoted(tpl.name) + " nests too deeply");
+        if (minSlots > 0xFFFFFFFFull)
+            r_.Error("template " + Quoted(tpl.name) + " is too large");
+        tpl.minSlots = static_cast<std::uint32_t>(minSlots);
+        tpl.depth = depth;
+
+        const auto found = templateByName_.find(tpl.name);
+        const auto index = static_cast<std::uint32_t>(doc_.templates.size());
+        doc_.templates.push_back(std::move(tpl));
+        // A file repeating a declaration it shares with us keeps the known one.
+        if (found != templateByName_.end() && SameLayout(doc_, found->second, doc_, index))
+        {
+            doc_.templates.pop_back();
+            return;
+        }
+        templateByName_[doc_.templates[index].name] = index;
+    }
+
+    // ---- data objects ----
+
+    std::uint32_t ParseObject(std::string_view templateName, std::uint32_t depth)
+    {
+        if (depth >= kMaxObjectDepth)
+            r_.Error("data objects nest too deeply");
+        std::string_view name;
+        Token t = r_.Next();
+        if (t.kind == Tok::Name || t.kind == Tok::Integer)
+        {
+            name = t.text;
+            t = r_.Next();
+        }
+        if (t.kind == Tok::Guid)
+            t = r_.Next();
+        if (t.kind != Tok::OpenBrace)
+            r_.Error("expected '{' to open " + Quoted(templateName));
+
+        const auto found = templateByName_.find(templateName);
+        if (found == templateByName_.end())
+        {
+            SkipObject(templateName);
+            return kXNone;
+        }
+        const auto index = static_cast<std::uint32_t>(doc_.objects.size());
+        {
+            XObject object;
+            object.templateIndex = found->second;
+            object.name = name;
+            object.slotBegin = static_cast<std::uint32_t>(doc_.slots.size());
+            doc_.objects.push_back(object);
+        }
+        ReadInstance(found->second);
+        r_.EndValues();
+        if (doc_.slots.size() > 0xFFFFFFFFull)
+            r_.Error("the file holds too many values");
+        doc_.objects[index].slotEnd = static_cast<std::uint32_t>(doc_.slots.size());
+
+        std::uint32_t last = kXNone;
+        for (;;)
+        {
+            t = r_.Next();
+            std::uint32_t child = kXNone;
+            if (t.kind == Tok::CloseBrace)
+                break;
+            if (t.kind == Tok::End)
+                r_.Error("the file ends inside " + Quoted(templateName));
+            if (t.kind == Tok::OpenBrace)
+                child = ParseReference();
+            else if (t.kind == Tok::Name)
+                child = ParseObject(t.text, depth + 1);
+            else
+                r_.Error("expected a child object or '}' in " + Quoted(templateName));
+            if (child == kXNone)
+                continue;
+            if (last == kXNone)
+                doc_.objects[index].firstChild = child;
+            else
+                doc_.objects[last].nextSibling = child;
+            last = child;
+        }
+        return index;
+    }
+
+    std::uint32_t ParseReference()
+    {
+        XObject ref;
+        ref.isReference = true;
+        Token t = r_.Next();
+        if (t.kind == Tok::Name || t.kind == Tok::Integer)
+        {
+            ref.name = t.text;
+            t = r_.Next();
+        }
+        if (t.kind == Tok::Guid)
+            t = r_.Next();
+        if (t.kind != Tok::CloseBrace)
+            r_.Error("expected '}' to close a reference");
+        const auto index = static_cast<std::uint32_t>(doc_.objects.size());
+        doc_.objects.push_back(ref);
+        return index;
+    }
+
+    void SkipObject(std::string_view templateName)
+    {
+        std::size_t open = 1;
+        while (open > 0)
+        {
+            Token t;
+            if constexpr (std::is_same_v<Reader, BinaryReader>)
+                t = r_.NextSkippingData();
+            else
+                t = r_.Next();
+            if (t.kind == Tok::End)
+                r_.Error("the file ends inside " + Quoted(templateName));
+            if (t.kind == Tok::OpenBrace)
+                ++open;
+            else if (t.kind == Tok::CloseBrace)
+                --open;
+        }
+    }
+
+    // Grows the slot array in steps, so many small arrays do not copy it again and again.
+    void ReserveSlots(std::size_t count)
+    {
+        std::vector<std::uint32_t>& slots = doc_.slots;
+        if (slots.size() + count > slots.capacity())
+            slots.reserve(std::max(slots.size() + count, slots.capacity() + slots.capacity() / 2));
+    }
+    std::uint32_t* AppendSlots(std::size_t count)
+    {
+        ReserveSlots(count);
+        const std::size_t size = doc_.slots.size();
+        doc_.slots.resize(size + count);
+        return doc_.slots.data() + size;
+    }
+
+    void ReadScalars(XType type, std::size_t count)
+    {
+        if (count == 0)
+            return;
+        if (type == XType::String)
+        {
+            for (std::size_t i = 0; i < count; ++i)
+            {
+                const std::string_view s = r_.ReadString();
+                if (doc_.strings.size() >= 0xFFFFFFFFull)
+                    r_.Error("the file holds too many strings");
+                doc_.slots.push_back(static_cast<std::uint32_t>(doc_.strings.size()));
+                doc_.strings.push_back(s);
+            }
+            return;
+        }
+        std::uint32_t* out = AppendSlots(count);
+        if (type == XType::Float || type == XType::Double)
+            r_.ReadFloats(out, count);
+        else
+        {
+            r_.ReadIntegers(out, count);
+            for (std::size_t i = 0; i < count; ++i)
+                out[i] = Narrow(type, out[i]);
+        }
+    }
+
+    static std::uint32_t Narrow(XType type, std::uint32_t v)
+    {
+        switch (type)
+        {
+        case XType::Word:
+            return v & 0xFFFF;
+        case XType::Char:
+            return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int8_t>(v)));
+        case XType::Uchar:
+            return v & 0xFF;
+        case XType::Sword:
+            return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(v)));
+        default:
+            return v;
+        }
+    }
+
+    void ReadInstance(std::uint32_t templateIndex)
+    {
+        const XTemplate& tpl = doc_.templates[templateIndex];
+        std::uint32_t memberSlot[kMaxTemplateMembers];
+        for (std::size_t i = 0; i < tpl.members.size(); ++i)
+        {
+            const XMember& m = tpl.members[i];
+            memberSlot[i] = static_cast<std::uint32_t>(doc_.slots.size());
+            if (m.dimensions.empty())
+            {
+                if (m.type == XType::Template)
+                    ReadInstance(m.templateIndex);
+                else
+                    ReadScalars(m.type, 1);
+                continue;
+            }
+            const std::uint64_t remaining = r_.RemainingBytes();
+            std::uint64_t count = 1;
+            for (const XDimension& d : m.dimensions)
+            {
+                std::uint64_t size = d.constant;
+                if (d.member != kXNone)
+                {
+                    size = doc_.slots[memberSlot[d.member]];
+                    const XType sizeType = tpl.members[d.member].type;
+                    if ((sizeType == XType::Sword || sizeType == XType::Sdword || sizeType == XType::Char) &&
+                        static_cast<std::int32_t>(size) < 0)
+                        r_.Error("negative size for array " + Quoted(m.name));
+                }
+                // Stop multiplying once the product is beyond anything the file could hold.
+                if (size != 0 && count > remaining / size)
+                    count = remaining + 1;
+                else
+                    count *= size;
+            }
+            const std::uint64_t perElement =
+                m.type == XType::Template
+                    ? std::max<std::uint32_t>(doc_.templates[m.templateIndex].minSlots, 1)
+                    : 1;
+            if (count > r_.RemainingBytes() / (perElement * Reader::kMinBytesPerValue))
+                r_.Error("array " + Quoted(m.name) + " of " + Quoted(tpl.name) + " claims " +
+                         std::to_string(count) + " elements, more than the file holds");
+            if (m.type != XType::Template)
+            {
+                ReadScalars(m.type, count);
+                continue;
+            }
+            const XTemplate& sub = doc_.templates[m.templateIndex];
+            ReserveSlots(count * sub.minSlots);
+            if (IsUniformFloat(sub))
+                ReadScalars(XType::Float, count * sub.minSlots);
+            else
+                for (std::uint64_t c = 0; c < count; ++c)
+                    ReadInstance(m.templateIndex);
+        }
+    }
+
+    // A template made only of FLOAT scalars (Vector, Coords2d, ColorRGBA) is read as one run.
+    bool IsUniformFloat(const XTemplate& tpl) const
+    {
+        if (tpl.members.empty())
+            return false;
+        for (const XMember& m : tpl.members)
+            if (m.type != XType::Float || !m.dimensions.empty())
+                return false;
+        return true;
+    }
+
+    Reader& r_;
+    XDocument& doc_;
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByName_;
+};
+
+void ResolveReferences(XDocument& doc)
+{
+    std::unordered_map<std::string_view, std::uint32_t> byName;
+    for (std::uint32_t i = 0; i < doc.objects.size(); ++i)
+    {
+        const XObject& o = doc.objects[i];
+        if (!o.isReference && !o.name.empty())
+            byName.emplace(o.name, i);
+    }
+    for (XObject& o : doc.objects)
+    {
+        if (!o.isReference)
+            continue;
+        const auto found = byName.find(o.name);
+        if (found != byName.end())
+            o.target = found->second;
+    }
+}
+
+bool SameLayoutAt(const XDocument& da, std::uint32_t a, const XDocument& db, std::uint32_t b, int depth)
+{
+    if (depth > static_cast<int>(kMaxTemplateDepth))
+        return false;
+    const XTemplate& ta = da.templates[a];
+    const XTemplate& tb = db.templates[b];
+    if (ta.members.size() != tb.members.size())
+        return false;
+    for (std::size_t i = 0; i < ta.members.size(); ++i)
+    {
+        const XMember& ma = ta.members[i];
+        const XMember& mb = tb.members[i];
+        auto kind = [](XType t) { return t == XType::Double ? XType::Float : t; };
+        if (kind(ma.type) != kind(mb.type) || ma.dimensions.size() != mb.dimensions.size())
+            return false;
+        for (std::size_t d = 0; d < ma.dimensions.size(); ++d)
+            if (ma.dimensions[d].member != mb.dimensions[d].member ||
+                ma.dimensions[d].constant != mb.dimensions[d].constant)
+                return false;
+        if (ma.type == XType::Template &&
+            !SameLayoutAt(da, ma.templateIndex, db, mb.templateIndex, depth + 1))
+            return false;
+    }
+    return true;
+}
+
+bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, bool withStandard)
+{
+    doc = XDocument{};
+    try
+    {
+        if (withStandard)
+            doc.templates = StandardTemplates().templates;
+        ReadHeader(bytes, doc);
+        const char* begin = bytes.data() + kHeaderSize;
+        const char* end = bytes.data() + bytes.size();
+        if (doc.encoding == XEncoding::CompressedText || doc.encoding == XEncoding::CompressedBinary)
+        {
+            Decompress(bytes, doc.inflated);
+            begin = doc.inflated.data();
+            end = begin + doc.inflated.size();
+        }
+        if (doc.encoding == XEncoding::Text || doc.encoding == XEncoding::CompressedText)
+        {
+            TextReader reader(begin, end);
+            ObjectParser<TextReader>(reader, doc).ParseFile();
+        }
+        else
+        {
+            BinaryReader reader(begin, end, doc.floatBits);
+            ObjectParser<BinaryReader>(reader, doc).ParseFile();
+        }
+        ResolveReferences(doc);
+        return true;
+    }
+    catch (const ParseError& e)
+    {
+        reason = e.reason;
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = "out of memory";
+    }
+    catch (const std::length_error&)
+    {
+        reason = "out of memory";
+    }
+    doc = XDocument{};
+    return false;
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Entry points
+//-----------------------------------------------------------------------------
+
+const char* XEncodingName(XEncoding encoding)
+{
+    switch (encoding)
+    {
+    case XEncoding::Text:
+        return "text";
+    case XEncoding::Binary:
+        return "binary";
+    case XEncoding::CompressedText:
+        return "compressed text";
+    case XEncoding::CompressedBinary:
+        return "compressed binary";
+    }
+    return "unknown";
+}
+
+bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason)
+{
+    return Parse(bytes, document, reason, true);
+}
+
+bool SameLayout(const XDocument& docA, std::uint32_t a, const XDocument& docB, std::uint32_t b)
+{
+    return SameLayoutAt(docA, a, docB, b, 0);
+}
+
+extern const char kStandardTemplateText[];
+extern const std::size_t kStandardTemplateSize;
+
+const XDocument& StandardTemplates()
+{
+    static const XDocument standard = []
+    {
+        XDocument doc;
+        std::string reason;
+        const bool ok =
+            Parse(std::span<const char>(kStandardTemplateText, kStandardTemplateSize), doc, reason, false);
+        assert(ok && "the standard template declarations must parse");
+        (void)ok;
+        return doc;
+    }();
+    return standard;
+}
+
+} // namespace platform

@@ -1,0 +1,78 @@
+// This file contains the CPU form of a mesh loaded from a .x file: every Mesh of the file merged into
+// one triangle list with its materials and effect instances, and LoadXMesh, which builds it. The
+// device-side mesh (d3dx_mesh.h) and the xinfo tool are made from it. A failed load returns false
+// with a reason and leaves the mesh empty.
+#pragma once
+
+#include "platform/xfile/xfile_document.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+
+// The kind of value an effect default carries; the numbers are those of D3DXEFFECTDEFAULTTYPE.
+enum class XEffectDefaultType : std::uint32_t
+{
+    String = 1, // bytes: the text and its terminating NUL
+    Floats = 2, // bytes: 32-bit floats
+    Dword = 3,  // bytes: one 32-bit value
+};
+
+struct XEffectDefault
+{
+    std::string name;
+    XEffectDefaultType type = XEffectDefaultType::Dword;
+    std::vector<std::uint8_t> bytes;
+};
+
+struct XMaterial
+{
+    float diffuse[4] = {1, 1, 1, 1}; // the file's face colour
+    float power = 0;
+    float specular[3] = {0, 0, 0};
+    float emissive[3] = {0, 0, 0};
+    bool hasTexture = false;
+    std::string textureFilename; // as the file writes it, in the file's code page
+    bool hasEffect = false;
+    std::string effectFilename;
+    std::vector<XEffectDefault> defaults;
+};
+
+struct XMesh
+{
+    XEncoding encoding = XEncoding::Text;
+    bool hasNormals = false;
+    bool hasTexCoords = false;
+    bool hasColors = false;
+    bool defaultMaterial = false;          // no Mesh had a material list: one white material was added
+    std::vector<float> positions;          // 3 per vertex, frame transforms applied
+    std::vector<float> normals;            // 3 per vertex when hasNormals
+    std::vector<float> texCoords;          // 2 per vertex when hasTexCoords
+    std::vector<std::uint32_t> colors;     // A8R8G8B8 per vertex when hasColors
+    std::vector<std::uint32_t> indices;    // 3 per triangle, triangles ordered by attribute
+    std::vector<std::uint32_t> attributes; // material of each triangle, ascending
+    std::vector<std::uint32_t> adjacency;  // 3 per triangle: the neighbour across each edge, or kXNone
+    std::vector<XMaterial> materials;      // subset i is drawn with material i
+
+    std::uint32_t VertexCount() const { return static_cast<std::uint32_t>(positions.size() / 3); }
+    std::uint32_t TriangleCount() const { return static_cast<std::uint32_t>(attributes.size()); }
+};
+
+// Builds the merged mesh from the bytes of a .x file. Every Mesh at top level or inside Frames is
+// taken, with the frames' transforms applied; a Mesh without a material list gets one default white
+// material. Returns false with a reason and leaves `mesh` empty for a malformed file, a file without
+// any Mesh, or one whose counts and indices do not fit its data.
+bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason);
+
+// Builds the merged mesh from an already parsed document. Same contract as LoadXMesh.
+bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason);
+
+// Reads the file at `path` (UTF-8, '/' or '\' separators) and loads it as LoadXMesh does. A file
+// that cannot be opened or read gives false with a reason naming the path.
+bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason);
+
+} // namespace platform

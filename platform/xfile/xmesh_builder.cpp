@@ -1,0 +1,863 @@
+// This file contains the building of one merged triangle mesh from a parsed .x document: frames and
+// their transforms, meshes with polygon fans, normals with their own face indices, texture
+// coordinates, vertex colours, material lists, materials and effect instances, then the sort of faces
+// by material and the adjacency. Every count and index is checked against the values the object
+// holds; on any failure the mesh is cleared and a reason given.
+//
+// Index:
+//   [SECTION] Value cursor and object kinds
+//   [SECTION] Materials and effect instances
+//   [SECTION] One Mesh object
+//   [SECTION] Frames, merging and finishing
+//   [SECTION] Entry points
+#include "platform/xfile/xmesh.h"
+
+#include "platform/xfile/xmesh_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <new>
+#include <stdexcept>
+#include <unordered_map>
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform
+{
+namespace
+{
+
+//-----------------------------------------------------------------------------
+// [SECTION] Value cursor and object kinds
+//-----------------------------------------------------------------------------
+
+struct BuildError
+{
+    std::string reason;
+};
+
+[[noreturn]] void Fail(std::string reason)
+{
+    throw BuildError{std::move(reason)};
+}
+
+constexpr std::uint32_t kMaxFrameDepth = 128;
+constexpr std::uint64_t kMaxTriangles = 0x7FFFFFFFull / 3;
+
+// Walks the slots of one object; running past its end is an error, not a read beyond it.
+class Cursor
+{
+public:
+    Cursor(const XDocument& doc, const XObject& object, const char* what)
+        : doc_(doc), p_(doc.slots.data() + object.slotBegin), end_(doc.slots.data() + object.slotEnd),
+          what_(what)
+    {
+    }
+    std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
+    void Need(std::size_t n) const
+    {
+        if (Left() < n)
+            Fail(std::string(what_) + " ends before its data");
+    }
+    std::uint32_t U()
+    {
+        Need(1);
+        return *p_++;
+    }
+    float F()
+    {
+        Need(1);
+        float f;
+        std::memcpy(&f, p_++, 4);
+        return f;
+    }
+    std::string_view S()
+    {
+        const std::uint32_t index = U();
+        if (index >= doc_.strings.size())
+            Fail(std::string(what_) + " holds a bad string");
+        return doc_.strings[index];
+    }
+    // The next `n` slots, checked; the cursor moves past them.
+    const std::uint32_t* Take(std::size_t n)
+    {
+        Need(n);
+        const std::uint32_t* at = p_;
+        p_ += n;
+        return at;
+    }
+
+private:
+    const XDocument& doc_;
+    const std::uint32_t* p_;
+    const std::uint32_t* end_;
+    const char* what_;
+};
+
+float AsFloat(std::uint32_t bits)
+{
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+enum class Kind : std::uint8_t
+{
+    Other,
+    Mesh,
+    MeshNormals,
+    MeshTextureCoords,
+    MeshVertexColors,
+    MeshMaterialList,
+    Material,
+    TextureFilename,
+    EffectInstance,
+    EffectParamString,
+    EffectParamDWord,
+    EffectParamFloats,
+    Frame,
+    FrameTransformMatrix,
+    Unreadable, // a known name declared with a layout of its own
+};
+
+struct KindName
+{
+    Kind kind;
+    const char* name;
+};
+
+constexpr KindName kKinds[] = {
+    {Kind::Mesh, "Mesh"},
+    {Kind::MeshNormals, "MeshNormals"},
+    {Kind::MeshTextureCoords, "MeshTextureCoords"},
+    {Kind::MeshVertexColors, "MeshVertexColors"},
+    {Kind::MeshMaterialList, "MeshMaterialList"},
+    {Kind::Material, "Material"},
+    {Kind::TextureFilename, "TextureFilename"},
+    {Kind::EffectInstance, "EffectInstance"},
+    {Kind::EffectParamString, "EffectParamString"},
+    {Kind::EffectParamDWord, "EffectParamDWord"},
+    {Kind::EffectParamFloats, "EffectParamFloats"},
+    {Kind::Frame, "Frame"},
+    {Kind::FrameTransformMatrix, "FrameTransformMatrix"},
+};
+
+// Row-vector 4x4 matrix: a point p becomes p * M.
+struct Matrix
+{
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+};
+
+Matrix Multiply(const Matrix& a, const Matrix& b)
+{
+    Matrix r;
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+        {
+            float s = 0;
+            for (int k = 0; k < 4; ++k)
+                s += a.m[i * 4 + k] * b.m[k * 4 + j];
+            r.m[i * 4 + j] = s;
+        }
+    return r;
+}
+
+bool IsIdentity(const Matrix& a)
+{
+    return std::memcmp(a.m, Matrix{}.m, sizeof a.m) == 0;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Materials and effect instances
+//-----------------------------------------------------------------------------
+
+class Builder
+{
+public:
+    Builder(const XDocument& doc, XMesh& out) : doc_(doc), out_(out)
+    {
+        const XDocument& standard = StandardTemplates();
+        kinds_.assign(doc.templates.size(), Kind::Other);
+        for (std::uint32_t t = 0; t < doc.templates.size(); ++t)
+        {
+            for (const KindName& k : kKinds)
+            {
+                if (doc.templates[t].name != k.name)
+                    continue;
+                std::uint32_t s = 0;
+                while (s < standard.templates.size() && standard.templates[s].name != k.name)
+                    ++s;
+                // Frames are read by their children only, whatever members a file gives them.
+                kinds_[t] = k.kind == Kind::Frame ||
+                                    (s < standard.templates.size() && SameLayout(doc, t, standard, s))
+                                ? k.kind
+                                : Kind::Unreadable;
+            }
+        }
+        // Instances through references may repeat data, but never beyond a few times the file.
+        std::uint64_t budget = doc.slots.size();
+        budget_ = budget * 8 + 65536;
+    }
+
+    void Build()
+    {
+        out_.encoding = doc_.encoding;
+        // A top-level Mesh that a Frame names is drawn where the Frame puts it, not twice.
+        std::vector<bool> referencedMesh(doc_.objects.size(), false);
+        for (const XObject& o : doc_.objects)
+            if (o.isReference && o.target != kXNone && KindOf(doc_.objects[o.target]) == Kind::Mesh)
+                referencedMesh[o.target] = true;
+
+        for (std::uint32_t index : doc_.topLevel)
+        {
+            const XObject& o = doc_.objects[index];
+            const Kind kind = KindOf(o);
+            if (kind == Kind::Frame)
+                VisitFrame(index, Matrix{}, 0);
+            else if (kind == Kind::Mesh && !referencedMesh[index])
+                AddMesh(o, Matrix{});
+            else if (kind == Kind::Unreadable && IsGeometry(o))
+                Unreadable(o);
+        }
+        if (meshes_ == 0)
+            Fail("the file holds no mesh");
+        if (out_.attributes.empty())
+            Fail("the meshes of the file hold no triangles");
+        Finish();
+    }
+
+private:
+    Kind KindOf(const XObject& o) const
+    {
+        return o.isReference || o.templateIndex >= kinds_.size() ? Kind::Other : kinds_[o.templateIndex];
+    }
+    bool IsGeometry(const XObject& o) const
+    {
+        const std::string& name = doc_.templates[o.templateIndex].name;
+        return name == "Mesh" || name == "Frame";
+    }
+    [[noreturn]] void Unreadable(const XObject& o) const
+    {
+        Fail("template " + doc_.templates[o.templateIndex].name +
+             " is declared with a layout this loader cannot read");
+    }
+
+    // The child objects of `o`, references followed; unresolved references are reported.
+    template <class Visit> void ForChildren(const XObject& o, Visit visit) const
+    {
+        for (std::uint32_t c = o.firstChild; c != kXNone; c = doc_.objects[c].nextSibling)
+        {
+            const XObject& child = doc_.objects[c];
+            const XObject* target = doc_.Resolve(child);
+            if (!target)
+                Fail("reference to an unknown object '" + std::string(child.name.substr(0, 64)) + "'");
+            const std::uint32_t index = static_cast<std::uint32_t>(target - doc_.objects.data());
+            const Kind kind = KindOf(*target);
+            if (kind == Kind::Unreadable)
+                Unreadable(*target);
+            visit(index, kind, child.isReference);
+        }
+    }
+
+    void Spend(std::uint64_t amount)
+    {
+        if (amount > budget_)
+            Fail("the file's references repeat its data too many times");
+        budget_ -= amount;
+    }
+
+    static void ReadColor(Cursor& c, float* rgba, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            rgba[i] = c.F();
+    }
+
+    XMaterial ReadMaterial(const XObject& o)
+    {
+        XMaterial m;
+        Cursor c(doc_, o, "Material");
+        ReadColor(c, m.diffuse, 4);
+        m.power = c.F();
+        ReadColor(c, m.specular, 3);
+        ReadColor(c, m.emissive, 3);
+        ForChildren(o,
+                    [&](std::uint32_t index, Kind kind, bool)
+                    {
+                        const XObject& child = doc_.objects[index];
+                        if (kind == Kind::TextureFilename && !m.hasTexture)
+                        {
+                            Cursor t(doc_, child, "TextureFilename");
+                            m.hasTexture = true;
+                            m.textureFilename = std::string(t.S());
+                        }
+                        else if (kind == Kind::EffectInstance && !m.hasEffect)
+                            ReadEffectInstance(child, m);
+                    });
+        return m;
+    }
+
+    void ReadEffectInstance(const XObject& o, XMaterial& m)
+    {
+        Cursor c(doc_, o, "EffectInstance");
+        m.hasEffect = true;
+        m.effectFilename = std::string(c.S());
+        ForChildren(o,
+                    [&](std::uint32_t index, Kind kind, bool)
+                    {
+                        const XObject& child = doc_.objects[index];
+                        XEffectDefault d;
+                        if (kind == Kind::EffectParamString)
+                        {
+                            Cursor p(doc_, child, "EffectParamString");
+                            d.name = std::string(p.S());
+                            d.type = XEffectDefaultType::String;
+                            const std::string_view value = p.S();
+                            d.bytes.assign(value.begin(), value.end());
+                            d.bytes.push_back(0);
+                        }
+                        else if (kind == Kind::EffectParamDWord)
+                        {
+                            Cursor p(doc_, child, "EffectParamDWord");
+                            d.name = std::string(p.S());
+                            d.type = XEffectDefaultType::Dword;
+                            const std::uint32_t value = p.U();
+                            d.bytes.resize(4);
+                            std::memcpy(d.bytes.data(), &value, 4);
+                        }
+                        else if (kind == Kind::EffectParamFloats)
+                        {
+                            Cursor p(doc_, child, "EffectParamFloats");
+                            d.name = std::string(p.S());
+                            d.type = XEffectDefaultType::Floats;
+                            const std::uint32_t count = p.U();
+                            const std::uint32_t* floats = p.Take(count);
+                            d.bytes.resize(std::size_t{count} * 4);
+                            std::memcpy(d.bytes.data(), floats, d.bytes.size());
+                        }
+                        else
+                            return;
+                        Spend(d.bytes.size() / 4 + 1);
+                        m.defaults.push_back(std::move(d));
+                    });
+    }
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] One Mesh object
+    //-----------------------------------------------------------------------------
+
+    struct Faces
+    {
+        const std::uint32_t* data = nullptr; // per face: count, then that many indices
+        std::uint32_t count = 0;
+        std::size_t slots = 0;
+    };
+
+    // Reads `count` MeshFace records and checks every index against `limit`.
+    static Faces ReadFaces(Cursor& c, std::uint32_t limit, const char* what)
+    {
+        Faces faces;
+        faces.count = c.U();
+        // Every face takes at least its count slot.
+        if (faces.count > c.Left())
+            Fail(std::string(what) + " claims more faces than it holds");
+        faces.data = c.Take(0);
+        std::size_t at = 0;
+        for (std::uint32_t f = 0; f < faces.count; ++f)
+        {
+            const std::uint32_t n = c.U();
+            const std::uint32_t* idx = c.Take(n);
+            for (std::uint32_t i = 0; i < n; ++i)
+                if (idx[i] >= limit)
+                    Fail(std::string(what) + ": face " + std::to_string(f) + " uses index " +
+                         std::to_string(idx[i]) + " of " + std::to_string(limit));
+            at += std::size_t{n} + 1;
+        }
+        faces.slots = at;
+        return faces;
+    }
+
+    void AddMesh(const XObject& mesh, const Matrix& world)
+    {
+        if (++meshes_ > 0xFFFFFF)
+            Fail("the file holds too many meshes");
+        Cursor c(doc_, mesh, "Mesh");
+        const std::uint32_t vertexCount = c.U();
+        const float* positions = reinterpret_cast<const float*>(c.Take(std::size_t{vertexCount} * 3));
+        const Faces faces = ReadFaces(c, vertexCount, "Mesh");
+        Spend(std::size_t{vertexCount} * 3 + faces.slots);
+
+        const XObject* normalsObject = nullptr;
+        const XObject* coordsObject = nullptr;
+        const XObject* colorsObject = nullptr;
+        const XObject* materialsObject = nullptr;
+        ForChildren(mesh,
+                    [&](std::uint32_t index, Kind kind, bool)
+                    {
+                        const XObject* child = &doc_.objects[index];
+                        const XObject** slot = kind == Kind::MeshNormals         ? &normalsObject
+                                               : kind == Kind::MeshTextureCoords ? &coordsObject
+                                               : kind == Kind::MeshVertexColors  ? &colorsObject
+                                               : kind == Kind::MeshMaterialList  ? &materialsObject
+                                                                                 : nullptr;
+                        if (slot && !*slot)
+                            *slot = child;
+                    });
+
+        // Normals: each face corner names its own normal; a position with several becomes several vertices.
+        const float* normals = nullptr;
+        Faces normalFaces;
+        if (normalsObject)
+        {
+            Cursor n(doc_, *normalsObject, "MeshNormals");
+            const std::uint32_t normalCount = n.U();
+            normals = reinterpret_cast<const float*>(n.Take(std::size_t{normalCount} * 3));
+            normalFaces = ReadFaces(n, normalCount, "MeshNormals");
+            if (normalFaces.count != faces.count)
+                Fail("MeshNormals lists " + std::to_string(normalFaces.count) + " faces, the mesh has " +
+                     std::to_string(faces.count));
+        }
+
+        std::vector<std::uint32_t> corner(faces.slots); // vertex index of each face slot
+        std::vector<std::uint32_t> extraSource;         // position index of each split vertex
+        std::vector<std::uint32_t> extraNormal;
+        std::vector<std::uint32_t> firstNormal;
+        if (normals)
+            firstNormal.assign(vertexCount, kXNone);
+        std::unordered_map<std::uint64_t, std::uint32_t> split;
+        std::uint64_t triangles = 0;
+        {
+            std::size_t at = 0;
+            for (std::uint32_t f = 0; f < faces.count; ++f)
+            {
+                const std::uint32_t n = faces.data[at];
+                if (normals && normalFaces.data[at] != n)
+                    Fail("MeshNormals face " + std::to_string(f) + " has " +
+                         std::to_string(normalFaces.data[at]) + " corners, the mesh face has " +
+                         std::to_string(n));
+                for (std::uint32_t i = 1; i <= n; ++i)
+                {
+                    const std::uint32_t v = faces.data[at + i];
+                    if (!normals)
+                    {
+                        corner[at + i] = v;
+                        continue;
+                    }
+                    const std::uint32_t normal = normalFaces.data[at + i];
+                    if (firstNormal[v] == kXNone)
+                        firstNormal[v] = normal;
+                    if (firstNormal[v] == normal)
+                    {
+                        corner[at + i] = v;
+                        continue;
+                    }
+                    const std::uint64_t key = (std::uint64_t{v} << 32) | normal;
+                    const auto [it, added] =
+                        split.try_emplace(key, vertexCount + static_cast<std::uint32_t>(extraSource.size()));
+                    if (added)
+                    {
+                        if (it->second == kXNone)
+                            Fail("Mesh has too many vertices");
+                        extraSource.push_back(v);
+                        extraNormal.push_back(normal);
+                    }
+                    corner[at + i] = it->second;
+                }
+                if (n >= 3)
+                    triangles += n - 2;
+                at += std::size_t{n} + 1;
+            }
+        }
+        const std::uint64_t total = std::uint64_t{vertexCount} + extraSource.size();
+        if (out_.VertexCount() + total >= kXNone || out_.attributes.size() + triangles > kMaxTriangles)
+            Fail("the file's meshes hold more than this loader can index");
+        const std::uint32_t base = out_.VertexCount();
+        const std::uint32_t materialBase = static_cast<std::uint32_t>(out_.materials.size());
+        Spend(extraSource.size() * 3 + triangles * 4);
+
+        // Vertex data, frame transform applied; normals by the inverse transpose, keeping their length.
+        AppendPositions(positions, vertexCount, extraSource, world);
+        if (normals || out_.hasNormals)
+        {
+            // The first mesh with normals gives every earlier vertex a place for computed ones.
+            out_.normals.resize(std::size_t{base} * 3, 0.0f);
+            out_.hasNormals = true;
+            if (normals)
+                AppendNormals(normals, vertexCount, firstNormal, extraNormal, world);
+            else
+                out_.normals.resize(out_.positions.size(), 0.0f);
+        }
+        ranges_.push_back({base, out_.VertexCount(), static_cast<std::uint32_t>(out_.attributes.size()),
+                           static_cast<std::uint32_t>(out_.attributes.size() + triangles),
+                           normals != nullptr});
+
+        AppendTexCoords(coordsObject, vertexCount, extraSource, base);
+        AppendColors(colorsObject, vertexCount, extraSource, base);
+
+        // Triangles: polygons become fans around their first corner.
+        const std::vector<std::uint32_t> faceMaterial = ReadMaterialList(materialsObject, faces.count);
+        out_.indices.reserve(out_.indices.size() + triangles * 3);
+        out_.attributes.reserve(out_.attributes.size() + triangles);
+        std::size_t at = 0;
+        for (std::uint32_t f = 0; f < faces.count; ++f)
+        {
+            const std::uint32_t n = faces.data[at];
+            for (std::uint32_t i = 2; i < n; ++i)
+            {
+                out_.indices.push_back(base + corner[at + 1]);
+                out_.indices.push_back(base + corner[at + i]);
+                out_.indices.push_back(base + corner[at + i + 1]);
+                out_.attributes.push_back(materialBase + faceMaterial[f]);
+            }
+            at += std::size_t{n} + 1;
+        }
+    }
+
+    void AppendPositions(const float* positions, std::uint32_t count, const std::vector<std::uint32_t>& extra,
+                         const Matrix& world)
+    {
+        std::vector<float>& out = out_.positions;
+        const std::size_t begin = out.size();
+        out.resize(begin + (std::size_t{count} + extra.size()) * 3);
+        float* dst = out.data() + begin;
+        std::memcpy(dst, positions, std::size_t{count} * 12);
+        for (std::size_t i = 0; i < extra.size(); ++i)
+            std::memcpy(dst + (count + i) * 3, positions + std::size_t{extra[i]} * 3, 12);
+        if (IsIdentity(world))
+            return;
+        const float* m = world.m;
+        for (float* p = dst; p != out.data() + out.size(); p += 3)
+        {
+            const float x = p[0], y = p[1], z = p[2];
+            p[0] = x * m[0] + y * m[4] + z * m[8] + m[12];
+            p[1] = x * m[1] + y * m[5] + z * m[9] + m[13];
+            p[2] = x * m[2] + y * m[6] + z * m[10] + m[14];
+        }
+    }
+
+    void AppendNormals(const float* normals, std::uint32_t count,
+                       const std::vector<std::uint32_t>& firstNormal,
+                       const std::vector<std::uint32_t>& extraNormal, const Matrix& world)
+    {
+        std::vector<float>& out = out_.normals;
+        const std::size_t begin = out.size();
+        out.resize(begin + (std::size_t{count} + extraNormal.size()) * 3, 0.0f);
+        float* dst = out.data() + begin;
+        for (std::uint32_t v = 0; v < count; ++v)
+            if (firstNormal[v] != kXNone)
+                std::memcpy(dst + std::size_t{v} * 3, normals + std::size_t{firstNormal[v]} * 3, 12);
+        for (std::size_t i = 0; i < extraNormal.size(); ++i)
+            std::memcpy(dst + (count + i) * 3, normals + std::size_t{extraNormal[i]} * 3, 12);
+        if (IsIdentity(world))
+            return;
+        // The inverse transpose of the upper 3x3, up to a scale that the length restore removes.
+        const float* m = world.m;
+        const float c[9] = {
+            m[5] * m[10] - m[6] * m[9], m[6] * m[8] - m[4] * m[10], m[4] * m[9] - m[5] * m[8],
+            m[2] * m[9] - m[1] * m[10], m[0] * m[10] - m[2] * m[8], m[1] * m[8] - m[0] * m[9],
+            m[1] * m[6] - m[2] * m[5],  m[2] * m[4] - m[0] * m[6],  m[0] * m[5] - m[1] * m[4]};
+        const float det = m[0] * c[0] + m[1] * c[1] + m[2] * c[2];
+        const float sign = det < 0 ? -1.0f : 1.0f;
+        for (float* n = dst; n != out.data() + out.size(); n += 3)
+        {
+            const float x = n[0], y = n[1], z = n[2];
+            const float length = std::sqrt(x * x + y * y + z * z);
+            float r[3] = {x * c[0] + y * c[3] + z * c[6], x * c[1] + y * c[4] + z * c[7],
+                          x * c[2] + y * c[5] + z * c[8]};
+            const float rl = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+            const float scale = rl > 0 ? sign * length / rl : 0.0f;
+            n[0] = r[0] * scale;
+            n[1] = r[1] * scale;
+            n[2] = r[2] * scale;
+        }
+    }
+
+    void AppendTexCoords(const XObject* object, std::uint32_t count, const std::vector<std::uint32_t>& extra,
+                         std::uint32_t base)
+    {
+        if (!object && !out_.hasTexCoords)
+            return;
+        std::vector<float>& out = out_.texCoords;
+        if (!out_.hasTexCoords)
+            out.assign(std::size_t{base} * 2, 0.0f);
+        out_.hasTexCoords = true;
+        const std::size_t begin = out.size();
+        out.resize(out_.positions.size() / 3 * 2, 0.0f);
+        if (!object)
+            return;
+        Cursor c(doc_, *object, "MeshTextureCoords");
+        // A shorter list leaves the remaining vertices at (0, 0).
+        const std::uint32_t given = std::min(c.U(), count);
+        const std::uint32_t* uv = c.Take(std::size_t{given} * 2);
+        float* dst = out.data() + begin;
+        std::memcpy(dst, uv, std::size_t{given} * 8);
+        for (std::size_t i = 0; i < extra.size(); ++i)
+            if (extra[i] < given)
+                std::memcpy(dst + (count + i) * 2, uv + std::size_t{extra[i]} * 2, 8);
+    }
+
+    static std::uint32_t ToByte(float f)
+    {
+        if (!(f > 0.0f))
+            return 0;
+        if (f >= 1.0f)
+            return 255;
+        return static_cast<std::uint32_t>(f * 255.0f + 0.5f);
+    }
+
+    void AppendColors(const XObject* object, std::uint32_t count, const std::vector<std::uint32_t>& extra,
+                      std::uint32_t base)
+    {
+        if (!object && !out_.hasColors)
+            return;
+        std::vector<std::uint32_t>& out = out_.colors;
+        if (!out_.hasColors)
+            out.assign(base, 0xFFFFFFFFu);
+        out_.hasColors = true;
+        const std::size_t begin = out.size();
+        out.resize(out_.positions.size() / 3, 0xFFFFFFFFu);
+        if (!object)
+            return;
+        Cursor c(doc_, *object, "MeshVertexColors");
+        const std::uint32_t given = c.U();
+        if (given > c.Left() / 5)
+            Fail("MeshVertexColors claims more colours than it holds");
+        for (std::uint32_t i = 0; i < given; ++i)
+        {
+            const std::uint32_t v = c.U();
+            float rgba[4];
+            ReadColor(c, rgba, 4);
+            if (v >= count)
+                Fail("MeshVertexColors names vertex " + std::to_string(v) + " of " + std::to_string(count));
+            out[begin + v] =
+                ToByte(rgba[3]) << 24 | ToByte(rgba[0]) << 16 | ToByte(rgba[1]) << 8 | ToByte(rgba[2]);
+        }
+        for (std::size_t i = 0; i < extra.size(); ++i)
+            out[begin + count + i] = out[begin + extra[i]];
+    }
+
+    // The material of every face; appends the list's materials (or the default one) to the mesh.
+    std::vector<std::uint32_t> ReadMaterialList(const XObject* object, std::uint32_t faceCount)
+    {
+        std::vector<std::uint32_t> faceMaterial(faceCount, 0);
+        std::vector<XMaterial> materials;
+        std::uint32_t declared = 0;
+        if (object)
+        {
+            Cursor c(doc_, *object, "MeshMaterialList");
+            declared = c.U();
+            const std::uint32_t listed = c.U();
+            const std::uint32_t* list = c.Take(listed);
+            // A list shorter than the faces repeats its last entry.
+            for (std::uint32_t f = 0; f < faceCount; ++f)
+            {
+                const std::uint32_t m = listed == 0 ? 0 : list[std::min(f, listed - 1)];
+                if (m >= std::max(declared, 1u))
+                    Fail("MeshMaterialList: face " + std::to_string(f) + " uses material " +
+                         std::to_string(m) + " of " + std::to_string(declared));
+                faceMaterial[f] = m;
+            }
+            ForChildren(*object,
+                        [&](std::uint32_t index, Kind kind, bool)
+                        {
+                            if (kind == Kind::Material && materials.size() < declared)
+                                materials.push_back(ReadMaterial(doc_.objects[index]));
+                        });
+        }
+        if (!object)
+            out_.defaultMaterial = true;
+        // A list naming fewer materials than it declares gets white ones for the rest.
+        materials.resize(std::max<std::size_t>(declared, 1));
+        Spend(materials.size());
+        for (XMaterial& m : materials)
+            out_.materials.push_back(std::move(m));
+        return faceMaterial;
+    }
+
+    //-----------------------------------------------------------------------------
+    // [SECTION] Frames, merging and finishing
+    //-----------------------------------------------------------------------------
+
+    void VisitFrame(std::uint32_t index, const Matrix& parent, std::uint32_t depth)
+    {
+        if (depth >= kMaxFrameDepth)
+            Fail("frames nest too deeply, or reference each other in a loop");
+        Spend(1);
+        const XObject& frame = doc_.objects[index];
+        Matrix local;
+        bool haveLocal = false;
+        ForChildren(frame,
+                    [&](std::uint32_t child, Kind kind, bool)
+                    {
+                        if (kind != Kind::FrameTransformMatrix || haveLocal)
+                            return;
+                        Cursor c(doc_, doc_.objects[child], "FrameTransformMatrix");
+                        const std::uint32_t* m = c.Take(16);
+                        for (int i = 0; i < 16; ++i)
+                            local.m[i] = AsFloat(m[i]);
+                        haveLocal = true;
+                    });
+        // Row vectors: the frame's own transform acts first, then its parent's.
+        const Matrix world = Multiply(local, parent);
+        ForChildren(frame,
+                    [&](std::uint32_t child, Kind kind, bool)
+                    {
+                        if (kind == Kind::Frame)
+                            VisitFrame(child, world, depth + 1);
+                        else if (kind == Kind::Mesh)
+                            AddMesh(doc_.objects[child], world);
+                    });
+    }
+
+    // Meshes without normals that are merged with meshes that have them get normals from their faces.
+    void ComputeMissingNormals()
+    {
+        for (const MeshRange& r : ranges_)
+        {
+            if (r.hasNormals || r.lastVertex == r.firstVertex)
+                continue;
+            std::vector<std::uint32_t> local(out_.indices.begin() + std::size_t{r.firstTriangle} * 3,
+                                             out_.indices.begin() + std::size_t{r.lastTriangle} * 3);
+            for (std::uint32_t& v : local)
+                v -= r.firstVertex;
+            const PositionView view{reinterpret_cast<const unsigned char*>(out_.positions.data() +
+                                                                           std::size_t{r.firstVertex} * 3),
+                                    12, r.lastVertex - r.firstVertex};
+            ComputeVertexNormals(
+                view, local.data(), r.lastTriangle - r.firstTriangle, nullptr,
+                reinterpret_cast<unsigned char*>(out_.normals.data() + std::size_t{r.firstVertex} * 3), 12);
+        }
+    }
+
+    void Finish()
+    {
+        if (out_.hasNormals)
+            ComputeMissingNormals();
+
+        // Faces ordered by material, keeping file order within each, so every subset is one range.
+        const std::size_t materialCount = out_.materials.size();
+        const std::uint32_t triangles = out_.TriangleCount();
+        bool sorted = true;
+        for (std::uint32_t t = 1; t < triangles && sorted; ++t)
+            sorted = out_.attributes[t - 1] <= out_.attributes[t];
+        if (!sorted)
+        {
+            std::vector<std::uint32_t> start(materialCount + 1, 0);
+            for (std::uint32_t a : out_.attributes)
+                ++start[a + 1];
+            for (std::size_t m = 0; m < materialCount; ++m)
+                start[m + 1] += start[m];
+            std::vector<std::uint32_t> indices(out_.indices.size());
+            for (std::uint32_t t = 0; t < triangles; ++t)
+            {
+                const std::uint32_t to = start[out_.attributes[t]]++;
+                std::memcpy(&indices[std::size_t{to} * 3], &out_.indices[std::size_t{t} * 3], 12);
+            }
+            out_.indices.swap(indices);
+            std::sort(out_.attributes.begin(), out_.attributes.end());
+        }
+
+        out_.adjacency.resize(out_.indices.size());
+        const PositionView view{reinterpret_cast<const unsigned char*>(out_.positions.data()), 12,
+                                out_.VertexCount()};
+        ComputeAdjacency(view, out_.indices.data(), triangles, out_.adjacency.data());
+    }
+
+    const XDocument& doc_;
+    XMesh& out_;
+    std::vector<Kind> kinds_;
+    std::uint64_t budget_ = 0;
+    std::uint32_t meshes_ = 0;
+    struct MeshRange
+    {
+        std::uint32_t firstVertex, lastVertex, firstTriangle, lastTriangle;
+        bool hasNormals;
+    };
+    std::vector<MeshRange> ranges_;
+};
+
+} // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Entry points
+//-----------------------------------------------------------------------------
+
+bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason)
+{
+    mesh = XMesh{};
+    try
+    {
+        Builder(document, mesh).Build();
+        return true;
+    }
+    catch (const BuildError& e)
+    {
+        reason = e.reason;
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = "out of memory";
+    }
+    catch (const std::length_error&)
+    {
+        reason = "out of memory";
+    }
+    mesh = XMesh{};
+    return false;
+}
+
+bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)
+{
+    mesh = XMesh{};
+    XDocument document;
+    if (!ParseXFile(bytes, document, reason))
+        return false;
+    return BuildXMesh(document, mesh, reason);
+}
+
+bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason)
+{
+    mesh = XMesh{};
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+    {
+        reason = "cannot open " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    struct stat info
+    {
+    };
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        ::close(fd);
+        reason = "not a readable file: " + path;
+        return false;
+    }
+    const auto size = static_cast<std::size_t>(info.st_size);
+    if (size == 0)
+    {
+        ::close(fd);
+        reason = "the file is empty: " + path;
+        return false;
+    }
+    // Mapped, so the bytes are read once, straight from the page cache.
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (mapped == MAP_FAILED)
+    {
+        reason = "cannot read " + path + ": " + std::strerror(errno);
+        return false;
+    }
+    ::madvise(mapped, size, MADV_SEQUENTIAL);
+    const bool ok = LoadXMesh(std::span<const char>(static_cast<const char*>(mapped), size), mesh, reason);
+    ::munmap(mapped, size);
+    return ok;
+}
+
+} // namespace platform

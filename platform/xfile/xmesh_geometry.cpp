@@ -1,0 +1,245 @@
+// This file contains edge adjacency and vertex-normal generation for triangle lists. Positions that
+// are bitwise equal (with -0 read as 0) are one point, found with an open-addressing hash table, so
+// a mesh whose faces carry their own copies of shared corners still welds into one surface. Nothing
+// here fails apart from std::bad_alloc; outputs are written only once all working arrays exist.
+#include "platform/xfile/xmesh_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace platform
+{
+namespace
+{
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+std::uint32_t Bits(float f)
+{
+    if (f == 0.0f)
+        return 0; // -0 and +0 are the same place
+    std::uint32_t b;
+    std::memcpy(&b, &f, 4);
+    return b;
+}
+
+std::uint64_t HashPosition(const float* p)
+{
+    std::uint64_t h = Bits(p[0]) * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) ^ (Bits(p[1]) * 0xBF58476D1CE4E5B9ull);
+    h ^= (h >> 31) ^ (Bits(p[2]) * 0x94D049BB133111EBull);
+    return h ^ (h >> 32);
+}
+
+bool SamePosition(const float* a, const float* b)
+{
+    return Bits(a[0]) == Bits(b[0]) && Bits(a[1]) == Bits(b[1]) && Bits(a[2]) == Bits(b[2]);
+}
+
+std::uint32_t Root(std::vector<std::uint32_t>& parent, std::uint32_t v)
+{
+    while (parent[v] != v)
+    {
+        parent[v] = parent[parent[v]];
+        v = parent[v];
+    }
+    return v;
+}
+
+void Unite(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b)
+{
+    a = Root(parent, a);
+    b = Root(parent, b);
+    if (a != b)
+        parent[a < b ? b : a] = a < b ? a : b;
+}
+
+void Normalize(float* v)
+{
+    const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
+    if (length > 0 && std::isfinite(length))
+    {
+        v[0] /= length;
+        v[1] /= length;
+        v[2] /= length;
+    }
+    else
+        v[0] = v[1] = v[2] = 0;
+}
+
+} // namespace
+
+std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
+{
+    std::vector<std::uint32_t> reps(vertices.count);
+    std::size_t size = 16;
+    while (size < std::size_t{vertices.count} * 2)
+        size *= 2;
+    std::vector<std::uint32_t> table(size, kNone);
+    const std::size_t mask = size - 1;
+    for (std::uint32_t v = 0; v < vertices.count; ++v)
+    {
+        const float* p = vertices.At(v);
+        std::size_t slot = static_cast<std::size_t>(HashPosition(p)) & mask;
+        for (;;)
+        {
+            const std::uint32_t other = table[slot];
+            if (other == kNone)
+            {
+                table[slot] = v;
+                reps[v] = v;
+                break;
+            }
+            if (SamePosition(vertices.At(other), p))
+            {
+                reps[v] = other;
+                break;
+            }
+            slot = (slot + 1) & mask;
+        }
+    }
+    return reps;
+}
+
+void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
+                      std::uint32_t* adjacency)
+{
+    const std::vector<std::uint32_t> reps = PointRepresentatives(vertices);
+    const std::size_t corners = std::size_t{triangles} * 3;
+
+    // The triangles around each point, in one array indexed by a running offset per point.
+    std::vector<std::uint32_t> start(std::size_t{vertices.count} + 1, 0);
+    for (std::size_t c = 0; c < corners; ++c)
+        ++start[reps[indices[c]] + 1];
+    for (std::size_t v = 0; v < vertices.count; ++v)
+        start[v + 1] += start[v];
+    std::vector<std::uint32_t> around(corners);
+    {
+        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        for (std::size_t c = 0; c < corners; ++c)
+            around[fill[reps[indices[c]]]++] = static_cast<std::uint32_t>(c / 3);
+    }
+
+    std::fill(adjacency, adjacency + corners, kNone);
+    auto rep = [&](std::uint32_t face, std::uint32_t corner) { return reps[indices[face * 3 + corner % 3]]; };
+    for (std::uint32_t f = 0; f < triangles; ++f)
+    {
+        for (std::uint32_t e = 0; e < 3; ++e)
+        {
+            if (adjacency[f * 3 + e] != kNone)
+                continue;
+            const std::uint32_t a = rep(f, e), b = rep(f, e + 1);
+            if (a == b)
+                continue;
+            std::uint32_t sameWay = kNone;
+            bool paired = false;
+            for (std::uint32_t i = start[a]; i < start[a + 1] && !paired; ++i)
+            {
+                const std::uint32_t g = around[i];
+                if (g == f)
+                    continue;
+                for (std::uint32_t k = 0; k < 3; ++k)
+                {
+                    const std::uint32_t ga = rep(g, k), gb = rep(g, k + 1);
+                    if (ga == b && gb == a && adjacency[g * 3 + k] == kNone)
+                    {
+                        adjacency[f * 3 + e] = g;
+                        adjacency[g * 3 + k] = f;
+                        paired = true;
+                        break;
+                    }
+                    if (ga == a && gb == b && sameWay == kNone)
+                        sameWay = g;
+                }
+            }
+            // An edge whose neighbour runs the same way (a flipped face) still joins the surface.
+            if (!paired && sameWay != kNone)
+                adjacency[f * 3 + e] = sameWay;
+        }
+    }
+}
+
+void ComputeVertexNormals(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
+                          const std::uint32_t* adjacency, unsigned char* normals, std::size_t normalStride)
+{
+    std::vector<std::uint32_t> group;
+    if (adjacency)
+    {
+        group.resize(vertices.count);
+        for (std::uint32_t v = 0; v < vertices.count; ++v)
+            group[v] = v;
+        for (std::uint32_t f = 0; f < triangles; ++f)
+        {
+            for (std::uint32_t e = 0; e < 3; ++e)
+            {
+                const std::uint32_t g = adjacency[f * 3 + e];
+                if (g >= triangles)
+                    continue;
+                for (std::uint32_t k = 0; k < 3; ++k)
+                {
+                    if (adjacency[g * 3 + k] != f)
+                        continue;
+                    // The shared edge runs the other way in the neighbour.
+                    Unite(group, indices[f * 3 + e], indices[g * 3 + (k + 1) % 3]);
+                    Unite(group, indices[f * 3 + (e + 1) % 3], indices[g * 3 + k]);
+                    break;
+                }
+            }
+        }
+        for (std::uint32_t v = 0; v < vertices.count; ++v)
+            group[v] = Root(group, v);
+    }
+    else
+        group = PointRepresentatives(vertices);
+
+    std::vector<float> sums(std::size_t{vertices.count} * 3, 0.0f);
+    for (std::uint32_t f = 0; f < triangles; ++f)
+    {
+        const std::uint32_t* tri = indices + std::size_t{f} * 3;
+        const float* p0 = vertices.At(tri[0]);
+        const float* p1 = vertices.At(tri[1]);
+        const float* p2 = vertices.At(tri[2]);
+        const float u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+        const float w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+        float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        Normalize(n);
+        for (int c = 0; c < 3; ++c)
+        {
+            float* sum = &sums[std::size_t{group[tri[c]]} * 3];
+            sum[0] += n[0];
+            sum[1] += n[1];
+            sum[2] += n[2];
+        }
+    }
+    for (std::uint32_t v = 0; v < vertices.count; ++v)
+    {
+        float n[3];
+        std::memcpy(n, &sums[std::size_t{group[v]} * 3], sizeof n);
+        Normalize(n);
+        std::memcpy(normals + normalStride * v, n, sizeof n);
+    }
+}
+
+void ComputeBoundingSphere(const PositionView& vertices, float centre[3], float& radius)
+{
+    double sum[3] = {0, 0, 0};
+    for (std::uint32_t v = 0; v < vertices.count; ++v)
+    {
+        const float* p = vertices.At(v);
+        for (int i = 0; i < 3; ++i)
+            sum[i] += p[i];
+    }
+    for (int i = 0; i < 3; ++i)
+        centre[i] = vertices.count ? static_cast<float>(sum[i] / vertices.count) : 0.0f;
+    float farthest = 0;
+    for (std::uint32_t v = 0; v < vertices.count; ++v)
+    {
+        const float* p = vertices.At(v);
+        const float d[3] = {p[0] - centre[0], p[1] - centre[1], p[2] - centre[2]};
+        farthest = std::max(farthest, d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    }
+    radius = std::sqrt(farthest);
+}
+
+} // namespace platform

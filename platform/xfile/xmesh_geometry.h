@@ -1,0 +1,43 @@
+// This file contains the geometry that meshes share: which triangles meet across each edge and the
+// vertex normals made from the faces around each position. Both work on vertex data of any stride
+// and allocate only working arrays sized by the vertex and face counts they are given; they do not
+// fail apart from running out of memory (std::bad_alloc).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace platform
+{
+
+// A vertex position of `stride` bytes per vertex, three floats at `positions`.
+struct PositionView
+{
+    const unsigned char* positions = nullptr;
+    std::size_t stride = 12;
+    std::uint32_t count = 0;
+
+    const float* At(std::uint32_t v) const { return reinterpret_cast<const float*>(positions + stride * v); }
+};
+
+// For every vertex, the lowest-numbered vertex with exactly the same position.
+std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices);
+
+// Fills `adjacency` (3 per triangle) with the triangle across each edge (edge k runs from corner k to
+// corner k+1), or 0xFFFFFFFF where none is. Vertices at the same position count as one.
+void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
+                      std::uint32_t* adjacency);
+
+// Writes unit vertex normals (three floats every `normalStride` bytes from `normals`): the mean of the
+// unit normals of the faces around each position. With `adjacency` (3 per triangle, as above), the
+// vertices that adjacent faces share are one position; without it, vertices at the same place are.
+// A vertex with no face, or whose faces cancel out, gets (0, 0, 0).
+void ComputeVertexNormals(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
+                          const std::uint32_t* adjacency, unsigned char* normals, std::size_t normalStride);
+
+// The sphere around the vertices: centre the mean of the positions, radius the distance from it to
+// the farthest one. An empty view gives centre (0, 0, 0) and radius 0.
+void ComputeBoundingSphere(const PositionView& vertices, float centre[3], float& radius);
+
+} // namespace platform
