@@ -11,7 +11,7 @@
 #define D3DX_DEFAULT (static_cast<UINT>(-1))
 #define D3DX_DEFAULT_NONPOW2 (static_cast<UINT>(-2))
 #define D3DX_FROM_FILE (static_cast<UINT>(-3))
-#define D3DFMT_FROM_FILE (static_cast<D3DFORMAT>(-3))
+#define D3DFMT_FROM_FILE (static_cast<D3DFORMAT>(0xFFFFFFFDu))
 
 #define D3DX_FILTER_NONE (1u << 0)
 #define D3DX_FILTER_POINT 2u

@@ -1,0 +1,335 @@
+// This file contains the texture loaders of d3dx_texture.h: DDS files through dds_reader.h, BMP,
+// PNG, JPG and TGA files through stb_image, converted to 32-bit ARGB with the top row first, with
+// missing mip levels box-filtered from the level above. A failure returns its code and releases
+// the texture it was filling, so nothing is left behind.
+#include "platform/graphics/d3dx_texture.h"
+
+#include "platform/graphics/dds_reader.h"
+#include "platform/graphics/device_core.h"
+#include "platform/graphics/gl_texture.h"
+#include "platform/graphics/graphics_file.h"
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_ONLY_BMP
+#define STBI_ONLY_TGA
+#define STBI_NO_STDIO
+#define STBI_MAX_DIMENSIONS 16384
+#include <stb_image.h>
+
+#include <cstring>
+#include <new>
+
+namespace
+{
+
+using platform::DdsImage;
+
+constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 30;
+
+D3DXIMAGE_FILEFORMAT FileFormatOf(const std::vector<std::uint8_t>& bytes)
+{
+    if (platform::LooksLikeDds(bytes.data(), bytes.size()))
+        return D3DXIFF_DDS;
+    if (bytes.size() >= 8 && std::memcmp(bytes.data(), "\x89PNG", 4) == 0)
+        return D3DXIFF_PNG;
+    if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8)
+        return D3DXIFF_JPG;
+    if (bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M')
+        return D3DXIFF_BMP;
+    return D3DXIFF_TGA;
+}
+
+// Describes an image without decoding its texels.
+HRESULT DescribeImage(const std::vector<std::uint8_t>& bytes, D3DXIMAGE_INFO* info)
+{
+    *info = D3DXIMAGE_INFO{};
+    info->ImageFileFormat = FileFormatOf(bytes);
+    info->Depth = 1;
+    if (info->ImageFileFormat == D3DXIFF_DDS)
+    {
+        DdsImage header;
+        if (const HRESULT hr = platform::ReadDdsHeader(bytes.data(), bytes.size(), &header); FAILED(hr))
+            return hr;
+        info->Width = header.width;
+        info->Height = header.height;
+        info->MipLevels = header.levels;
+        info->Format = header.format;
+        info->ResourceType = header.faces == 6 ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE;
+        return S_OK;
+    }
+    if (bytes.size() > 0x7fffffff)
+        return D3DXERR_INVALIDDATA;
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ||
+        width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return D3DXERR_INVALIDDATA;
+    info->Width = static_cast<UINT>(width);
+    info->Height = static_cast<UINT>(height);
+    info->MipLevels = 1;
+    info->Format = (channels == 2 || channels == 4) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    info->ResourceType = D3DRTYPE_TEXTURE;
+    return S_OK;
+}
+
+// Decodes a BMP, PNG, JPG or TGA image into a one-level DdsImage of 32-bit ARGB texels.
+HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO& info, DdsImage* image)
+{
+    if (std::uint64_t{info.Width} * info.Height * 4 > kMaxDecodedBytes)
+        return E_OUTOFMEMORY;
+    int width = 0, height = 0, channels = 0;
+    stbi_uc* rgba =
+        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    if (!rgba)
+        return D3DXERR_INVALIDDATA;
+    if (static_cast<UINT>(width) != info.Width || static_cast<UINT>(height) != info.Height)
+    {
+        stbi_image_free(rgba);
+        return D3DXERR_INVALIDDATA;
+    }
+    const std::size_t texels = std::size_t{info.Width} * info.Height;
+    try
+    {
+        image->surfaces.assign(1, std::vector<std::uint8_t>(texels * 4));
+    }
+    catch (const std::bad_alloc&)
+    {
+        stbi_image_free(rgba);
+        return E_OUTOFMEMORY;
+    }
+    std::uint8_t* out = image->surfaces[0].data();
+    for (std::size_t i = 0; i < texels; ++i)
+    {
+        out[i * 4 + 0] = rgba[i * 4 + 2];
+        out[i * 4 + 1] = rgba[i * 4 + 1];
+        out[i * 4 + 2] = rgba[i * 4 + 0];
+        out[i * 4 + 3] = rgba[i * 4 + 3];
+    }
+    stbi_image_free(rgba);
+    image->format = info.Format;
+    image->width = info.Width;
+    image->height = info.Height;
+    image->levels = 1;
+    image->faces = 1;
+    return S_OK;
+}
+
+// Reads the file and decodes it, whatever its kind.
+HRESULT LoadImage(LPCWSTR path, DdsImage* image, D3DXIMAGE_INFO* info)
+{
+    std::vector<std::uint8_t> bytes;
+    if (const HRESULT hr = platform::ReadGraphicsFile(path, &bytes); FAILED(hr))
+        return hr;
+    if (const HRESULT hr = DescribeImage(bytes, info); FAILED(hr))
+        return hr;
+    if (info->ImageFileFormat == D3DXIFF_DDS)
+        return platform::ReadDds(bytes.data(), bytes.size(), image);
+    return DecodeImage(bytes, *info, image);
+}
+
+// Box-filters level `level` - 1 of a 32-bit ARGB face into level `level`.
+std::vector<std::uint8_t> Downsample(const std::vector<std::uint8_t>& above, UINT width, UINT height)
+{
+    const UINT w = platform::MipExtent(width, 1), h = platform::MipExtent(height, 1);
+    std::vector<std::uint8_t> below(std::size_t{w} * h * 4);
+    for (UINT y = 0; y < h; ++y)
+        for (UINT x = 0; x < w; ++x)
+        {
+            const UINT x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+            const UINT y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+            for (UINT c = 0; c < 4; ++c)
+            {
+                const unsigned sum = above[(std::size_t{y0} * width + x0) * 4 + c] +
+                                     above[(std::size_t{y0} * width + x1) * 4 + c] +
+                                     above[(std::size_t{y1} * width + x0) * 4 + c] +
+                                     above[(std::size_t{y1} * width + x1) * 4 + c];
+                below[(std::size_t{y} * w + x) * 4 + c] = static_cast<std::uint8_t>((sum + 2) / 4);
+            }
+        }
+    return below;
+}
+
+bool Is32Bit(D3DFORMAT format)
+{
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+}
+
+// Brings the image to the level count asked for (0 or D3DX_DEFAULT: a full chain; D3DX_FROM_FILE:
+// the file's), generating missing levels of 32-bit images. DXT images keep the levels they have.
+HRESULT ShapeLevels(DdsImage* image, UINT mipLevels)
+{
+    const UINT full = platform::FullMipCount(image->width, image->height);
+    UINT wanted = image->levels;
+    if (mipLevels == 0 || mipLevels == D3DX_DEFAULT)
+        wanted = full;
+    else if (mipLevels != D3DX_FROM_FILE)
+        wanted = std::min(mipLevels, full);
+    if (wanted > image->levels && !Is32Bit(image->format))
+        wanted = image->levels;
+    if (wanted == image->levels)
+        return S_OK;
+    try
+    {
+        std::vector<std::vector<std::uint8_t>> surfaces;
+        for (UINT face = 0; face < image->faces; ++face)
+            for (UINT level = 0; level < wanted; ++level)
+            {
+                if (level < image->levels)
+                    surfaces.push_back(std::move(image->surfaces[std::size_t{face} * image->levels + level]));
+                else
+                    surfaces.push_back(Downsample(surfaces.back(),
+                                                  platform::MipExtent(image->width, level - 1),
+                                                  platform::MipExtent(image->height, level - 1)));
+            }
+        image->surfaces = std::move(surfaces);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    image->levels = wanted;
+    return S_OK;
+}
+
+// Converts between the two 32-bit formats and applies a colour key.
+HRESULT ShapeFormat(DdsImage* image, D3DFORMAT format, D3DCOLOR colorKey)
+{
+    if (format != D3DFMT_UNKNOWN && format != D3DFMT_FROM_FILE && format != image->format)
+    {
+        if (!Is32Bit(format) || !Is32Bit(image->format))
+            return D3DERR_NOTAVAILABLE;
+        if (format == D3DFMT_X8R8G8B8)
+            for (auto& surface : image->surfaces)
+                for (std::size_t i = 3; i < surface.size(); i += 4)
+                    surface[i] = 255;
+        image->format = format;
+    }
+    if (colorKey != 0 && Is32Bit(image->format))
+        for (auto& surface : image->surfaces)
+            for (std::size_t i = 0; i + 4 <= surface.size(); i += 4)
+            {
+                const D3DCOLOR texel =
+                    static_cast<D3DCOLOR>(surface[i]) | (static_cast<D3DCOLOR>(surface[i + 1]) << 8) |
+                    (static_cast<D3DCOLOR>(surface[i + 2]) << 16) |
+                    (static_cast<D3DCOLOR>(image->format == D3DFMT_X8R8G8B8 ? 255 : surface[i + 3]) << 24);
+                if (texel == colorKey)
+                    std::memset(&surface[i], 0, 4);
+            }
+    return S_OK;
+}
+
+// Sends every face and level of the image to the texture.
+HRESULT Fill(IDirect3DBaseTexture9* texture, const DdsImage& image)
+{
+    for (UINT face = 0; face < image.faces; ++face)
+        for (UINT level = 0; level < image.levels; ++level)
+        {
+            const auto& surface = image.Surface(face, level);
+            if (const HRESULT hr =
+                    platform::WriteTextureLevel(texture, face, level, surface.data(), surface.size());
+                FAILED(hr))
+                return hr;
+        }
+    return S_OK;
+}
+
+bool SizeIsAccepted(UINT asked, UINT actual)
+{
+    return asked == 0 || asked == D3DX_DEFAULT || asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE ||
+           asked == actual;
+}
+
+} // namespace
+
+HRESULT D3DXGetImageInfoFromFileW(LPCWSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo)
+{
+    if (!pSrcFile || !pSrcInfo)
+        return D3DERR_INVALIDCALL;
+    std::vector<std::uint8_t> bytes;
+    if (const HRESULT hr = platform::ReadGraphicsFile(pSrcFile, &bytes); FAILED(hr))
+        return hr;
+    return DescribeImage(bytes, pSrcInfo);
+}
+
+HRESULT D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, UINT Width, UINT Height,
+                                     UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
+                                     DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
+                                     D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
+                                     LPDIRECT3DTEXTURE9* ppTexture)
+{
+    (void)Filter;
+    (void)MipFilter;
+    (void)pPalette;
+    if (!ppTexture)
+        return D3DERR_INVALIDCALL;
+    *ppTexture = nullptr;
+    const auto core = platform::CoreOf(pDevice);
+    if (!core || !pSrcFile)
+        return D3DERR_INVALIDCALL;
+    DdsImage image;
+    D3DXIMAGE_INFO info{};
+    if (const HRESULT hr = LoadImage(pSrcFile, &image, &info); FAILED(hr))
+        return hr;
+    if (image.faces != 1)
+        return D3DXERR_INVALIDDATA;
+    if (!SizeIsAccepted(Width, image.width) || !SizeIsAccepted(Height, image.height))
+        return D3DERR_INVALIDCALL;
+    if (const HRESULT hr = ShapeLevels(&image, MipLevels); FAILED(hr))
+        return hr;
+    if (const HRESULT hr = ShapeFormat(&image, Format, ColorKey); FAILED(hr))
+        return hr;
+    IDirect3DTexture9* texture = nullptr;
+    HRESULT hr = platform::CreateTextureObject(core, image.width, image.height, image.levels, Usage,
+                                               image.format, Pool, &texture);
+    if (SUCCEEDED(hr))
+        hr = Fill(texture, image);
+    if (FAILED(hr))
+    {
+        platform::SafeRelease(texture);
+        return hr;
+    }
+    if (pSrcInfo)
+        *pSrcInfo = info;
+    *ppTexture = texture;
+    return S_OK;
+}
+
+HRESULT D3DXCreateTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, LPDIRECT3DTEXTURE9* ppTexture)
+{
+    return D3DXCreateTextureFromFileExW(pDevice, pSrcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0,
+                                        nullptr, nullptr, ppTexture);
+}
+
+HRESULT D3DXCreateCubeTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile,
+                                       LPDIRECT3DCUBETEXTURE9* ppCubeTexture)
+{
+    if (!ppCubeTexture)
+        return D3DERR_INVALIDCALL;
+    *ppCubeTexture = nullptr;
+    const auto core = platform::CoreOf(pDevice);
+    if (!core || !pSrcFile)
+        return D3DERR_INVALIDCALL;
+    DdsImage image;
+    D3DXIMAGE_INFO info{};
+    if (const HRESULT hr = LoadImage(pSrcFile, &image, &info); FAILED(hr))
+        return hr;
+    if (image.faces != 6)
+        return D3DXERR_INVALIDDATA;
+    if (const HRESULT hr = ShapeLevels(&image, D3DX_DEFAULT); FAILED(hr))
+        return hr;
+    IDirect3DCubeTexture9* cube = nullptr;
+    HRESULT hr = platform::CreateCubeTextureObject(core, image.width, image.levels, 0, image.format,
+                                                   D3DPOOL_MANAGED, &cube);
+    if (SUCCEEDED(hr))
+        hr = Fill(cube, image);
+    if (FAILED(hr))
+    {
+        platform::SafeRelease(cube);
+        return hr;
+    }
+    *ppCubeTexture = cube;
+    return S_OK;
+}
