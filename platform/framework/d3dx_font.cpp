@@ -1,0 +1,445 @@
+// This file contains the fonts and sprites declared in d3dx_font.h. Sections:
+//   face matching    fontconfig turns a description into a face file
+//   glyph texture    the face's atlas is rasterised by Dear ImGui and uploaded as a GL texture
+//   font and sprite  the objects, text layout and drawing into the frame's foreground draw list
+// A creation that fails at any step frees what it made (atlas, texture) and returns the step's code.
+#include "platform/framework/d3dx_font.h"
+
+#include "platform/core/text_conversion.h"
+#include "platform/framework/client_area.h"
+#include "platform/graphics/gl_device.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <imgui_internal.h> // for: whether an ImGui frame is under way
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <imstb_truetype.h> // for: the em-to-cell ratio of a face (negative heights)
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+namespace
+{
+
+// ===================================================================== face matching
+
+// Latin with its extensions, Greek, Cyrillic, punctuation, currency, letter-like symbols and the
+// replacement character: what names of models and files are written in.
+const ImWchar kGlyphRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F,
+                                0x20A0, 0x20CF, 0x2100, 0x214F, 0xFFFD, 0xFFFD, 0};
+
+constexpr INT kDefaultCellHeight = 16;
+
+std::vector<unsigned char> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The cell height (ascent plus descent) in pixels for a description's height.
+float CellHeight(INT height, const std::vector<unsigned char>& data, int index)
+{
+    if (height > 0)
+        return static_cast<float>(height);
+    if (height == 0)
+        return static_cast<float>(kDefaultCellHeight);
+    stbtt_fontinfo info;
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), index);
+    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset))
+        return static_cast<float>(-height);
+    const float emScale = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+    const float cellScale = stbtt_ScaleForPixelHeight(&info, 1.0f);
+    return std::round(static_cast<float>(-height) * emScale / cellScale);
+}
+
+// ===================================================================== glyph texture
+
+// Uploads RGBA pixels as a GL texture, restoring the binding and unpack state it changes.
+GLuint UploadTexture(const unsigned char* pixels, int width, int height, HRESULT& hr)
+{
+    GLint previousTexture = 0, previousAlignment = 4, previousRowLength = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &previousRowLength);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const GLenum error = glGetError();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, previousRowLength);
+    if (error != GL_NO_ERROR || texture == 0)
+    {
+        if (texture)
+            glDeleteTextures(1, &texture);
+        hr = error == GL_OUT_OF_MEMORY ? E_OUTOFMEMORY : E_FAIL;
+        return 0;
+    }
+    hr = S_OK;
+    return texture;
+}
+
+bool ImGuiFrameUnderway()
+{
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    return context && context->WithinFrameScope;
+}
+
+ImU32 ImGuiColor(D3DCOLOR argb)
+{
+    return IM_COL32((argb >> 16) & 0xffu, (argb >> 8) & 0xffu, argb & 0xffu, (argb >> 24) & 0xffu);
+}
+
+// ===================================================================== font and sprite
+
+class Sprite final : public Counted<ID3DXSprite>
+{
+public:
+    explicit Sprite(IDirect3DDevice9* device) : Counted(DeviceObjectTally(device)), device_(device) {}
+
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override
+    {
+        if (!ppDevice)
+            return D3DERR_INVALIDCALL;
+        device_->AddRef();
+        *ppDevice = device_;
+        return S_OK;
+    }
+    HRESULT Begin(DWORD) override
+    {
+        if (open_ || !ImGuiFrameUnderway())
+            return D3DERR_INVALIDCALL;
+        open_ = true;
+        list_ = ImGui::GetForegroundDrawList();
+        return S_OK;
+    }
+    HRESULT Flush() override { return open_ ? S_OK : D3DERR_INVALIDCALL; }
+    HRESULT End() override
+    {
+        if (!open_)
+            return D3DERR_INVALIDCALL;
+        open_ = false;
+        list_ = nullptr;
+        return S_OK;
+    }
+    HRESULT OnLostDevice() override
+    {
+        open_ = false;
+        list_ = nullptr;
+        return S_OK;
+    }
+    HRESULT OnResetDevice() override { return S_OK; }
+
+    // The open batch's draw list, if the frame it was opened in is still under way.
+    ImDrawList* OpenList() const { return open_ && ImGuiFrameUnderway() ? list_ : nullptr; }
+
+private:
+    IDirect3DDevice9* device_;
+    bool open_ = false;
+    ImDrawList* list_ = nullptr;
+};
+
+class Font final : public Counted<ID3DXFont>
+{
+public:
+    Font(IDirect3DDevice9* device, const D3DXFONT_DESCW& desc)
+        : Counted(DeviceObjectTally(device)), device_(device), desc_(desc)
+    {
+    }
+    ~Font() override
+    {
+        if (texture_ && SDL_GL_GetCurrentContext())
+            glDeleteTextures(1, &texture_);
+    }
+
+    HRESULT Create()
+    {
+        const FontFace face = MatchFontFace(desc_);
+        if (face.file.empty())
+            return D3DERR_NOTAVAILABLE;
+        std::vector<unsigned char> data = ReadFile(face.file);
+        if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX))
+            return D3DERR_NOTAVAILABLE;
+        cellHeight_ = CellHeight(desc_.Height, data, face.index);
+        desc_.Height = static_cast<INT>(cellHeight_);
+
+        // The atlas owns its copy of the face data (allocated with ImGui's allocator, as it frees it).
+        void* owned = ImGui::MemAlloc(data.size());
+        if (!owned)
+            return E_OUTOFMEMORY;
+        std::copy(data.begin(), data.end(), static_cast<unsigned char*>(owned));
+        ImFontConfig config;
+        config.FontNo = face.index;
+        config.PixelSnapH = true;
+        config.OversampleH = 2;
+        config.OversampleV = 1;
+        atlas_ = std::make_unique<ImFontAtlas>();
+        atlas_->Flags |= ImFontAtlasFlags_NoMouseCursors;
+        font_ = atlas_->AddFontFromMemoryTTF(owned, static_cast<int>(data.size()), cellHeight_, &config,
+                                             kGlyphRanges);
+        if (!font_ || !atlas_->Build())
+            return E_FAIL;
+        unsigned char* pixels = nullptr;
+        int width = 0, height = 0;
+        atlas_->GetTexDataAsRGBA32(&pixels, &width, &height);
+        if (!pixels)
+            return E_OUTOFMEMORY;
+        HRESULT hr = S_OK;
+        texture_ = UploadTexture(pixels, width, height, hr);
+        atlas_->ClearTexData();
+        if (FAILED(hr))
+            return hr;
+        atlas_->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture_)));
+        return S_OK;
+    }
+
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override
+    {
+        if (!ppDevice)
+            return D3DERR_INVALIDCALL;
+        device_->AddRef();
+        *ppDevice = device_;
+        return S_OK;
+    }
+    HRESULT GetDescW(D3DXFONT_DESCW* pDesc) override
+    {
+        if (!pDesc)
+            return D3DERR_INVALIDCALL;
+        *pDesc = desc_;
+        return S_OK;
+    }
+    HRESULT OnLostDevice() override { return S_OK; }
+    HRESULT OnResetDevice() override { return S_OK; }
+
+    INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT count, RECT* rect, DWORD format,
+                  D3DCOLOR color) override
+    {
+        if (!text || !rect)
+            return 0;
+        const std::u16string_view wide = count < 0
+                                             ? std::u16string_view(text)
+                                             : std::u16string_view(text, static_cast<std::size_t>(count));
+        const std::string utf8 = WideToUtf8(wide);
+
+        std::vector<std::string_view> lines;
+        std::string single;
+        if (format & DT_SINGLELINE)
+        {
+            single = utf8;
+            std::erase_if(single, [](char c) { return c == '\r' || c == '\n'; });
+            lines.push_back(single);
+        }
+        else
+        {
+            std::string_view rest = utf8;
+            for (;;)
+            {
+                const std::size_t end = rest.find('\n');
+                std::string_view line = rest.substr(0, end);
+                if (!line.empty() && line.back() == '\r')
+                    line.remove_suffix(1);
+                lines.push_back(line);
+                if (end == std::string_view::npos)
+                    break;
+                rest.remove_prefix(end + 1);
+            }
+        }
+        float widest = 0.0f;
+        std::vector<float> widths;
+        for (std::string_view line : lines)
+        {
+            const float w =
+                font_->CalcTextSizeA(cellHeight_, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
+            widths.push_back(w);
+            widest = std::max(widest, w);
+        }
+        const INT height = static_cast<INT>(lines.size()) * static_cast<INT>(cellHeight_);
+        if (format & DT_CALCRECT)
+        {
+            rect->right = rect->left + static_cast<LONG>(std::ceil(widest));
+            rect->bottom = rect->top + height;
+            return height;
+        }
+
+        ImDrawList* list = nullptr;
+        if (auto* ours = dynamic_cast<Sprite*>(sprite))
+            list = ours->OpenList();
+        if (!list && ImGuiFrameUnderway())
+            list = ImGui::GetForegroundDrawList();
+        if (!list)
+            return 0;
+
+        LONG top = rect->top;
+        if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
+            top = rect->top + (rect->bottom - rect->top - height) / 2;
+        else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
+            top = rect->bottom - height;
+
+        const ClientArea area = GetClientArea();
+        const bool clip = (format & DT_NOCLIP) == 0;
+        if (clip)
+        {
+            const ImGuiPoint a =
+                ClientToImGui(area, static_cast<float>(rect->left), static_cast<float>(rect->top));
+            const ImGuiPoint b =
+                ClientToImGui(area, static_cast<float>(rect->right), static_cast<float>(rect->bottom));
+            list->PushClipRect(ImVec2(a.x, a.y), ImVec2(b.x, b.y), true);
+        }
+        list->PushTextureID(atlas_->TexID);
+        const float size = cellHeight_ / area.pixelsPerPoint;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            float x = static_cast<float>(rect->left);
+            if (format & DT_CENTER)
+                x += std::floor((static_cast<float>(rect->right - rect->left) - widths[i]) / 2.0f);
+            else if (format & DT_RIGHT)
+                x = static_cast<float>(rect->right) - std::ceil(widths[i]);
+            const float y = static_cast<float>(top) + static_cast<float>(i) * cellHeight_;
+            const ImGuiPoint at = ClientToImGui(area, std::round(x), y);
+            list->AddText(font_, size, ImVec2(at.x, at.y), ImGuiColor(color), lines[i].data(),
+                          lines[i].data() + lines[i].size());
+        }
+        list->PopTextureID();
+        if (clip)
+            list->PopClipRect();
+        return (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? top + height - rect->top
+                                                                               : height;
+    }
+
+    INT LineHeight() const { return static_cast<INT>(cellHeight_); }
+
+private:
+    IDirect3DDevice9* device_;
+    D3DXFONT_DESCW desc_;
+    std::unique_ptr<ImFontAtlas> atlas_;
+    ImFont* font_ = nullptr; // owned by atlas_
+    GLuint texture_ = 0;
+    float cellHeight_ = static_cast<float>(kDefaultCellHeight);
+};
+
+} // namespace
+
+FontFace MatchFontFace(const D3DXFONT_DESCW& desc)
+{
+    FontFace face;
+    if (!FcInit())
+        return face;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return face;
+    std::u16string_view name(desc.FaceName,
+                             std::find(desc.FaceName, desc.FaceName + LF_FACESIZE, u'\0') - desc.FaceName);
+    const std::string family = name.empty() ? std::string("sans-serif") : WideToUtf8(name);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (desc.Weight != FW_DONTCARE)
+        FcPatternAddInteger(pattern, FC_WEIGHT,
+                            FcWeightFromOpenType(static_cast<int>(std::min(desc.Weight, 1000u))));
+    FcPatternAddInteger(pattern, FC_SLANT, desc.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return face;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+    {
+        face.file = reinterpret_cast<const char*>(file);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
+            face.index = index;
+    }
+    FcPatternDestroy(match);
+    return face;
+}
+
+INT FontLineHeight(ID3DXFont* font)
+{
+    D3DXFONT_DESCW desc;
+    return font && SUCCEEDED(font->GetDescW(&desc)) ? desc.Height : 0;
+}
+
+} // namespace platform
+
+HRESULT D3DXCreateFontIndirectW(IDirect3DDevice9* device, const D3DXFONT_DESCW* desc, ID3DXFont** font)
+{
+    if (!desc || !font)
+        return E_POINTER;
+    *font = nullptr;
+    if (!device || !SDL_GL_GetCurrentContext())
+        return D3DERR_INVALIDCALL;
+    auto* made = new (std::nothrow) platform::Font(device, *desc);
+    if (!made)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = made->Create();
+    if (FAILED(hr))
+    {
+        made->Release();
+        return hr;
+    }
+    *font = made;
+    return S_OK;
+}
+
+HRESULT D3DXCreateFontW(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT mipLevels,
+                        BOOL italic, DWORD charSet, DWORD outputPrecision, DWORD quality,
+                        DWORD pitchAndFamily, LPCWSTR faceName, ID3DXFont** font)
+{
+    D3DXFONT_DESCW desc;
+    desc.Height = height;
+    desc.Width = width;
+    desc.Weight = weight;
+    desc.MipLevels = mipLevels;
+    desc.Italic = italic;
+    desc.CharSet = static_cast<BYTE>(charSet);
+    desc.OutputPrecision = static_cast<BYTE>(outputPrecision);
+    desc.Quality = static_cast<BYTE>(quality);
+    desc.PitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (faceName)
+    {
+        std::size_t i = 0;
+        for (; i + 1 < LF_FACESIZE && faceName[i]; ++i)
+            desc.FaceName[i] = faceName[i];
+        desc.FaceName[i] = 0;
+    }
+    return D3DXCreateFontIndirectW(device, &desc, font);
+}
+
+HRESULT D3DXCreateSprite(IDirect3DDevice9* device, ID3DXSprite** sprite)
+{
+    if (!sprite)
+        return E_POINTER;
+    *sprite = nullptr;
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    auto* made = new (std::nothrow) platform::Sprite(device);
+    if (!made)
+        return E_OUTOFMEMORY;
+    *sprite = made;
+    return S_OK;
+}
