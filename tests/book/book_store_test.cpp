@@ -1,0 +1,239 @@
+// Tests of the book file store: the save order and numbering that closing writes, reopening,
+// empty grids, content rows with awkward texts, and recognising a book file by its header.
+#include "book_test_support.h"
+
+#include "book/book_grid.h"
+#include "book/book_store.h"
+#include "book/carousel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace booktest;
+
+namespace
+{
+class StoreTest : public ::testing::Test
+{
+protected:
+    // A new book file with its one cell (ref 0), opened.
+    Book* NewBook(const std::string& name = "book.trvx")
+    {
+        path = documents.File(name);
+        EXPECT_EQ(BookCreateFile(path.c_str()), 1);
+        Book* book = BookOpen(path.c_str());
+        EXPECT_NE(book, nullptr);
+        return book;
+    }
+    // Inserts a cell with the next ref.
+    static void Add(Book* book, void (*insert)(Book*, int))
+    {
+        insert(book, book->nref);
+        BookAdvanceRef(book);
+    }
+
+    DocumentsFixture documents;
+    std::string path;
+};
+} // namespace
+
+TEST_F(StoreTest, ClosingWritesTheHeadChainFirstThenEachChainDownFromItsEntryNode)
+{
+    Book* book = NewBook();
+    Add(book, BookInsertRight); // 1: chain A = 0, 1
+    Add(book, BookInsertDown);  // 2: chain B below A
+    Add(book, BookInsertRight); // 3: chain B = 2, 3
+    Add(book, BookInsertDown);  // 4: chain C below B
+    BookMoveUp(book);           // back to B, entry 3
+    ASSERT_EQ(BookClose(book), 1);
+
+    const StoredGrid grid = ReadStoredGrid(path);
+    EXPECT_EQ(grid.title, (std::vector<int>{0, 2, 5, 1, 0, 5, 16, 16}));
+    const std::vector<std::vector<int>> expected = {
+        {0, 1, 1, 4, 2, 1},                     // chain A from its entry node 1
+        {1, 0, 0, 1, 1, 0}, {2, 3, 3, 0, 4, 3}, // chain B from its entry node 3, current
+        {3, 2, 2, 3, 3, 2}, {4, 4, 4, 2, 0, 4}, // chain C
+    };
+    EXPECT_EQ(grid.rows, expected);
+}
+
+TEST_F(StoreTest, HeadThatIsNotItsChainsEntryNodeIsWrittenFromThatEntryNode)
+{
+    Book* book = NewBook();
+    Add(book, BookInsertRight); // chain A = 0, 1 with entry 1
+    Add(book, BookInsertDown);  // chain B
+    BookMoveDown(book);         // back to A
+    BookMoveRight(book);        // entry of A becomes 0, the head
+    BookMoveRight(book);        // and 1 again: head 0 is not the entry node
+    ASSERT_EQ(book->head->ref, 0);
+    ASSERT_EQ(book->current->ref, 1);
+    ASSERT_EQ(BookClose(book), 1);
+
+    const StoredGrid grid = ReadStoredGrid(path);
+    ASSERT_EQ(grid.rows.size(), 3u);
+    EXPECT_EQ(grid.rows[0][5], 1) << "row 0 is the entry node of the head's chain";
+    EXPECT_EQ(grid.title[0], 0);
+    EXPECT_EQ(grid.title[1], 0);
+    book = BookOpen(path.c_str());
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->head, book->current);
+    BookDiscard(book);
+}
+
+TEST_F(StoreTest, ClosingWithoutChangeAndReopeningGivesTheSameRows)
+{
+    WriteDefaultBook(documents.File("book.trvx"));
+    path = documents.File("book.trvx");
+    CCarousel carousel;
+    ASSERT_TRUE(carousel.Open(path));
+    carousel.MoveDown();
+    carousel.MoveRight();
+    carousel.MoveRight();
+    carousel.MoveUp();
+    ASSERT_TRUE(carousel.Close());
+    const StoredGrid first = ReadStoredGrid(path);
+    ASSERT_TRUE(carousel.Open(path));
+    ASSERT_TRUE(carousel.Close());
+    EXPECT_EQ(ReadStoredGrid(path), first);
+    ASSERT_TRUE(carousel.Open(path));
+    carousel.MoveDown();
+    EXPECT_EQ(carousel.GetName(), "OcclusionBox.x") << "chain B keeps the cell it was left at (ref 9)";
+}
+
+TEST_F(StoreTest, EmptyGridOpensWithTheTitleValuesAndClosesToATitleRowAlone)
+{
+    path = documents.File("empty.trvx");
+    ASSERT_EQ(BookCreateFile(path.c_str()), 1);
+    RunSql(path,
+           "DELETE FROM tb_book; DELETE FROM tb_title; INSERT INTO tb_title VALUES(0, 0, 0, 3, 4, 9, 5, 6)");
+    Book* book = BookOpen(path.c_str());
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(book->head, nullptr);
+    EXPECT_EQ(book->current, nullptr);
+    EXPECT_EQ(book->loop, 3);
+    EXPECT_EQ(book->prompt, 4);
+    EXPECT_EQ(book->nref, 9);
+    EXPECT_EQ(BookChainCount(book), 0);
+    BookReadContent(book);
+    ASSERT_EQ(BookClose(book), 1);
+    const StoredGrid grid = ReadStoredGrid(path);
+    EXPECT_EQ(grid.title, (std::vector<int>{0, 0, 0, 3, 4, 9, 5, 6}));
+    EXPECT_TRUE(grid.rows.empty());
+}
+
+TEST_F(StoreTest, ContentRowWithApostropheAndNonAsciiTextIsStoredAndReadBackUnchanged)
+{
+    Book* opened = NewBook();
+    ASSERT_EQ(BookClose(opened), 1);
+    CCarousel carousel;
+    ASSERT_TRUE(carousel.Open(path));
+    const std::string model = "/home/zoë/Modèles d'O'Brien/Łódź's \"knot\"; DROP TABLE tb_book.x";
+    const int ref = carousel.m_pBook->nref;
+    ASSERT_TRUE(carousel.AddContent(model));
+    carousel.InsertRight(ref);
+    carousel.AdvanceRef();
+    carousel.ReadContent();
+    EXPECT_EQ(carousel.GetPath(), model);
+    EXPECT_EQ(carousel.GetName(), "Łódź's \"knot\"; DROP TABLE tb_book.x");
+    EXPECT_STREQ(carousel.m_pBook->token, "Łódź's \"knot\"; DROP TABLE tb_book");
+    EXPECT_EQ(carousel.m_pBook->position, 0.0);
+    ASSERT_TRUE(carousel.Close());
+    ASSERT_TRUE(carousel.Open(path));
+    EXPECT_EQ(carousel.m_pBook->current->ref, ref);
+    EXPECT_EQ(carousel.GetPath(), model);
+    EXPECT_EQ(carousel.GetCount(), 2);
+}
+
+TEST_F(StoreTest, AddContentSplitsBothSeparatorsAndRefusesPathsLongerThanAField)
+{
+    Book* book = NewBook();
+    CCarousel carousel;
+    carousel.m_pBook = book;
+    ASSERT_TRUE(carousel.AddContent("C:\\models\\dir/ship.hull.x"));
+    BookContent content{};
+    ASSERT_EQ(BookFindContent(book, book->nref, &content), 1);
+    EXPECT_STREQ(content.name, "ship.hull.x");
+    EXPECT_STREQ(content.token, "ship.hull");
+    EXPECT_FALSE(carousel.AddContent("/" + std::string(1023, 'a'))) << "1024 bytes do not fit";
+    EXPECT_FALSE(carousel.AddContent("/models/ship.x")) << "the ref is still in use: nref was not advanced";
+}
+
+TEST_F(StoreTest, ReadingContentOfARefWithoutARowKeepsTheCurrentContent)
+{
+    Book* book = NewBook();
+    BookReadContent(book);
+    ASSERT_STREQ(book->name, "airplane.x");
+    BookInsertRight(book, 42);
+    BookReadContent(book);
+    EXPECT_STREQ(book->name, "airplane.x");
+    EXPECT_STREQ(book->token, "airplane.x");
+    BookDiscard(book);
+}
+
+TEST_F(StoreTest, OpeningAMissingFileFailsAndCreatesNothing)
+{
+    const std::string missing = documents.File("missing.trvx");
+    EXPECT_EQ(BookOpen(missing.c_str()), nullptr);
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    EXPECT_EQ(BookOpen(nullptr), nullptr);
+    EXPECT_EQ(BookClose(nullptr), 0);
+}
+
+TEST_F(StoreTest, PathThatLooksLikeAUriIsOpenedAsAPlainFile)
+{
+    std::filesystem::create_directories(documents.File("file:x"));
+    const std::string relative = "file:x/book.trvx?mode=memory";
+    const auto cwd = std::filesystem::current_path();
+    std::filesystem::current_path(documents.File(""));
+    EXPECT_EQ(BookCreateFile(relative.c_str()), 1);
+    EXPECT_TRUE(std::filesystem::exists(relative));
+    Book* book = BookOpen(relative.c_str());
+    EXPECT_NE(book, nullptr);
+    BookDiscard(book);
+    std::filesystem::current_path(cwd);
+}
+
+struct HeaderCase
+{
+    const char* name;
+    const char* bytes; // null: no file
+    std::size_t size;
+    int expected;
+};
+
+void PrintTo(const HeaderCase& testCase, std::ostream* out)
+{
+    *out << testCase.name;
+}
+
+class CheckHeaderTest : public ::testing::TestWithParam<HeaderCase>
+{
+};
+
+TEST_P(CheckHeaderTest, RecognisesOnlyFilesThatBeginWithTheSqliteHeader)
+{
+    TempFolder temp;
+    const std::string path = temp.File("f");
+    if (GetParam().bytes != nullptr)
+        WriteBytes(path, std::string(GetParam().bytes, GetParam().size));
+    EXPECT_EQ(BookCheckHeader(path.c_str()), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CheckHeaderTest,
+    ::testing::Values(HeaderCase{"MissingFile", nullptr, 0, 0}, HeaderCase{"EmptyFile", "", 0, 0},
+                      HeaderCase{"TextFile", "just some words here\n", 21, 0},
+                      HeaderCase{"HeaderWithoutItsNul", "SQLite format 3", 15, 0},
+                      HeaderCase{"HeaderAlone", "SQLite format 3\0", 16, 1},
+                      HeaderCase{"HeaderOfAnotherVersion", "SQLite format 2\0 and more", 25, 0}),
+    [](const ::testing::TestParamInfo<HeaderCase>& testCase) { return std::string(testCase.param.name); });
+
+TEST(CheckHeader, RecognisesABookFileAndNotAFolder)
+{
+    DocumentsFixture documents;
+    WriteDefaultBook(documents.defaultBook());
+    EXPECT_EQ(BookCheckHeader(documents.defaultBook().c_str()), 1);
+    EXPECT_EQ(BookCheckHeader(documents.programFolder().c_str()), 0);
+    EXPECT_EQ(BookCheckHeader(nullptr), 0);
+}

@@ -1,0 +1,127 @@
+// This file contains the shared book test fixtures. Failures inside them are reported as test
+// failures (ADD_FAILURE / ASSERT), never as crashes; temporary folders are removed even then.
+#include "book_test_support.h"
+
+#include "book/carousel.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace booktest
+{
+TempFolder::TempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "booktest-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr)
+        ADD_FAILURE() << "cannot make a temporary folder";
+    path_ = pattern;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+}
+
+ScopedEnvironment::ScopedEnvironment(const char* name, std::optional<std::string> value) : name_(name)
+{
+    if (const char* old = std::getenv(name))
+        saved_ = old;
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment()
+{
+    if (saved_)
+        setenv(name_.c_str(), saved_->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+DocumentsFixture::DocumentsFixture(const std::string& folderName)
+    : documents_(temp_.File(folderName)), environment_("XDG_DOCUMENTS_DIR", documents_)
+{
+    std::filesystem::create_directories(programFolder());
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file << bytes;
+}
+
+void RunSql(const std::string& path, const std::string& sql)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
+    char* message = nullptr;
+    const int rc = sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message);
+    EXPECT_EQ(rc, SQLITE_OK) << sql << ": " << (message ? message : "");
+    sqlite3_free(message);
+    sqlite3_close(db);
+}
+
+std::vector<std::vector<std::string>> QueryRows(const std::string& path, const std::string& sql)
+{
+    std::vector<std::vector<std::string>> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+    {
+        ADD_FAILURE() << "cannot open " << path;
+        sqlite3_close(db);
+        return rows;
+    }
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &statement, nullptr) != SQLITE_OK)
+        ADD_FAILURE() << sql << ": " << sqlite3_errmsg(db);
+    while (statement != nullptr && sqlite3_step(statement) == SQLITE_ROW)
+    {
+        std::vector<std::string>& row = rows.emplace_back();
+        for (int column = 0; column < sqlite3_column_count(statement); ++column)
+        {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));
+            row.emplace_back(text != nullptr ? text : "NULL");
+        }
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    return rows;
+}
+
+StoredGrid ReadStoredGrid(const std::string& path)
+{
+    StoredGrid grid;
+    for (const auto& row : QueryRows(path, "SELECT * FROM tb_title"))
+        for (const std::string& value : row)
+            grid.title.push_back(std::stoi(value));
+    for (const auto& row : QueryRows(path, "SELECT * FROM tb_book ORDER BY id"))
+    {
+        std::vector<int>& values = grid.rows.emplace_back();
+        for (const std::string& value : row)
+            values.push_back(std::stoi(value));
+    }
+    return grid;
+}
+
+void WriteDefaultBook(const std::string& path)
+{
+    CCarousel carousel;
+    ASSERT_TRUE(carousel.BuildDefault(path));
+    ASSERT_TRUE(carousel.Close());
+}
+} // namespace booktest

@@ -1,0 +1,79 @@
+// This file contains the fixtures the book tests share: a temporary folder that is removed
+// afterwards, an environment variable set for one test, whole-file reads, and plain SQLite access
+// to a book file that goes around the code under test.
+#pragma once
+
+#include "book/book_records.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace booktest
+{
+// A fresh folder under the system's temporary folder, removed with everything in it.
+class TempFolder
+{
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string File(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Sets (or with nullopt unsets) an environment variable and restores it afterwards.
+class ScopedEnvironment
+{
+public:
+    ScopedEnvironment(const char* name, std::optional<std::string> value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
+
+// A documents folder with the program's folder in it, set as XDG_DOCUMENTS_DIR for the test.
+class DocumentsFixture
+{
+public:
+    explicit DocumentsFixture(const std::string& folderName = "Documents");
+    std::string documents() const { return documents_; }
+    std::string programFolder() const { return documents_ + "/Harwend/Tavrin 3D Viveruzi"; }
+    std::string defaultBook() const { return programFolder() + "/tavrin.trvx"; }
+    std::string File(const std::string& name) const { return temp_.File(name); }
+
+private:
+    TempFolder temp_;
+    std::string documents_;
+    ScopedEnvironment environment_;
+};
+
+std::string ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const std::string& bytes);
+
+// Runs SQL on a file through its own connection; fails the test on an error.
+void RunSql(const std::string& path, const std::string& sql);
+// The rows of a query as text ("NULL" for a NULL value).
+std::vector<std::vector<std::string>> QueryRows(const std::string& path, const std::string& sql);
+
+// The title row and every tb_book row of a file as integers, in id order.
+struct StoredGrid
+{
+    std::vector<int> title;
+    std::vector<std::vector<int>> rows;
+    bool operator==(const StoredGrid&) const = default;
+};
+StoredGrid ReadStoredGrid(const std::string& path);
+
+// A book file with the default book built and closed in it.
+void WriteDefaultBook(const std::string& path);
+} // namespace booktest

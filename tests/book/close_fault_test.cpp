@@ -1,0 +1,215 @@
+// Tests of closing a book while the disk fails: an SQLite VFS that passes every call to the
+// system's VFS but fails the N-th write (once, or from then on, like a full disk) is made the
+// default, and a close is run for every N up to the number of writes a close makes. After each
+// failed close the file must hold the title and grid it had before.
+#include "book_test_support.h"
+
+#include "book/book_grid.h"
+#include "book/book_store.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <filesystem>
+
+using namespace booktest;
+
+namespace
+{
+// ---- the failing VFS ----------------------------------------------------------------------
+
+struct FaultState
+{
+    sqlite3_vfs* system = nullptr;
+    int writes = 0;
+    int failAt = 0; // 0: never fail
+    bool keepFailing = false;
+};
+FaultState g_fault;
+
+struct FaultFile
+{
+    sqlite3_file base;
+    sqlite3_file* real; // the system VFS's file, allocated right after this struct
+};
+
+sqlite3_file* Real(sqlite3_file* file)
+{
+    return reinterpret_cast<FaultFile*>(file)->real;
+}
+
+int FaultClose(sqlite3_file* f)
+{
+    return Real(f)->pMethods->xClose(Real(f));
+}
+int FaultRead(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset)
+{
+    return Real(f)->pMethods->xRead(Real(f), data, amount, offset);
+}
+int FaultWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
+{
+    g_fault.writes += 1;
+    const bool fail = g_fault.failAt != 0 && (g_fault.keepFailing ? g_fault.writes >= g_fault.failAt
+                                                                  : g_fault.writes == g_fault.failAt);
+    if (fail)
+        return SQLITE_FULL;
+    return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
+}
+int FaultTruncate(sqlite3_file* f, sqlite3_int64 size)
+{
+    return Real(f)->pMethods->xTruncate(Real(f), size);
+}
+int FaultSync(sqlite3_file* f, int flags)
+{
+    return Real(f)->pMethods->xSync(Real(f), flags);
+}
+int FaultFileSize(sqlite3_file* f, sqlite3_int64* size)
+{
+    return Real(f)->pMethods->xFileSize(Real(f), size);
+}
+int FaultLock(sqlite3_file* f, int level)
+{
+    return Real(f)->pMethods->xLock(Real(f), level);
+}
+int FaultUnlock(sqlite3_file* f, int level)
+{
+    return Real(f)->pMethods->xUnlock(Real(f), level);
+}
+int FaultCheckReservedLock(sqlite3_file* f, int* out)
+{
+    return Real(f)->pMethods->xCheckReservedLock(Real(f), out);
+}
+int FaultFileControl(sqlite3_file* f, int op, void* arg)
+{
+    return Real(f)->pMethods->xFileControl(Real(f), op, arg);
+}
+int FaultSectorSize(sqlite3_file* f)
+{
+    return Real(f)->pMethods->xSectorSize(Real(f));
+}
+int FaultDeviceCharacteristics(sqlite3_file* f)
+{
+    return Real(f)->pMethods->xDeviceCharacteristics(Real(f));
+}
+
+// Version 1 methods: without shared memory the connection keeps to rollback journals.
+const sqlite3_io_methods kFaultMethods = {1,
+                                          FaultClose,
+                                          FaultRead,
+                                          FaultWrite,
+                                          FaultTruncate,
+                                          FaultSync,
+                                          FaultFileSize,
+                                          FaultLock,
+                                          FaultUnlock,
+                                          FaultCheckReservedLock,
+                                          FaultFileControl,
+                                          FaultSectorSize,
+                                          FaultDeviceCharacteristics,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr,
+                                          nullptr};
+
+int FaultOpen(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    auto* fault = reinterpret_cast<FaultFile*>(file);
+    fault->real = reinterpret_cast<sqlite3_file*>(fault + 1);
+    fault->base.pMethods = nullptr;
+    const int rc = g_fault.system->xOpen(g_fault.system, name, fault->real, flags, outFlags);
+    if (fault->real->pMethods != nullptr)
+        fault->base.pMethods = &kFaultMethods;
+    return rc;
+}
+
+// Makes the failing VFS the default while it lives.
+class FaultVfs
+{
+public:
+    FaultVfs()
+    {
+        g_fault = FaultState{};
+        g_fault.system = sqlite3_vfs_find(nullptr);
+        vfs_ = *g_fault.system;
+        vfs_.szOsFile = static_cast<int>(sizeof(FaultFile)) + g_fault.system->szOsFile;
+        vfs_.zName = "failing-writes";
+        vfs_.xOpen = FaultOpen;
+        vfs_.pNext = nullptr;
+        EXPECT_EQ(sqlite3_vfs_register(&vfs_, 1), SQLITE_OK);
+    }
+    ~FaultVfs() { sqlite3_vfs_unregister(&vfs_); }
+    FaultVfs(const FaultVfs&) = delete;
+    FaultVfs& operator=(const FaultVfs&) = delete;
+
+    void Arm(int failAt, bool keepFailing)
+    {
+        g_fault.writes = 0;
+        g_fault.failAt = failAt;
+        g_fault.keepFailing = keepFailing;
+    }
+    void Disarm() { g_fault.failAt = 0; }
+    int writes() const { return g_fault.writes; }
+
+private:
+    sqlite3_vfs vfs_{};
+};
+
+// ---- the test -----------------------------------------------------------------------------
+
+// Changes the grid of the default book so that its close rewrites every row differently.
+void ChangeGrid(Book* book)
+{
+    BookMoveDown(book);
+    BookMoveRight(book);
+    BookInsertDown(book, book->nref);
+    BookAdvanceRef(book);
+    BookExchangeUp(book);
+    BookMoveUp(book);
+    BookMoveLeft(book);
+}
+} // namespace
+
+TEST(CloseFault, ClosingOnAFailingDiskKeepsThePreviousTitleAndGrid)
+{
+    DocumentsFixture documents;
+    const std::string previous = documents.File("previous.trvx");
+    const std::string path = documents.File("book.trvx");
+    WriteDefaultBook(previous);
+    const StoredGrid before = ReadStoredGrid(previous);
+    const std::string previousBytes = ReadBytes(previous);
+
+    FaultVfs vfs;
+    WriteBytes(path, previousBytes);
+    Book* book = BookOpen(path.c_str());
+    ASSERT_NE(book, nullptr);
+    ChangeGrid(book);
+    vfs.Arm(0, false);
+    ASSERT_EQ(BookClose(book), 1);
+    const int writesPerClose = vfs.writes();
+    const StoredGrid after = ReadStoredGrid(path);
+    ASSERT_GT(writesPerClose, 2);
+    ASSERT_NE(after, before);
+
+    for (bool keepFailing : {false, true})
+    {
+        for (int n = 1; n <= writesPerClose; ++n)
+        {
+            SCOPED_TRACE(std::string(keepFailing ? "from write " : "only write ") + std::to_string(n));
+            std::filesystem::remove(path + "-journal");
+            WriteBytes(path, previousBytes);
+            book = BookOpen(path.c_str());
+            ASSERT_NE(book, nullptr);
+            ChangeGrid(book);
+            vfs.Arm(n, keepFailing);
+            EXPECT_EQ(BookClose(book), 0);
+            vfs.Disarm();
+            // A journal left behind by a failed rollback is played back by the next open.
+            Book* reopened = BookOpen(path.c_str());
+            EXPECT_NE(reopened, nullptr);
+            BookDiscard(reopened);
+            EXPECT_EQ(ReadStoredGrid(path), before);
+        }
+    }
+}

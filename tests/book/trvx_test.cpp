@@ -1,0 +1,108 @@
+// Tests of the trvx tool through its executable: building the default book and dumping it, and
+// the clear failures (non-zero status, a message, the file untouched) for files that are not
+// books, existing books, missing folders and wrong usage.
+#include "book_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace booktest;
+
+namespace
+{
+struct RunResult
+{
+    int status;
+    std::string output; // stdout and stderr together
+};
+
+std::string Quoted(const std::string& text)
+{
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+RunResult RunTrvx(const std::string& arguments)
+{
+    RunResult result{-1, {}};
+    std::FILE* pipe = popen((Quoted(TRVX_EXECUTABLE) + " " + arguments + " 2>&1").c_str(), "r");
+    if (pipe == nullptr)
+        return result;
+    char buffer[4096];
+    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+        result.output.append(buffer, got);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+} // namespace
+
+TEST(Trvx, BuildsTheDefaultBookAndDumpsItsChainsInSaveOrder)
+{
+    DocumentsFixture documents("Zoë's docs");
+    const std::string book = documents.File("tavrin.trvx");
+    const RunResult build = RunTrvx("build-default " + Quoted(book));
+    ASSERT_EQ(build.status, 0) << build.output;
+    const std::string bytes = ReadBytes(book);
+
+    const RunResult dump = RunTrvx("dump " + Quoted(book));
+    ASSERT_EQ(dump.status, 0) << dump.output;
+    EXPECT_EQ(ReadBytes(book), bytes) << "dump must not write";
+    const std::string base = documents.programFolder();
+    EXPECT_EQ(dump.output.find("title: header 0, current 0, total 24, loop 1, prompt 0, nref 25, tagrow 16, "
+                               "tagcol 16\nchain 1: 8 objects\n  * 0\tairplane.x\t" +
+                               base + "/Airplane/airplane.x\n    1\tsphere0.x\t" + base +
+                               "/Misc/sphere0.x\n"),
+              0u)
+        << dump.output;
+    EXPECT_NE(
+        dump.output.find("chain 2: 13 objects\n    20\tknot.x\t" + base + "/Misc/knot.x\n    8\tcar2.x\t"),
+        std::string::npos);
+    EXPECT_NE(
+        dump.output.find("chain 3: 3 objects\n    23\tcytovirus.x\t" + base + "/Virus/cytovirus.x\n    21\t"),
+        std::string::npos);
+}
+
+TEST(Trvx, RefusesFilesThatAreNotBooksAndLeavesThemAlone)
+{
+    TempFolder temp;
+    const std::string text = temp.File("notes.trvx");
+    WriteBytes(text, "not a book\n");
+    const RunResult dump = RunTrvx("dump " + Quoted(text));
+    EXPECT_NE(dump.status, 0);
+    EXPECT_NE(dump.output.find("is not a carousel book"), std::string::npos) << dump.output;
+    EXPECT_EQ(ReadBytes(text), "not a book\n");
+
+    const RunResult missing = RunTrvx("dump " + Quoted(temp.File("missing.trvx")));
+    EXPECT_NE(missing.status, 0);
+    EXPECT_NE(missing.output.find("does not exist"), std::string::npos) << missing.output;
+}
+
+TEST(Trvx, BuildDefaultRefusesAnExistingBookAndAMissingFolder)
+{
+    DocumentsFixture documents;
+    const std::string book = documents.File("tavrin.trvx");
+    ASSERT_EQ(RunTrvx("build-default " + Quoted(book)).status, 0);
+    const std::string bytes = ReadBytes(book);
+    const RunResult again = RunTrvx("build-default " + Quoted(book));
+    EXPECT_NE(again.status, 0);
+    EXPECT_NE(again.output.find("already exists"), std::string::npos) << again.output;
+    EXPECT_EQ(ReadBytes(book), bytes);
+
+    const RunResult nowhere = RunTrvx("build-default " + Quoted(documents.File("no/such/folder/b.trvx")));
+    EXPECT_NE(nowhere.status, 0);
+    EXPECT_NE(nowhere.output.find("cannot build"), std::string::npos) << nowhere.output;
+}
+
+TEST(Trvx, WrongUsageShowsHowToCallIt)
+{
+    const RunResult result = RunTrvx("frobnicate");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("usage: trvx build-default FILE"), std::string::npos) << result.output;
+}
