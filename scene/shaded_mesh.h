@@ -1,0 +1,67 @@
+// This file contains `CShadedMesh`, one model of the carousel made ready to draw: its geometry in
+// the scene's single vertex layout (normals computed when the file has none) and, per material, an
+// effect, a texture and a recorded parameter block. A failed load returns the failing call's code
+// and may leave part of the model behind; Unload (or the destructor) releases whatever is held.
+#pragma once
+
+#include "platform/core/win_types.h"
+#include "platform/graphics/d3d9.h"
+#include "platform/graphics/d3dx_effect.h"
+
+struct ID3DXMesh;
+
+// The scene's vertex: position, normal, one texture coordinate set (32 bytes).
+struct SceneVertex
+{
+    FLOAT x, y, z;
+    FLOAT nx, ny, nz;
+    FLOAT u, v;
+};
+static_assert(sizeof(SceneVertex) == 32, "the declaration in chain loading expects 32-byte vertices");
+
+// The declaration of SceneVertex, ended by D3DDECL_END.
+extern const D3DVERTEXELEMENT9 g_SceneVertexElements[4];
+
+// One material: its effect, the values recorded for it and its texture. Copies take their own
+// references; the block handle belongs to the (shared) effect and is copied as it is.
+struct MeshMaterial
+{
+    MeshMaterial() = default;
+    MeshMaterial(const MeshMaterial& other);
+    MeshMaterial& operator=(const MeshMaterial& other);
+    ~MeshMaterial();
+    // Releases the effect and the texture and forgets the block.
+    void Clear();
+
+    ID3DXEffect* pMatEffect = nullptr;
+    D3DXHANDLE hBlock = nullptr;
+    IDirect3DTexture9* pMatTexture = nullptr;
+};
+
+class CShadedMesh
+{
+public:
+    CShadedMesh() = default;
+    CShadedMesh(const CShadedMesh& other);
+    CShadedMesh(CShadedMesh&& other) noexcept;
+    CShadedMesh& operator=(const CShadedMesh& other);
+    CShadedMesh& operator=(CShadedMesh&& other) noexcept;
+    ~CShadedMesh();
+
+    // Loads the X file at `path` for `device`. S_OK; the failing platform call's code (the object
+    // may then hold a mesh: Unload it); E_OUTOFMEMORY when the material records cannot be made.
+    // Needs the scene effect, the pool, the white texture and the cube texture of chain loading.
+    HRESULT Load(IDirect3DDevice9* device, LPCWSTR path);
+    // Draws every subset with its material's effect; inside a scene, after the frame's values are set.
+    void Draw(IDirect3DDevice9* device) const;
+    // Releases the records and the mesh and leaves the object empty; safe on any object.
+    void Unload();
+
+    WCHAR strSourcePath[MAX_PATH] = {};
+    ID3DXMesh* pGeometry = nullptr;
+    MeshMaterial* pMaterialTable = nullptr;
+    DWORD nMaterials = 0;
+
+private:
+    void CopyFrom(const CShadedMesh& other);
+};
