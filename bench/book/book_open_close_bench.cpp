@@ -1,0 +1,93 @@
+// Benchmarks of opening and closing a book file: a book of 100 cells in 10 chains, as the
+// program's books are (it refuses to grow past 100 cells), and one of 10,000 cells in 100 chains
+// to show how the cost grows. Closing rewrites the title and every grid row in one transaction
+// with a full sync; opening reads and checks the whole grid. The files live in a temporary folder.
+#include "book/book_grid.h"
+#include "book/book_store.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace
+{
+// A book file of `cells` cells in `chains` chains of equal length, made once per size.
+std::string MakeBook(int cells, int chains)
+{
+    static const std::filesystem::path folder = []
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bookbench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            std::abort();
+        setenv("XDG_DOCUMENTS_DIR", pattern.c_str(), 1);
+        return std::filesystem::path(pattern);
+    }();
+    const std::string path = (folder / ("book-" + std::to_string(cells) + ".trvx")).string();
+    if (std::filesystem::exists(path))
+        return path;
+    if (BookCreateFile(path.c_str()) != 1)
+        std::abort();
+    Book* book = BookOpen(path.c_str());
+    if (book == nullptr)
+        std::abort();
+    const int perChain = cells / chains;
+    for (int chain = 0; chain < chains; ++chain)
+    {
+        for (int k = chain == 0 ? 1 : 0; k < perChain; ++k)
+        {
+            if (k == 0)
+                BookInsertDown(book, book->nref);
+            else
+                BookInsertRight(book, book->nref);
+            BookAdvanceRef(book);
+        }
+    }
+    if (BookClose(book) != 1)
+        std::abort();
+    return path;
+}
+
+void OpenAndClose(benchmark::State& state)
+{
+    const std::string path = MakeBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+    {
+        Book* book = BookOpen(path.c_str());
+        if (book == nullptr || BookClose(book) != 1)
+        {
+            state.SkipWithError("the book did not open and close");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void OpenOnly(benchmark::State& state)
+{
+    const std::string path = MakeBook(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    for (auto _ : state)
+    {
+        Book* book = BookOpen(path.c_str());
+        if (book == nullptr)
+        {
+            state.SkipWithError("the book did not open");
+            break;
+        }
+        BookDiscard(book);
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+} // namespace
+
+BENCHMARK(OpenAndClose)
+    ->ArgNames({"cells", "chains"})
+    ->Args({100, 10})
+    ->Args({10000, 100})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenOnly)
+    ->ArgNames({"cells", "chains"})
+    ->Args({100, 10})
+    ->Args({10000, 100})
+    ->Unit(benchmark::kMillisecond);
