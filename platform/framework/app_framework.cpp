@@ -1,0 +1,622 @@
+// This file contains the framework's set-up, its main window and window procedure, and the main
+// loop with its frames: callback registration, initialisation, window creation and sizing, event
+// pumping into window messages, the hot keys, menu commands and the queries of the current state.
+// Device selection and the device's lifecycle are in device_lifecycle.cpp. A failure records the
+// exit code and leaves the framework in a state DXUTShutdown can always clean up.
+#include "platform/framework/app_framework.h"
+
+#include "platform/framework/client_area.h"
+#include "platform/framework/framework_state.h"
+#include "platform/framework/imgui_layer.h"
+#include "platform/framework/menu_bar.h"
+#include "platform/framework/program_icon.h"
+#include "platform/framework/wide_text.h"
+#include "platform/framework/win_user.h"
+
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+namespace platform
+{
+namespace
+{
+
+constexpr int kInitialClientWidth = 640;
+constexpr int kInitialClientHeight = 480;
+constexpr Uint32 kSdlSubsystems = SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS;
+
+bool IsKeyMessage(UINT message)
+{
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
+}
+
+bool IsFirstPress(LPARAM lParam)
+{
+    return (HIWORD(lParam) & KF_REPEAT) == 0;
+}
+
+// A resize by the user (or the system) in windowed mode resets the device to the new client size.
+void HandleSizeChange()
+{
+    FrameworkState& state = Framework();
+    if (!state.device || !state.window || !state.settings.d3d9.pp.Windowed || state.changingDevice)
+        return;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(state.window->sdl, &drawableWidth, &drawableHeight);
+    const int width = drawableWidth;
+    const int height = drawableHeight - MenuBarPixels();
+    if (width <= 0 || height <= 0)
+        return;
+    if (static_cast<UINT>(width) == state.backBuffer.Width &&
+        static_cast<UINT>(height) == state.backBuffer.Height)
+        return;
+    ChangeDevice(true, width, height);
+}
+
+LRESULT FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    FrameworkState& state = Framework();
+    if (IsKeyMessage(message) && state.callbacks.keyboard.function)
+    {
+        const bool down = message == WM_KEYDOWN || message == WM_SYSKEYDOWN;
+        const bool alt = (GetKeyState(static_cast<int>(VK_MENU)) < 0) || (HIWORD(lParam) & KF_ALTDOWN) != 0;
+        state.callbacks.keyboard.function(static_cast<UINT>(wParam), down, alt,
+                                          state.callbacks.keyboard.context);
+    }
+    if (state.callbacks.messages.function)
+    {
+        bool noFurtherProcessing = false;
+        const LRESULT result = state.callbacks.messages.function(
+            window, message, wParam, lParam, &noFurtherProcessing, state.callbacks.messages.context);
+        if (noFurtherProcessing)
+            return result;
+    }
+    switch (message)
+    {
+    case WM_SIZE:
+        state.minimized = wParam == SIZE_MINIMIZED;
+        if (!state.minimized)
+            HandleSizeChange();
+        break;
+    case WM_KEYDOWN:
+        if (wParam == VK_ESCAPE && state.escapeQuits && IsFirstPress(lParam))
+        {
+            SendMessageW(window, WM_CLOSE, 0, 0);
+            return 0;
+        }
+        if (wParam == VK_PAUSE && state.pauseTogglesTime && IsFirstPress(lParam))
+        {
+            state.timer.SetPaused(!state.timer.IsPaused());
+            return 0;
+        }
+        break;
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_RETURN && state.altEnterTogglesFullScreen && (HIWORD(lParam) & KF_ALTDOWN) &&
+            IsFirstPress(lParam))
+        {
+            DXUTToggleFullScreen();
+            return 0;
+        }
+        break;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcW(window, message, wParam, lParam);
+}
+
+TranslationContext CurrentTranslationContext()
+{
+    FrameworkState& state = Framework();
+    TranslationContext context;
+    PlatformWindow* window = state.window.get();
+    if (!window || !window->sdl)
+        return context;
+    context.window = window;
+    context.sdlWindowId = SDL_GetWindowID(window->sdl);
+    context.pixelsPerPoint = PixelsPerPoint();
+    context.clientTop = MenuBarPixels();
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window->sdl, &drawableWidth, &drawableHeight);
+    context.clientWidth = drawableWidth;
+    context.clientHeight = std::max(drawableHeight - context.clientTop, 0);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window->sdl, &x, &y);
+    context.screenX = static_cast<int>(std::lround(static_cast<float>(x) * context.pixelsPerPoint));
+    context.screenY =
+        static_cast<int>(std::lround(static_cast<float>(y) * context.pixelsPerPoint)) + context.clientTop;
+    context.captured = GetCapture() == window;
+    context.menuWantsMouse = window->menuAttached && ImGuiMenuIsOpen();
+    return context;
+}
+
+// Turns every waiting SDL event into queued window messages.
+void PumpEvents()
+{
+    FrameworkState& state = Framework();
+    std::vector<WindowMessage> messages;
+    SDL_Event event;
+    while (SDL_PollEvent(&event))
+    {
+        ImGuiProcessEvent(event);
+        if (!state.window)
+            continue;
+        messages.clear();
+        state.translator.Translate(event, CurrentTranslationContext(), messages);
+        for (const WindowMessage& message : messages)
+            PostMessageW(message.window, message.message, message.wParam, message.lParam);
+    }
+}
+
+// Hands every queued message to its window; true when WM_QUIT was reached.
+bool DispatchPostedMessages()
+{
+    WindowMessage message;
+    while (TakePostedMessage(message))
+    {
+        if (!message.window)
+        {
+            if (message.message == WM_QUIT)
+                return true;
+            continue;
+        }
+        SendMessageW(message.window, message.message, message.wParam, message.lParam);
+    }
+    return false;
+}
+
+// Clears what the back buffer does not cover (the strip a menu bar leaves, a window not yet
+// resized), keeping the GL state the device set.
+void ClearWindowMargins()
+{
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(colour[0], colour[1], colour[2], colour[3]);
+    if (scissor)
+        glEnable(GL_SCISSOR_TEST);
+}
+
+} // namespace
+
+FrameworkState& Framework()
+{
+    static FrameworkState state;
+    return state;
+}
+
+float PixelsPerPoint()
+{
+    FrameworkState& state = Framework();
+    if (!state.window || !state.window->sdl)
+        return 1.f;
+    int width = 0;
+    int height = 0;
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GetWindowSize(state.window->sdl, &width, &height);
+    SDL_GL_GetDrawableSize(state.window->sdl, &drawableWidth, &drawableHeight);
+    return (width > 0 && drawableWidth > 0) ? static_cast<float>(drawableWidth) / static_cast<float>(width)
+                                            : 1.f;
+}
+
+int MenuBarPixels()
+{
+    FrameworkState& state = Framework();
+    if (!state.window || !state.window->menuAttached || !HasImGuiContext())
+        return 0;
+    return static_cast<int>(std::ceil(MenuBarHeight(state.window->menu) * PixelsPerPoint()));
+}
+
+void LargestWindowedBackBuffer(int& width, int& height)
+{
+    FrameworkState& state = Framework();
+    SDL_Rect usable{0, 0, 0, 0};
+    const int display = state.window ? std::max(SDL_GetWindowDisplayIndex(state.window->sdl), 0) : 0;
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0)
+        return;
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+    if (!state.window || SDL_GetWindowBordersSize(state.window->sdl, &top, &left, &bottom, &right) != 0)
+        top = left = bottom = right = 0;
+    const float scale = PixelsPerPoint();
+    const int maxWidth = static_cast<int>(static_cast<float>(usable.w - left - right) * scale);
+    const int maxHeight =
+        static_cast<int>(static_cast<float>(usable.h - top - bottom) * scale) - MenuBarPixels();
+    width = std::clamp(width, 1, std::max(maxWidth, 1));
+    height = std::clamp(height, 1, std::max(maxHeight, 1));
+}
+
+void FitWindowToBackBuffer(int width, int height)
+{
+    FrameworkState& state = Framework();
+    if (!state.window || !state.window->sdl)
+        return;
+    SDL_Window* sdl = state.window->sdl;
+    const float scale = PixelsPerPoint();
+    const int pointsWidth = static_cast<int>(std::ceil(static_cast<float>(width) / scale));
+    const int pointsHeight =
+        static_cast<int>(std::ceil(static_cast<float>(height + MenuBarPixels()) / scale));
+    SDL_SetWindowSize(sdl, pointsWidth, pointsHeight);
+    // Keep the window on its monitor.
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(sdl), 0), &usable) != 0)
+        return;
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(sdl, &x, &y);
+    const int keptX = std::max(std::min(x, usable.x + usable.w - pointsWidth), usable.x);
+    const int keptY = std::max(std::min(y, usable.y + usable.h - pointsHeight), usable.y);
+    if (keptX != x || keptY != y)
+        SDL_SetWindowPosition(sdl, keptX, keptY);
+}
+
+ClientArea GetClientArea()
+{
+    FrameworkState& state = Framework();
+    ClientArea area;
+    if (!state.window || !state.window->sdl)
+        return area;
+    area.top = MenuBarPixels();
+    area.pixelsPerPoint = PixelsPerPoint();
+    if (state.device)
+    {
+        area.width = static_cast<int>(state.backBuffer.Width);
+        area.height = static_cast<int>(state.backBuffer.Height);
+    }
+    else
+    {
+        SDL_GL_GetDrawableSize(state.window->sdl, &area.width, &area.height);
+        area.height = std::max(area.height - area.top, 0);
+    }
+    return area;
+}
+
+bool ChooseMenuCommand(UINT id)
+{
+    FrameworkState& state = Framework();
+    PlatformWindow* window = state.window.get();
+    if (!IsLiveWindow(window) || !window->menuAttached)
+        return false;
+    const MenuResource* menu = MenuResourceOf(window->menu);
+    if (!menu)
+        return false;
+    for (const MenuPopup& popup : menu->popups)
+    {
+        for (const MenuItem& item : popup.items)
+        {
+            if (!item.separator && item.id == id)
+                return !item.grayed && PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0) != FALSE;
+        }
+    }
+    return false;
+}
+
+void RenderFrame()
+{
+    FrameworkState& state = Framework();
+    state.timer.Advance();
+    const double time = state.timer.Time();
+    const float elapsed = state.timer.Elapsed();
+    ClearWindowMargins();
+    const bool imguiFrame = BeginImGuiFrame();
+    if (imguiFrame && state.window->menuAttached)
+    {
+        if (const UINT command = DrawMenuBar(state.window->menu))
+            ChooseMenuCommand(command);
+    }
+    if (state.callbacks.frameMove.function)
+        state.callbacks.frameMove.function(time, elapsed, state.callbacks.frameMove.context);
+    // The frame-move callback may have released the device (a failed change).
+    if (state.device && state.callbacks.frameRender.function)
+        state.callbacks.frameRender.function(state.device, time, elapsed,
+                                             state.callbacks.frameRender.context);
+    EndImGuiFrame();
+    SDL_GL_SwapWindow(state.window->sdl);
+    ++state.framesRendered;
+    CountFrameForStatistics();
+}
+
+} // namespace platform
+
+using platform::Framework;
+using platform::FrameworkState;
+
+// ---- Callback registration ----------------------------------------------------------------------
+
+void DXUTSetCallbackD3D9DeviceAcceptable(LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE callback, void* userContext)
+{
+    Framework().callbacks.acceptable = {callback, userContext};
+}
+void DXUTSetCallbackDeviceChanging(LPDXUTCALLBACKMODIFYDEVICESETTINGS callback, void* userContext)
+{
+    Framework().callbacks.modify = {callback, userContext};
+}
+void DXUTSetCallbackD3D9DeviceCreated(LPDXUTCALLBACKD3D9DEVICECREATED callback, void* userContext)
+{
+    Framework().callbacks.created = {callback, userContext};
+}
+void DXUTSetCallbackD3D9DeviceReset(LPDXUTCALLBACKD3D9DEVICERESET callback, void* userContext)
+{
+    Framework().callbacks.reset = {callback, userContext};
+}
+void DXUTSetCallbackD3D9DeviceLost(LPDXUTCALLBACKD3D9DEVICELOST callback, void* userContext)
+{
+    Framework().callbacks.lost = {callback, userContext};
+}
+void DXUTSetCallbackD3D9DeviceDestroyed(LPDXUTCALLBACKD3D9DEVICEDESTROYED callback, void* userContext)
+{
+    Framework().callbacks.destroyed = {callback, userContext};
+}
+void DXUTSetCallbackFrameMove(LPDXUTCALLBACKFRAMEMOVE callback, void* userContext)
+{
+    Framework().callbacks.frameMove = {callback, userContext};
+}
+void DXUTSetCallbackD3D9FrameRender(LPDXUTCALLBACKD3D9FRAMERENDER callback, void* userContext)
+{
+    Framework().callbacks.frameRender = {callback, userContext};
+}
+void DXUTSetCallbackKeyboard(LPDXUTCALLBACKKEYBOARD callback, void* userContext)
+{
+    Framework().callbacks.keyboard = {callback, userContext};
+}
+void DXUTSetCallbackMsgProc(LPDXUTCALLBACKMSGPROC callback, void* userContext)
+{
+    Framework().callbacks.messages = {callback, userContext};
+}
+
+// ---- Set-up -------------------------------------------------------------------------------------
+
+HRESULT DXUTInit(bool parseCommandLine, bool showMsgBoxOnError, const WCHAR* extraCommandLine, bool)
+{
+    FrameworkState& state = Framework();
+    if (state.initialised)
+        return S_OK;
+    state.exitCode = 0;
+    state.commandLine = {};
+    if (parseCommandLine)
+        platform::ParseCommandLine(platform::ProgramCommandLine(), state.commandLine);
+    if (extraCommandLine)
+        platform::ParseCommandLine(extraCommandLine, state.commandLine);
+    state.showMessageBoxes = showMsgBoxOnError && !state.commandLine.noErrorMessageBoxes;
+    // Mesa reads this when the GL driver is loaded, which happens with the window's creation.
+    if (state.commandLine.forceReference.value_or(false))
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    if (SDL_InitSubSystem(platform::kSdlSubsystems) != 0)
+    {
+        state.exitCode = static_cast<int>(platform::FrameworkExit::Failure);
+        return E_FAIL;
+    }
+    state.videoStarted = true;
+    state.initialised = true;
+    return S_OK;
+}
+
+void DXUTSetCursorSettings(bool showCursorWhenFullScreen, bool clipCursorWhenFullScreen)
+{
+    FrameworkState& state = Framework();
+    state.showCursorWhenFullScreen = showCursorWhenFullScreen;
+    state.clipCursorWhenFullScreen = clipCursorWhenFullScreen;
+}
+
+void DXUTSetHotkeyHandling(bool altEnterToToggleFullscreen, bool escapeToQuit, bool pauseToToggleTimePause)
+{
+    FrameworkState& state = Framework();
+    state.altEnterTogglesFullScreen = altEnterToToggleFullscreen;
+    state.escapeQuits = escapeToQuit;
+    state.pauseTogglesTime = pauseToToggleTimePause;
+}
+
+HRESULT DXUTCreateWindow(const WCHAR* title, HINSTANCE, HICON icon, HMENU menu, int x, int y)
+{
+    FrameworkState& state = Framework();
+    if (!state.initialised)
+    {
+        if (const HRESULT hr = DXUTInit(); FAILED(hr))
+            return hr;
+    }
+    if (state.window)
+        return S_OK;
+    platform::CreateImGuiContext();
+
+    auto window = std::make_unique<PlatformWindow>();
+    window->title = title ? std::u16string(title) : std::u16string();
+    window->className = u"Direct3DWindowClass";
+    window->icon = icon;
+    window->menu = platform::MenuResourceOf(menu) ? menu : nullptr;
+    window->menuAttached = window->menu != nullptr;
+    window->procedure = platform::FrameworkWindowProcedure;
+
+    state.requestedX = state.commandLine.startX.value_or(x);
+    state.requestedY = state.commandLine.startY.value_or(y);
+    const int sdlX =
+        state.requestedX == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : state.requestedX;
+    const int sdlY =
+        state.requestedY == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : state.requestedY;
+    const int menuHeight = window->menu && platform::HasImGuiContext()
+                               ? static_cast<int>(std::ceil(platform::MenuBarHeight(window->menu)))
+                               : 0;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+    window->sdl = SDL_CreateWindow(platform::Utf8FromWide(window->title).c_str(), sdlX, sdlY,
+                                   platform::kInitialClientWidth, platform::kInitialClientHeight + menuHeight,
+                                   SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
+                                       SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window->sdl)
+    {
+        state.exitCode = static_cast<int>(platform::FrameworkExit::Failure);
+        return E_FAIL;
+    }
+    if (SDL_Surface* picture = platform::IconSurface(icon))
+        SDL_SetWindowIcon(window->sdl, picture);
+    platform::RegisterWindow(window.get());
+    state.window = std::move(window);
+    // The size above was in SDL's units; the client area is 640 by 480 real pixels.
+    platform::FitWindowToBackBuffer(platform::kInitialClientWidth, platform::kInitialClientHeight);
+    return S_OK;
+}
+
+HRESULT DXUTMainLoop(HACCEL)
+{
+    FrameworkState& state = Framework();
+    if (!state.window || !state.device || state.inMainLoop)
+    {
+        if (state.exitCode == 0 ||
+            state.exitCode == static_cast<int>(platform::FrameworkExit::UsingReferenceDevice))
+            state.exitCode = static_cast<int>(platform::FrameworkExit::Failure);
+        return E_FAIL;
+    }
+    state.inMainLoop = true;
+    state.timer.Start(state.commandLine.constantFrameTime);
+    platform::ResetStatistics();
+    bool closeSent = false;
+    for (;;)
+    {
+        platform::PumpEvents();
+        if (platform::DispatchPostedMessages())
+            break;
+        PlatformWindow* window = state.window.get();
+        // A device that failed during the loop ends the program, as a failed creation does.
+        if (!state.device && IsWindow(window))
+            DestroyWindow(window);
+        if (state.device && IsWindow(window) && !state.minimized && !state.renderingPaused)
+            platform::RenderFrame();
+        else
+            SDL_Delay(10);
+        const auto& quitAfter = state.commandLine.quitAfterFrame;
+        if (quitAfter && !closeSent && state.framesRendered >= *quitAfter)
+        {
+            PostMessageW(window, WM_CLOSE, 0, 0);
+            closeSent = true;
+        }
+    }
+    state.inMainLoop = false;
+    return S_OK;
+}
+
+int DXUTGetExitCode()
+{
+    return Framework().exitCode;
+}
+
+void DXUTShutdown()
+{
+    FrameworkState& state = Framework();
+    if (state.window && state.glContext)
+        SDL_GL_MakeCurrent(state.window->sdl, state.glContext);
+    platform::ReleaseDevice();
+    platform::DestroyImGui();
+    if (state.glContext)
+        SDL_GL_DeleteContext(state.glContext);
+    if (state.window)
+    {
+        platform::UnregisterWindow(state.window.get());
+        if (state.window->sdl)
+            SDL_DestroyWindow(state.window->sdl);
+    }
+    platform::ClearMessageState();
+    if (state.d3d)
+        state.d3d->Release();
+    if (state.commandLine.forceReference.value_or(false))
+        unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    if (state.videoStarted)
+        SDL_QuitSubSystem(platform::kSdlSubsystems);
+    const int exitCode = state.exitCode;
+    state = FrameworkState{};
+    state.exitCode = exitCode;
+}
+
+// ---- Queries ------------------------------------------------------------------------------------
+
+IDirect3D9* DXUTGetD3D9Object()
+{
+    return Framework().d3d;
+}
+
+IDirect3DDevice9* DXUTGetD3D9Device()
+{
+    return Framework().device;
+}
+
+const D3DSURFACE_DESC* DXUTGetD3D9BackBufferSurfaceDesc()
+{
+    FrameworkState& state = Framework();
+    return state.device ? &state.backBuffer : nullptr;
+}
+
+const D3DPRESENT_PARAMETERS* DXUTGetD3D9PresentParameters()
+{
+    FrameworkState& state = Framework();
+    return state.device ? &state.settings.d3d9.pp : nullptr;
+}
+
+DXUTDeviceSettings DXUTGetDeviceSettings()
+{
+    FrameworkState& state = Framework();
+    return state.device ? state.settings : DXUTDeviceSettings{};
+}
+
+HWND DXUTGetHWND()
+{
+    PlatformWindow* window = Framework().window.get();
+    return IsWindow(window) ? window : nullptr;
+}
+
+bool DXUTIsWindowed()
+{
+    FrameworkState& state = Framework();
+    return !state.device || state.settings.d3d9.pp.Windowed != FALSE;
+}
+
+bool DXUTIsPresentIntervalImmediate()
+{
+    FrameworkState& state = Framework();
+    return state.device && state.settings.d3d9.pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE;
+}
+
+bool DXUTIsVsyncEnabled()
+{
+    FrameworkState& state = Framework();
+    return state.device && !DXUTIsPresentIntervalImmediate();
+}
+
+double DXUTGetTime()
+{
+    return Framework().timer.Time();
+}
+
+float DXUTGetElapsedTime()
+{
+    return Framework().timer.Elapsed();
+}
+
+void DXUTPause(bool pauseTime, bool pauseRendering)
+{
+    FrameworkState& state = Framework();
+    state.timer.SetPaused(pauseTime);
+    state.renderingPaused = pauseRendering;
+}
+
+bool DXUTIsTimePaused()
+{
+    return Framework().timer.IsPaused();
+}

@@ -1,0 +1,110 @@
+// This file contains the statistics texts: the frame rate over the last second with the back
+// buffer's size, format and vsync state, and the device's type, vertex processing and renderer.
+// The texts are rebuilt when asked for; with the nostats flag they stay empty.
+#include "platform/framework/framework_state.h"
+#include "platform/framework/wide_text.h"
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <string>
+
+namespace platform
+{
+namespace
+{
+
+const char* FormatName(D3DFORMAT format)
+{
+    switch (format)
+    {
+    case D3DFMT_X8R8G8B8:
+        return "X8R8G8B8";
+    case D3DFMT_A8R8G8B8:
+        return "A8R8G8B8";
+    default:
+        return "unknown format";
+    }
+}
+
+} // namespace
+
+void ResetStatistics()
+{
+    FrameStatistics& statistics = Framework().statistics;
+    statistics.windowStart = SDL_GetPerformanceCounter();
+    statistics.framesInWindow = 0;
+    statistics.fps = 0.f;
+}
+
+void CountFrameForStatistics()
+{
+    FrameStatistics& statistics = Framework().statistics;
+    ++statistics.framesInWindow;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double seconds = static_cast<double>(now - statistics.windowStart) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    if (seconds >= 1.0)
+    {
+        statistics.fps = static_cast<float>(statistics.framesInWindow / seconds);
+        statistics.framesInWindow = 0;
+        statistics.windowStart = now;
+    }
+}
+
+void UpdateDeviceStatistics()
+{
+    FrameworkState& state = Framework();
+    FrameStatistics& statistics = state.statistics;
+    const GLubyte* renderer = glGetString(GL_RENDERER);
+    statistics.renderer =
+        renderer ? WideFromUtf8(reinterpret_cast<const char*>(renderer)) : u"unknown renderer";
+    const DXUTD3D9DeviceSettings& settings = state.settings.d3d9;
+    std::u16string text = settings.DeviceType == D3DDEVTYPE_REF ? u"REF" : u"HAL";
+    if (settings.BehaviorFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING)
+        text += u" (hw vp)";
+    else if (settings.BehaviorFlags & D3DCREATE_MIXED_VERTEXPROCESSING)
+        text += u" (mixed vp)";
+    else
+        text += u" (sw vp)";
+    statistics.deviceText = text + u": " + statistics.renderer;
+}
+
+} // namespace platform
+
+LPCWSTR DXUTGetFrameStats(bool includeFPS)
+{
+    platform::FrameworkState& state = platform::Framework();
+    platform::FrameStatistics& statistics = state.statistics;
+    if (state.commandLine.noStats || !state.device)
+    {
+        statistics.frameText.clear();
+        return statistics.frameText.c_str();
+    }
+    char buffer[160];
+    const bool vsync = DXUTIsVsyncEnabled();
+    if (includeFPS)
+        std::snprintf(buffer, sizeof buffer, "%.2f fps, %ux%u %s, vsync %s",
+                      static_cast<double>(statistics.fps), state.backBuffer.Width, state.backBuffer.Height,
+                      platform::FormatName(state.backBuffer.Format), vsync ? "on" : "off");
+    else
+        std::snprintf(buffer, sizeof buffer, "%ux%u %s, vsync %s", state.backBuffer.Width,
+                      state.backBuffer.Height, platform::FormatName(state.backBuffer.Format),
+                      vsync ? "on" : "off");
+    statistics.frameText = platform::WideFromUtf8(buffer);
+    return statistics.frameText.c_str();
+}
+
+LPCWSTR DXUTGetDeviceStats()
+{
+    platform::FrameworkState& state = platform::Framework();
+    static const std::u16string empty;
+    if (state.commandLine.noStats || !state.device)
+        return empty.c_str();
+    return state.statistics.deviceText.c_str();
+}
+
+float DXUTGetFPS()
+{
+    return platform::Framework().statistics.fps;
+}

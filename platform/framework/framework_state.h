@@ -1,0 +1,126 @@
+// This file contains the framework's state in one struct, shared by the files that make up the
+// framework (set-up and loop, device lifecycle, statistics) and by tests that drive it. It
+// declares only; DXUTShutdown returns the state to its defaults apart from the exit code.
+#pragma once
+
+#include "platform/framework/app_framework.h"
+#include "platform/framework/command_line.h"
+#include "platform/framework/frame_timer.h"
+#include "platform/framework/framework_errors.h"
+#include "platform/framework/message_translation.h"
+#include "platform/framework/window_registry.h"
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+namespace platform
+{
+
+template <class Callback> struct Registered
+{
+    Callback function = nullptr;
+    void* context = nullptr;
+};
+
+struct FrameworkCallbacks
+{
+    Registered<LPDXUTCALLBACKISD3D9DEVICEACCEPTABLE> acceptable;
+    Registered<LPDXUTCALLBACKMODIFYDEVICESETTINGS> modify;
+    Registered<LPDXUTCALLBACKD3D9DEVICECREATED> created;
+    Registered<LPDXUTCALLBACKD3D9DEVICERESET> reset;
+    Registered<LPDXUTCALLBACKD3D9DEVICELOST> lost;
+    Registered<LPDXUTCALLBACKD3D9DEVICEDESTROYED> destroyed;
+    Registered<LPDXUTCALLBACKFRAMEMOVE> frameMove;
+    Registered<LPDXUTCALLBACKD3D9FRAMERENDER> frameRender;
+    Registered<LPDXUTCALLBACKKEYBOARD> keyboard;
+    Registered<LPDXUTCALLBACKMSGPROC> messages;
+};
+
+struct FrameStatistics
+{
+    Uint64 windowStart = 0; // performance counter at the start of the current one-second window
+    int framesInWindow = 0;
+    float fps = 0.f;
+    std::u16string frameText;
+    std::u16string deviceText;
+    std::u16string renderer; // the GL renderer's name, read when the device is made
+};
+
+struct FrameworkState
+{
+    FrameworkCallbacks callbacks;
+    CommandLineSettings commandLine;
+    bool initialised = false;
+    bool videoStarted = false;
+    bool showMessageBoxes = true;
+    bool showCursorWhenFullScreen = false;
+    bool clipCursorWhenFullScreen = false;
+    bool altEnterTogglesFullScreen = true;
+    bool escapeQuits = true;
+    bool pauseTogglesTime = true;
+    int exitCode = 0;
+
+    // The window.
+    std::unique_ptr<PlatformWindow> window;
+    SDL_GLContext glContext = nullptr;
+    int requestedX = CW_USEDEFAULT;
+    int requestedY = CW_USEDEFAULT;
+    bool minimized = false;
+    MessageTranslator translator;
+
+    // The device.
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    DXUTDeviceSettings settings{};
+    D3DSURFACE_DESC backBuffer{};
+    bool deviceCreatedCalled = false; // the destroyed callback is due at release
+    bool deviceResetCalled = false;   // the lost callback is due before a reset or release
+    bool firstDeviceMade = false;     // later creations no longer read the windowed/size flags
+    bool changingDevice = false;      // size messages caused by a change are not a user's resize
+    int windowedWidth = 0;            // back buffer to return to when full screen ends
+    int windowedHeight = 0;
+    int windowedX = 0;
+    int windowedY = 0;
+
+    // The loop.
+    FrameTimer timer;
+    bool renderingPaused = false;
+    bool inMainLoop = false;
+    long long framesRendered = 0;
+    FrameStatistics statistics;
+};
+
+// The one framework of the process.
+FrameworkState& Framework();
+
+// Device lifecycle (device_lifecycle.cpp).
+// Selects settings for the mode and back-buffer size and creates, resets or recreates the device.
+HRESULT ChangeDevice(bool windowed, int width, int height);
+// Lost and destroyed callbacks, release, leak check (exit code 5).
+void ReleaseDevice();
+// Records the exit code and shows its box (unless boxes are off); returns `result`.
+HRESULT ReportFailure(FrameworkExit code, HRESULT result);
+
+// Window (app_framework.cpp).
+// Pixels between the window's top edge and the client area: the attached menu bar's height.
+int MenuBarPixels();
+// SDL window coordinates to pixels.
+float PixelsPerPoint();
+// Sizes the window for a back buffer of width by height (plus the menu bar), kept on the monitor.
+void FitWindowToBackBuffer(int width, int height);
+// The largest back buffer a window fits on the window's monitor, menu bar and frame left out.
+void LargestWindowedBackBuffer(int& width, int& height);
+// Draws, presents and counts one frame.
+void RenderFrame();
+// Sends the menu command `id` to the main window, as choosing it on the menu bar does. Nothing
+// happens for an id the window's menu does not hold or holds grayed, or while the menu is detached.
+bool ChooseMenuCommand(UINT id);
+
+// Statistics (frame_statistics.cpp).
+void ResetStatistics();
+void CountFrameForStatistics();
+void UpdateDeviceStatistics();
+
+} // namespace platform

@@ -1,0 +1,118 @@
+// This file contains the framework's Dear ImGui layer over the SDL2 and OpenGL 3 backends. Its
+// state is the context and whether the backends run and a frame is open; DestroyImGui returns it
+// to nothing, so a later window starts clean.
+#include "platform/framework/imgui_layer.h"
+
+#include <imgui.h>
+#include <imgui_impl_opengl3.h>
+#include <imgui_impl_sdl.h>
+
+namespace platform
+{
+namespace
+{
+
+struct ImGuiLayer
+{
+    ImGuiContext* context = nullptr;
+    bool sdlBackend = false;
+    bool glBackend = false;
+    bool frameOpen = false;
+};
+
+ImGuiLayer& Layer()
+{
+    static ImGuiLayer layer;
+    return layer;
+}
+
+} // namespace
+
+bool CreateImGuiContext()
+{
+    ImGuiLayer& layer = Layer();
+    if (layer.context)
+        return true;
+    IMGUI_CHECKVERSION();
+    layer.context = ImGui::CreateContext();
+    if (!layer.context)
+        return false;
+    ImGuiIO& io = ImGui::GetIO();
+    io.IniFilename = nullptr; // nothing of the UI is kept between runs
+    io.LogFilename = nullptr;
+    ImGui::StyleColorsLight();
+    return true;
+}
+
+bool HasImGuiContext()
+{
+    return Layer().context != nullptr;
+}
+
+bool StartImGuiBackends(SDL_Window* window, SDL_GLContext context)
+{
+    ImGuiLayer& layer = Layer();
+    if (!layer.context)
+        return false;
+    if (!layer.sdlBackend)
+        layer.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(window, context);
+    if (layer.sdlBackend && !layer.glBackend)
+        layer.glBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
+    return layer.sdlBackend && layer.glBackend;
+}
+
+void ImGuiProcessEvent(const SDL_Event& event)
+{
+    if (Layer().sdlBackend)
+        ImGui_ImplSDL2_ProcessEvent(&event);
+}
+
+bool BeginImGuiFrame()
+{
+    ImGuiLayer& layer = Layer();
+    if (!layer.sdlBackend || !layer.glBackend || layer.frameOpen)
+        return false;
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplSDL2_NewFrame();
+    ImGui::NewFrame();
+    layer.frameOpen = true;
+    return true;
+}
+
+void EndImGuiFrame()
+{
+    ImGuiLayer& layer = Layer();
+    if (!layer.frameOpen)
+        return;
+    layer.frameOpen = false;
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+bool ImGuiMenuIsOpen()
+{
+    if (!Layer().context)
+        return false;
+    return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+void DestroyImGui()
+{
+    ImGuiLayer& layer = Layer();
+    if (layer.frameOpen)
+    {
+        ImGui::EndFrame();
+        layer.frameOpen = false;
+    }
+    if (layer.glBackend)
+        ImGui_ImplOpenGL3_Shutdown();
+    if (layer.sdlBackend)
+        ImGui_ImplSDL2_Shutdown();
+    layer.glBackend = false;
+    layer.sdlBackend = false;
+    if (layer.context)
+        ImGui::DestroyContext(layer.context);
+    layer.context = nullptr;
+}
+
+} // namespace platform
