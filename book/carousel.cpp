@@ -4,28 +4,14 @@
 #include "book/carousel.h"
 #include "book/book_grid.h"
 #include "book/book_store.h"
+#include "platform/core/file_services.h"
 #include "platform/core/text_conversion.h"
 
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
 namespace
 {
-// The last path element; both '/' and '\' separate elements.
-std::string_view FileNameOf(std::string_view path)
-{
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string_view::npos ? path : path.substr(slash + 1);
-}
-
-// The file name without its extension (the text from its last dot on).
-std::string_view StemOf(std::string_view fileName)
-{
-    const std::size_t dot = fileName.rfind('.');
-    return dot == std::string_view::npos ? fileName : fileName.substr(0, dot);
-}
-
 bool IsSameFile(const std::string& a, const std::string& b)
 {
     if (a == b)
@@ -148,18 +134,24 @@ void CCarousel::ReadContent()
 
 bool CCarousel::AddContent(const std::string& path)
 {
-    // A longer path could not be read back into the current content, and the book would no longer open.
+    // A longer path could not be read back into the current content, and the book would no longer
+    // open; every part of a path that fits a field fits a field too.
     if (m_pBook == nullptr || m_pBook->db == nullptr || path.size() > kBookTextMax ||
         path.find('\0') != std::string::npos)
         return false;
-    const std::string_view fileName = FileNameOf(path);
+    char drive[kBookTextSize];
+    char dir[kBookTextSize];
+    char fname[kBookTextSize];
+    char ext[kBookTextSize];
+    if (_splitpath_s(path.c_str(), drive, sizeof drive, dir, sizeof dir, fname, sizeof fname, ext,
+                     sizeof ext) != 0)
+        return false;
     BookContent content{};
     content.ref = m_pBook->nref;
-    std::memcpy(content.name, fileName.data(), fileName.size());
-    std::memcpy(content.path, path.data(), path.size());
+    (std::string(fname) + ext).copy(content.name, kBookTextMax);
+    path.copy(content.path, kBookTextMax);
     content.position = 0.0;
-    const std::string_view stem = StemOf(fileName);
-    std::memcpy(content.token, stem.data(), stem.size());
+    std::string(fname).copy(content.token, kBookTextMax);
     return BookAddContent(m_pBook, &content) != 0;
 }
 
@@ -188,8 +180,7 @@ void CCarousel::SaveAs(const std::string& path)
     // Copying a file onto itself would empty it before reading it; the closed file is already saved.
     if (!IsSameFile(oldPath, path))
     {
-        std::error_code error;
-        std::filesystem::copy_file(oldPath, path, std::filesystem::copy_options::overwrite_existing, error);
+        CopyFileA(oldPath.c_str(), path.c_str(), FALSE);
     }
     m_strPath = path;
     m_pBook = BookOpen(m_strPath.c_str());
