@@ -213,3 +213,16 @@ TEST(CloseFault, ClosingOnAFailingDiskKeepsThePreviousTitleAndGrid)
         }
     }
 }
+
+TEST(CloseFault, ClosingABookThatCannotBeWrittenReportsFailureAndReleasesIt)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("book.trvx");
+    WriteDefaultBook(path);
+    const std::string bytes = ReadBytes(path);
+    Book* book = BookOpenReadOnly(path.c_str());
+    ASSERT_NE(book, nullptr);
+    ChangeGrid(book);
+    EXPECT_EQ(BookClose(book), 0);
+    EXPECT_EQ(ReadBytes(path), bytes);
+}

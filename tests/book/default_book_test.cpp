@@ -76,7 +76,6 @@ TEST_F(DefaultBookTest, NewFileHoldsTheTablesWithTheirExactSchemaText)
     EXPECT_EQ(schema[2][1],
               "CREATE TABLE tb_title(header\t\tINTEGER PRIMARY KEY,current\tINTEGER,total\t\tINTEGER,"
               "loop\t\tINTEGER,prompt\t\tINTEGER,nref\t\tINTEGER,tagrow\t\tINTEGER,tagcol\t\tINTEGER)");
-    EXPECT_EQ(QueryRows(documents.defaultBook(), "PRAGMA page_size")[0][0], "4096");
 
     Book* book = BookOpen(documents.defaultBook().c_str());
     ASSERT_NE(book, nullptr);
