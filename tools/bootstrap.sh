@@ -58,8 +58,8 @@ run)
     fi
     # Until the viewer exists, show what the book tool makes of a fresh default book.
     book=$(mktemp -d)/tavrin.trvx
-    "$top/build/tools/trvx" build-default "$book"
-    exec "$top/build/tools/trvx" dump "$book"
+    "$top/build/tools/trvx/trvx" build-default "$book"
+    exec "$top/build/tools/trvx/trvx" dump "$book"
     ;;
 test)
     install_packages
