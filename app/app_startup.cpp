@@ -1,0 +1,94 @@
+// This file contains PrepareApplication. The object list is filled by walking the chain's ring
+// once, so the book's current object is the same before and after; a chain longer than the list
+// fills the list from the current object and still walks the whole ring. Diagnostics (paths, the
+// failure to build the default book) go to the debugger output only.
+#include "app/app_startup.h"
+
+#include "app/app_globals.h"
+#include "input/control_events.h"
+#include "scene/chain_state.h"
+
+#include "book/book_grid.h"
+#include "book/carousel.h"
+
+#include "platform/core/debug_output.h"
+#include "platform/core/text_conversion.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <string>
+
+namespace
+{
+
+void PrepareDialogs()
+{
+    g_TopPanel.Init(&g_PanelResources);
+    g_InfoPanel.Init(&g_PanelResources);
+
+    g_TopPanel.SetCallback(OnControlEvent);
+    g_TopPanel.AddButton(IDC_TOGGLEFULLSCREEN, u"Toggle Fullscreen", 35, 20, 125, 42, 0, false);
+    g_InfoPanel.SetCallback(OnControlEvent);
+    g_InfoPanel.AddStatic(IDC_MESHNAME, u"Mesh Name", 0, 10, 160, 40, false);
+    g_InfoPanel.AddStatic(IDC_MATERIALCOUNT, u"Number of materials: 0", 0, 30, 160, 40, false);
+}
+
+// Looks from above and in front of the ring's front place; no mouse button turns the camera, the
+// wheel zooms.
+void PrepareCamera()
+{
+    const D3DXVECTOR3 eye(0.0f, 2.4f, -5.0f);
+    const D3DXVECTOR3 lookAt(0.0f, 1.0f, -3.0f);
+    g_ViewCamera.SetViewParams(&eye, &lookAt);
+    g_ViewCamera.SetButtonMasks(0, MOUSE_WHEEL, 0);
+    g_ViewCamera.SetRadius(5.0f, 1.0f, FLT_MAX);
+    g_ViewCamera.SetCurrentRadius(5.0f);
+    g_ViewCamera.SetChangedSinceLastFrameMove(true);
+}
+
+// Opens the default book, or builds it where the carousel looked for it. False when neither works.
+bool OpenOrBuildDefaultBook()
+{
+    if (g_pCarousel->OpenDefault())
+        return true;
+    const std::string path = g_pCarousel->m_strPath;
+    OutputDebugStringA((path + "\n").c_str());
+    if (g_pCarousel->BuildDefault(path))
+        return true;
+    OutputDebugStringA("New Tavrin Book Error!\n");
+    return false;
+}
+
+void FillObjectList()
+{
+    const int chainCount = g_pCarousel->GetChainCount();
+    for (int i = 0; i < chainCount; ++i)
+    {
+        if (i < kMaxChainObjects)
+        {
+            ObjectInfo& info = g_ObjectInfo[i];
+            platform::Utf8ToWideTruncated(g_pCarousel->GetName(), info.strName, MAX_PATH);
+            const std::string path = g_pCarousel->GetPath();
+            OutputDebugStringA((path + "\n").c_str());
+            platform::Utf8ToWideTruncated(path, info.strPath, MAX_PATH);
+            OutputDebugStringW(info.strPath);
+            OutputDebugStringW(u"\n");
+        }
+        g_pCarousel->MoveRight();
+    }
+    g_nObjects = std::min(chainCount, kMaxChainObjects);
+}
+
+} // namespace
+
+void PrepareApplication()
+{
+    PrepareDialogs();
+    PrepareCamera();
+
+    g_pCarousel = new CCarousel();
+    if (!OpenOrBuildDefaultBook())
+        return;
+    BookSetSlot(g_pCarousel->m_pBook, 0);
+    FillObjectList();
+}

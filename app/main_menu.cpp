@@ -1,0 +1,81 @@
+// This file contains the main menu's table. The prompt texts travel with the resource although
+// the program shows none of them (it has no status bar); the grayed items cannot be chosen.
+#include "app/main_menu.h"
+
+#include "input/command_ids.h"
+
+#include "platform/framework/menu_bar.h"
+
+namespace
+{
+
+platform::MenuItem Command(const char16_t* text, int id, bool grayed = false)
+{
+    platform::MenuItem item;
+    item.text = text;
+    item.id = static_cast<UINT>(id);
+    item.grayed = grayed;
+    return item;
+}
+
+platform::MenuItem Separator()
+{
+    platform::MenuItem item;
+    item.separator = true;
+    return item;
+}
+
+platform::MenuResource MainMenu()
+{
+    platform::MenuResource menu;
+    menu.popups.push_back(
+        {u"&File",
+         {Command(u"&Open Viveruzi", IDM_OPEN_BOOK), Command(u"&Save Viveruzi", IDM_SAVE_BOOK),
+          Command(u"Save&As Viveruzi", IDM_SAVE_BOOK_AS), Separator(),
+          Command(u"Scan 3D Model", IDM_SCAN_MODEL, true), Command(u"&Print 3D Model", IDM_PRINT_MODEL, true),
+          Command(u"S&hare Viveruzi", IDM_SHARE_BOOK, true), Separator(), Command(u"&Exit", IDM_EXIT)}});
+    menu.popups.push_back({u"&Viveruzi",
+                           {Command(u"Add to &Previous Chain", IDM_ADD_PREVIOUS_CHAIN),
+                            Command(u"Add to Next &Chain", IDM_ADD_NEXT_CHAIN),
+                            Command(u"Add to Previous &Object", IDM_ADD_PREVIOUS_OBJECT),
+                            Command(u"Add to &Next Object", IDM_ADD_NEXT_OBJECT), Separator(),
+                            Command(u"&Delete Object", IDM_DELETE_OBJECT), Separator(),
+                            Command(u"Exch Previous Chain", IDM_EXCHANGE_PREVIOUS_CHAIN),
+                            Command(u"Exch Next Chain", IDM_EXCHANGE_NEXT_CHAIN),
+                            Command(u"Exch Previous Object", IDM_EXCHANGE_PREVIOUS_OBJECT),
+                            Command(u"Exch Next Object", IDM_EXCHANGE_NEXT_OBJECT)}});
+    menu.popups.push_back({u"&Help", {Separator(), Command(u"&About", IDM_ABOUT)}});
+
+    const struct
+    {
+        int id;
+        const char16_t* text;
+    } prompts[] = {
+        {IDM_OPEN_BOOK, u"Open Tavrin Carouse File"},
+        {IDM_SAVE_BOOK, u"Save current Tavrin Viveruzi File"},
+        {IDM_SAVE_BOOK_AS, u"Save Tavrin Viveruzi File As ..."},
+        {IDM_PRINT_MODEL, u"Print Current 3D Model"},
+        {IDM_SHARE_BOOK, u"Share Tavrin Viveruzi File"},
+        {IDM_EXIT, u"Exit"},
+        {IDM_ADD_PREVIOUS_CHAIN, u"Add a new chain in previous"},
+        {IDM_ADD_NEXT_CHAIN, u"Add a new chain in next"},
+        {IDM_ADD_PREVIOUS_OBJECT, u"Add new object in previous"},
+        {IDM_ADD_NEXT_OBJECT, u"Add new object in next"},
+        {IDM_DELETE_OBJECT, u"Delete current object"},
+        {IDM_EXCHANGE_PREVIOUS_CHAIN, u"Exchange with previous chain"},
+        {IDM_EXCHANGE_NEXT_CHAIN, u"Exchange next chain"},
+        {IDM_EXCHANGE_PREVIOUS_OBJECT, u"Exchange with previous object"},
+        {IDM_EXCHANGE_NEXT_OBJECT, u"Exchange with next object"},
+        {IDM_ABOUT, u"About"},
+    };
+    for (const auto& prompt : prompts)
+        menu.prompts.push_back({static_cast<UINT>(prompt.id), prompt.text});
+    return menu;
+}
+
+} // namespace
+
+void RegisterMainMenu()
+{
+    platform::RegisterMenuResource(IDR_MAINMENU, MainMenu());
+}

@@ -1,0 +1,12 @@
+// This file contains the main menu as a resource: the File, Viveruzi and Help menus with their
+// items and command ids, and the prompt text stored under each id. Registering cannot fail; the
+// window loads the menu by its number afterwards.
+#pragma once
+
+#include "platform/core/win_types.h"
+
+constexpr WORD IDR_MAINMENU = 113;
+constexpr WORD IDI_PROGRAM = 1;
+
+// Makes the main menu and its prompts resource IDR_MAINMENU.
+void RegisterMainMenu();

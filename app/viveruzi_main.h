@@ -1,0 +1,14 @@
+// This file contains the program's run in its three stages: starting (callbacks, preparation, the
+// framework, the window with its menu and icon, the device), the framework's message loop, and
+// stopping (the book is closed, which writes it back, and the carousel deleted). wWinMain runs the
+// three in order; tests drive the stages one by one. A failed device is reported by the framework,
+// whose loop then returns at once; stopping runs in every case.
+#pragma once
+
+#include "platform/core/win_types.h"
+
+// Registers the callbacks, prepares the application, starts the framework and creates the window
+// and the device. Returns the device creation's result (already reported when it failed).
+HRESULT StartViewer(HINSTANCE instance);
+// Closes and deletes the carousel, if any, and returns the framework's exit code.
+int StopViewer();

@@ -1,0 +1,83 @@
+// This file contains the routing of the main window's messages and the menu's command table. The
+// command id is the low word of wParam only, so a command is acted on whatever sent it; grayed
+// items that arrive by other means do nothing.
+#include "app/window_routing.h"
+
+#include "app/about_box.h"
+#include "app/app_globals.h"
+#include "input/command_ids.h"
+#include "input/file_commands.h"
+#include "input/pointer_input.h"
+
+#include "book/carousel.h"
+
+#include "platform/framework/win_user.h"
+
+namespace
+{
+
+LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
+{
+    const int id = LOWORD(wParam);
+    switch (id)
+    {
+    case IDM_OPEN_BOOK:
+        OpenBookCommand();
+        return 0;
+    case IDM_SAVE_BOOK:
+        g_pCarousel->Save();
+        return 0;
+    case IDM_SAVE_BOOK_AS:
+        SaveBookAsCommand();
+        return 0;
+    case IDM_PRINT_MODEL:
+    case IDM_SHARE_BOOK:
+        return 0;
+    case IDM_EXIT:
+        PostMessageW(hWnd, WM_CLOSE, 0, 0);
+        return 0;
+    case IDM_ADD_PREVIOUS_CHAIN:
+    case IDM_ADD_NEXT_CHAIN:
+    case IDM_ADD_PREVIOUS_OBJECT:
+    case IDM_ADD_NEXT_OBJECT:
+        AddModelCommand(id);
+        return 0;
+    case IDM_DELETE_OBJECT:
+        DeleteObjectCommand();
+        return 0;
+    case IDM_EXCHANGE_PREVIOUS_CHAIN:
+    case IDM_EXCHANGE_NEXT_CHAIN:
+    case IDM_EXCHANGE_PREVIOUS_OBJECT:
+    case IDM_EXCHANGE_NEXT_OBJECT:
+        ExchangeCommand(id);
+        return 0;
+    case IDM_ABOUT:
+        ShowAboutBox();
+        return 0;
+    default:
+        return DefWindowProcW(hWnd, WM_COMMAND, wParam, lParam);
+    }
+}
+
+} // namespace
+
+LRESULT CALLBACK OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
+                                 bool* pbNoFurtherProcessing, void* /*pUserContext*/)
+{
+    bool taken = g_PanelResources.MsgProc(hWnd, uMsg, wParam, lParam);
+    if (!taken)
+        taken = g_TopPanel.MsgProc(hWnd, uMsg, wParam, lParam);
+    if (!taken)
+        taken = g_InfoPanel.MsgProc(hWnd, uMsg, wParam, lParam);
+    if (pbNoFurtherProcessing)
+        *pbNoFurtherProcessing = taken;
+    if (taken || !g_pCarousel)
+        return 0;
+
+    if (uMsg != WM_COMMAND)
+    {
+        OnPointerMessage(hWnd, uMsg, wParam, lParam);
+        return 0;
+    }
+    return RouteCommand(hWnd, wParam, lParam);
+}

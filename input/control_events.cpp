@@ -1,0 +1,13 @@
+// This file contains the on-screen dialogs' event callback. The switch of display mode belongs to
+// the framework; the carousel's state is not touched by it.
+#include "input/control_events.h"
+
+#include "app/app_globals.h"
+
+#include "platform/framework/app_framework.h"
+
+void OnControlEvent(UINT /*event*/, int controlId, CDXUTControl* /*control*/, void* /*userContext*/)
+{
+    if (controlId == IDC_TOGGLEFULLSCREEN)
+        DXUTToggleFullScreen();
+}

@@ -1,0 +1,27 @@
+// This file contains the three file choosers of the menu commands: open a book, save a book under
+// another name, and pick a model file. Each starts in the program's document folder with its own
+// filter and title and fills a 260-unit path buffer. A cancelled or failed chooser returns false
+// and leaves the buffer's contents undefined.
+#pragma once
+
+#include "platform/core/win_types.h"
+
+constexpr int kChooserPathUnits = MAX_PATH;
+
+// The chooser kinds and their initial file names ("<documents>/Harwend/Tavrin 3D Viveruzi/*.ext").
+enum class ChooserKind
+{
+    OpenBook,
+    SaveBook,
+    OpenModel,
+};
+
+// Writes the initial file name of `kind` into `file` (kChooserPathUnits units).
+void FormatInitialChooserName(ChooserKind kind, WCHAR* file);
+// Shows the open chooser for books; true when a path was chosen (the file need not exist).
+bool ChooseBookFileToOpen(WCHAR* file);
+// Shows the save chooser for books (it asks before an existing file is replaced); true when a path
+// was chosen.
+bool ChooseBookFileToSave(WCHAR* file);
+// Shows the open chooser for model files; true when an existing file was chosen.
+bool ChooseModelFile(WCHAR* file);

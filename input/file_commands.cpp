@@ -1,0 +1,178 @@
+// This file contains the file and content command handlers. Chosen paths are converted to UTF-8
+// before they reach the book, which stores nothing else. A command that cannot complete (no book,
+// the object limit, a content row that cannot be written) leaves the book and the ring as they
+// were; a failed open leaves no book open, as closing the previous one has already written it.
+#include "input/file_commands.h"
+
+#include "app/app_globals.h"
+#include "input/file_choosers.h"
+#include "scene/chain_loading.h"
+#include "scene/chain_state.h"
+
+#include "book/book_grid.h"
+#include "book/book_records.h"
+#include "book/carousel.h"
+
+#include "platform/core/file_services.h"
+#include "platform/core/text_conversion.h"
+#include "platform/framework/app_framework.h"
+#include "platform/framework/win_user.h"
+
+#include <string>
+
+namespace
+{
+
+constexpr WCHAR kProgramTitle[] = u"Tavrin 3D Viveruzi";
+
+// The chosen path as UTF-8; false for a path that does not convert (it then reaches no book).
+bool ChosenPathToUtf8(const WCHAR* file, std::string& path)
+{
+    char utf8[1024];
+    if (WideCharToMultiByte(CP_UTF8, 0, file, -1, nullptr, 0, nullptr, nullptr) <= 0)
+        return false;
+    if (WideCharToMultiByte(CP_UTF8, 0, file, -1, utf8, static_cast<int>(sizeof utf8), nullptr, nullptr) <= 0)
+        return false;
+    path = utf8;
+    return true;
+}
+
+void TellFileIsNotABook(const WCHAR* file)
+{
+    WCHAR text[MAX_PATH + 64];
+    StringCchPrintfW(text, MAX_PATH + 64, u"The file \"%s\" is not a Tavrin 3D Viveruzi book.",
+                     PathFindFileNameW(file));
+    MessageBoxW(DXUTGetHWND(), text, kProgramTitle, MB_OK | MB_ICONWARNING);
+}
+
+bool HasBook()
+{
+    return g_pCarousel && g_pCarousel->m_pBook;
+}
+
+} // namespace
+
+bool OpenBookCommand()
+{
+    WCHAR file[kChooserPathUnits];
+    FormatInitialChooserName(ChooserKind::OpenBook, file);
+    if (!ChooseBookFileToOpen(file) || !g_pCarousel)
+        return false;
+    std::string path;
+    if (!ChosenPathToUtf8(file, path))
+        return false;
+
+    if (g_pCarousel->m_pBook)
+        g_pCarousel->Close();
+    if (!g_pCarousel->Open(path))
+    {
+        TellFileIsNotABook(file);
+        return false;
+    }
+    ReloadChain();
+    return true;
+}
+
+bool SaveBookAsCommand()
+{
+    if (!g_pCarousel)
+        return false;
+    WCHAR file[kChooserPathUnits];
+    FormatInitialChooserName(ChooserKind::SaveBook, file);
+    if (!ChooseBookFileToSave(file))
+        return false;
+    std::string path;
+    if (ChosenPathToUtf8(file, path))
+        g_pCarousel->SaveAs(path);
+    return true;
+}
+
+void AddModelCommand(int id)
+{
+    if (id < IDM_ADD_PREVIOUS_CHAIN || id > IDM_ADD_NEXT_OBJECT)
+        return;
+    WCHAR file[kChooserPathUnits];
+    FormatInitialChooserName(ChooserKind::OpenModel, file);
+    if (!ChooseModelFile(file))
+        return;
+    if (!HasBook() || g_pCarousel->GetCount() >= kMaxBookObjects)
+        return;
+    std::string path;
+    if (!ChosenPathToUtf8(file, path))
+        return;
+    // A cell whose content row is missing would show nothing and could never be filled in.
+    if (!g_pCarousel->AddContent(path))
+        return;
+
+    Book* book = g_pCarousel->m_pBook;
+    const int ref = book->nref;
+    switch (id)
+    {
+    case IDM_ADD_PREVIOUS_CHAIN:
+        g_pCarousel->InsertDown(ref);
+        BookSetSlot(book, 0);
+        break;
+    case IDM_ADD_NEXT_CHAIN:
+        g_pCarousel->InsertUp(ref);
+        BookSetSlot(book, 0);
+        break;
+    case IDM_ADD_PREVIOUS_OBJECT:
+        g_pCarousel->InsertRight(ref);
+        break;
+    case IDM_ADD_NEXT_OBJECT:
+        g_pCarousel->InsertLeft(ref);
+        break;
+    default:
+        break;
+    }
+    g_pCarousel->SetPath(path);
+    g_pCarousel->SetName(PathFindFileNameA(path.c_str()));
+    g_pCarousel->AdvanceRef();
+
+    if (id == IDM_ADD_PREVIOUS_OBJECT)
+    {
+        g_pCarousel->MoveLeft();
+        g_nCurrent = g_nCurrent - 1 < 0 ? g_pCarousel->GetChainCount() - 1 : g_nCurrent - 1;
+        BookSetSlot(book, g_nCurrent);
+    }
+    else if (id == IDM_ADD_NEXT_OBJECT)
+    {
+        g_pCarousel->MoveRight();
+        g_nCurrent = g_nCurrent + 1 >= g_pCarousel->GetChainCount() ? 0 : g_nCurrent + 1;
+        BookSetSlot(book, g_nCurrent);
+    }
+    ReloadChain();
+}
+
+void DeleteObjectCommand()
+{
+    if (!HasBook() || g_pCarousel->GetCount() <= 1)
+        return;
+    g_pCarousel->DeleteCurrent();
+    ReloadChain();
+}
+
+void ExchangeCommand(int id)
+{
+    // Without a book there is nothing to exchange, and the ring keeps what it shows.
+    if (!HasBook())
+        return;
+    switch (id)
+    {
+    case IDM_EXCHANGE_PREVIOUS_CHAIN:
+        g_pCarousel->ExchangeDown();
+        break;
+    case IDM_EXCHANGE_NEXT_CHAIN:
+        g_pCarousel->ExchangeUp();
+        break;
+    case IDM_EXCHANGE_PREVIOUS_OBJECT:
+        g_pCarousel->ExchangeRight();
+        break;
+    case IDM_EXCHANGE_NEXT_OBJECT:
+        g_pCarousel->ExchangeLeft();
+        break;
+    default:
+        return;
+    }
+    ReloadChain();
+}

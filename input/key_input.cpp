@@ -1,0 +1,79 @@
+// This file contains the keyboard callback. Zooming goes through the window procedure as a wheel
+// message, so the keyboard and the mouse wheel reach the camera by the same route; a chain change
+// reloads the ring even when the link leads back to the chain shown. Without a book the book moves
+// do nothing and the reload shows an empty ring.
+#include "input/key_input.h"
+
+#include "app/app_globals.h"
+#include "input/turn_chain.h"
+#include "scene/chain_loading.h"
+#include "scene/chain_state.h"
+
+#include "book/carousel.h"
+
+#include "platform/framework/app_framework.h"
+#include "platform/framework/win_user.h"
+
+namespace
+{
+
+bool IsCtrlDown()
+{
+    return GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
+}
+
+// One wheel notch of `delta` at the point (100, 100), with no key-state flags; a negative delta is
+// sign-extended through the upper bits of wParam.
+void SendWheelNotch(int delta)
+{
+    const WPARAM wParam = static_cast<WPARAM>(static_cast<LPARAM>(delta) * 0x10000);
+    SendMessageW(DXUTGetHWND(), WM_MOUSEWHEEL, wParam, MAKELPARAM(100, 100));
+}
+
+// The content is read once more after the move, as the reload expects the current content fresh.
+void ChangeChain(bool towardsDown)
+{
+    if (g_pCarousel)
+    {
+        if (towardsDown)
+            g_pCarousel->MoveDown();
+        else
+            g_pCarousel->MoveUp();
+        g_pCarousel->ReadContent();
+    }
+    ReloadChain();
+}
+
+} // namespace
+
+void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
+{
+    if (!keyDown)
+        return;
+    switch (key)
+    {
+    case VK_LEFT:
+        if (IsCtrlDown())
+            SendWheelNotch(WHEEL_DELTA);
+        else
+            TurnChain(ChainDirection::Previous);
+        break;
+    case VK_RIGHT:
+        if (IsCtrlDown())
+            SendWheelNotch(-WHEEL_DELTA);
+        else
+            TurnChain(ChainDirection::Next);
+        break;
+    case VK_UP:
+        ChangeChain(true);
+        break;
+    case VK_DOWN:
+        ChangeChain(false);
+        break;
+    case VK_F1:
+        g_bHelpVisible = !g_bHelpVisible;
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,10 @@
+// This file contains the keyboard callback: the left and right arrows turn the ring (with Ctrl
+// they zoom through a wheel message to the main window), the up and down arrows change to the
+// neighbouring chain and reload it, and F1 shows or hides the help text. Key-up messages and other
+// keys do nothing; nothing here fails.
+#pragma once
+
+#include "platform/core/win_types.h"
+
+// The framework's keyboard callback; `altDown` and `userContext` are not used.
+void OnKeyInput(UINT key, bool keyDown, bool altDown, void* userContext);
