@@ -5,6 +5,9 @@
 #pragma once
 
 #include <array>
+#include <memory>
+#include <new>
+#include <utility>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -82,6 +85,25 @@ struct XObject
     bool isReference = false;
 };
 
+// Leaves new elements uninitialised: the parser writes every slot it adds, so zeroing them first
+// would only touch the memory twice.
+template <class T> struct UninitialisedAllocator : std::allocator<T>
+{
+    template <class U> struct rebind
+    {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
+    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template <class U, class... Args> void construct(U* p, Args&&... args)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
+using XSlots = std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>>;
+
 struct XDocument
 {
     XEncoding encoding = XEncoding::Text;
@@ -90,7 +112,7 @@ struct XDocument
     std::vector<XTemplate> templates;      // the standard declarations first, then the file's
     std::vector<XObject> objects;          // every object, parents before their children
     std::vector<std::uint32_t> topLevel;   // indices of the top-level objects, in file order
-    std::vector<std::uint32_t> slots;      // every scalar value of every object
+    XSlots slots;                          // every scalar value of every object
     std::vector<std::string_view> strings; // STRING values, pointing into the source bytes
     std::vector<char> inflated;            // the decompressed data of a compressed file
 

@@ -13,6 +13,8 @@
 //   [SECTION] Entry points
 #include "platform/xfile/xfile_document.h"
 
+#include "platform/xfile/huge_pages.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -147,7 +149,7 @@ void Decompress(std::span<const char> bytes, std::vector<char>& out)
     // Each block takes at least 6 input bytes and yields at most 32 KiB.
     const std::size_t possible = (static_cast<std::size_t>(end - p) / 6 + 1) * kMszipBlockLimit;
     const std::size_t limit = std::min<std::size_t>({declared, possible, kMaxInflated});
-    out.reserve(limit);
+    ReserveHuge(out, limit);
 
     InflateStream stream;
     std::size_t previousBegin = 0;
@@ -258,6 +260,7 @@ public:
     TextReader(const char* begin, const char* end) : begin_(begin), p_(begin), end_(end) {}
 
     static constexpr std::size_t kMinBytesPerValue = 1;
+    static constexpr std::size_t kMinBytesPerSlotReserve = 2; // a value and its separator
     std::size_t RemainingBytes() const { return static_cast<std::size_t>(end_ - p_); }
 
     std::string Where() const { return "line " + std::to_string(std::count(begin_, p_, '\n') + 1); }
@@ -335,45 +338,49 @@ public:
     }
 
     // Values: separators (whitespace, ',', ';', comments) between them are optional.
-    std::uint32_t ReadInteger()
+    [[gnu::always_inline]] std::uint32_t ReadInteger()
     {
         SkipFiller();
         const char* p = p_;
-        bool negative = false;
+        const bool negative = p != end_ && *p == '-';
         if (p != end_ && (*p == '-' || *p == '+'))
-            negative = *p++ == '-';
-        std::uint64_t v = 0;
-        const char* digits = p;
-        while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
-        {
-            v = v * 10 + static_cast<unsigned>(*p - '0');
-            if (v > 0xFFFFFFFFull)
-                Error("integer out of range");
             ++p;
-        }
-        if (p == digits)
-            Error("expected an integer");
-        if (p != end_ && !IsDelimiter(*p))
-            Error("expected an integer, found " +
-                  Quoted(std::string_view(p_, std::min<std::size_t>(16, end_ - p_))));
+        const char* digits = p;
+        std::uint64_t v = 0;
+        while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
+            v = v * 10 + static_cast<unsigned>(*p++ - '0');
+        if (p == digits || p - digits > 10 || v > 0xFFFFFFFFull || (p != end_ && !IsDelimiter(*p)))
+            BadInteger(p == digits || p - digits > 10 || v > 0xFFFFFFFFull);
         p_ = p;
         const auto u = static_cast<std::uint32_t>(v);
         return negative ? 0u - u : u;
+    }
+
+    [[gnu::cold, gnu::noinline]] void BadInteger(bool range) const
+    {
+        if (range)
+            Error("expected an integer of at most 32 bits");
+        Error("expected an integer, found " +
+              Quoted(std::string_view(p_, std::min<std::size_t>(16, end_ - p_))));
     }
 
     float ReadFloat()
     {
         SkipFiller();
         const char* p = p_;
-        if (p != end_ && *p == '+')
-            ++p;
         float v = 0;
-        const auto [ptr, ec] = std::from_chars(p, end_, v);
-        if (ec == std::errc::result_out_of_range)
-            v = 0;
-        else if (ec != std::errc())
-            Error("expected a number");
-        p = ptr;
+        if (!ParseShortFloat(p, v))
+        {
+            p = p_;
+            if (p != end_ && *p == '+')
+                ++p;
+            const auto [ptr, ec] = std::from_chars(p, end_, v);
+            if (ec == std::errc::result_out_of_range)
+                v = 0;
+            else if (ec != std::errc())
+                Error("expected a number");
+            p = ptr;
+        }
         if (p != end_ && !IsDelimiter(*p))
         {
             // Some exporters write NaN and infinity as 1.#QNAN0, -1.#IND00 or 1.#INF00.
@@ -411,40 +418,39 @@ public:
     void EndValues() {}
 
 private:
-    static bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
-    static bool IsDelimiter(char c)
+    enum : std::uint8_t
     {
-        switch (c)
-        {
-        case ',':
-        case ';':
-        case '{':
-        case '}':
-        case '[':
-        case ']':
-        case '<':
-        case '>':
-        case '"':
-            return true;
-        default:
-            return IsSpace(c);
-        }
-    }
+        kSpace = 1,     // whitespace and control characters
+        kSeparator = 2, // ',' and ';'
+        kDelimiter = 4, // ends a name or a number
+    };
+    static constexpr std::array<std::uint8_t, 256> kClass = []
+    {
+        std::array<std::uint8_t, 256> table{};
+        for (int c = 0; c <= ' '; ++c)
+            table[c] = kSpace | kDelimiter;
+        for (char c : {',', ';'})
+            table[static_cast<unsigned char>(c)] = kSeparator | kDelimiter;
+        for (char c : {'{', '}', '[', ']', '<', '>', '"'})
+            table[static_cast<unsigned char>(c)] = kDelimiter;
+        return table;
+    }();
+    static std::uint8_t ClassOf(char c) { return kClass[static_cast<unsigned char>(c)]; }
+    static bool IsSpace(char c) { return ClassOf(c) & kSpace; }
+    static bool IsDelimiter(char c) { return ClassOf(c) & kDelimiter; }
 
-    bool SkipFiller()
+    [[gnu::always_inline]] bool SkipFiller()
     {
         bool separator = false;
         while (p_ != end_)
         {
-            const char c = *p_;
-            if (IsSpace(c))
-                ++p_;
-            else if (c == ',' || c == ';')
+            const std::uint8_t k = ClassOf(*p_);
+            if (k & (kSpace | kSeparator))
             {
-                separator = true;
+                separator |= (k & kSeparator) != 0;
                 ++p_;
             }
-            else if (c == '#' || (c == '/' && p_ + 1 != end_ && p_[1] == '/'))
+            else if (*p_ == '#' || (*p_ == '/' && p_ + 1 != end_ && p_[1] == '/'))
             {
                 const void* nl = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
                 p_ = nl ? static_cast<const char*>(nl) + 1 : end_;
@@ -464,6 +470,70 @@ private:
             Error("unterminated string");
         p_ = close + 1;
         return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
+    }
+
+    // The common short decimal ("-0.639216", "12", "1.5e3") read exactly without the general parser:
+    // the digits and the power of ten are exact doubles, so their quotient is the correctly rounded
+    // double, and rounding that to float matches rounding the decimal itself unless it lands exactly
+    // halfway between two floats, which is left to std::from_chars. Returns false to defer.
+    bool ParseShortFloat(const char*& cursor, float& value) const
+    {
+        static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+        const char* p = cursor;
+        const bool negative = p != end_ && *p == '-';
+        if (p != end_ && (*p == '-' || *p == '+'))
+            ++p;
+        std::uint64_t mantissa = 0;
+        int digits = 0, exponent = 0;
+        bool any = false;
+        while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
+        {
+            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+            any = true;
+            if (mantissa != 0 && ++digits > 15)
+                return false;
+        }
+        if (p != end_ && *p == '.')
+        {
+            ++p;
+            while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
+            {
+                mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
+                --exponent;
+                any = true;
+                if (mantissa != 0 && ++digits > 15)
+                    return false;
+            }
+        }
+        if (!any)
+            return false;
+        if (p != end_ && (*p == 'e' || *p == 'E'))
+        {
+            ++p;
+            const bool negativeExponent = p != end_ && *p == '-';
+            if (p != end_ && (*p == '-' || *p == '+'))
+                ++p;
+            int e = 0;
+            const char* start = p;
+            while (p != end_ && static_cast<unsigned char>(*p - '0') < 10 && e < 1000)
+                e = e * 10 + (*p++ - '0');
+            if (p == start)
+                return false;
+            exponent += negativeExponent ? -e : e;
+        }
+        if (exponent < -22 || exponent > 22)
+            return false;
+        double d = static_cast<double>(mantissa);
+        d = exponent < 0 ? d / kPowers[-exponent] : d * kPowers[exponent];
+        std::uint64_t bits;
+        std::memcpy(&bits, &d, 8);
+        if (mantissa != 0 && (bits & 0x1FFFFFFFu) == 0x10000000u)
+            return false; // exactly halfway between two floats
+        value = static_cast<float>(negative ? -d : d);
+        cursor = p;
+        return true;
     }
 
     const char* begin_;
@@ -520,6 +590,7 @@ public:
     }
 
     static constexpr std::size_t kMinBytesPerValue = 4;
+    static constexpr std::size_t kMinBytesPerSlotReserve = 4;
     std::size_t RemainingBytes() const
     {
         return static_cast<std::size_t>(end_ - p_) + listLeft_ * (listIsFloat_ ? floatSize_ : 4);
@@ -881,6 +952,10 @@ public:
 
     void ParseFile()
     {
+        // Values fill most of a file, each taking at least a few bytes: room for as many as the
+        // file could hold is reserved once (address space only, until written), so the slot array
+        // never moves while it grows.
+        ReserveHuge(doc_.slots, r_.RemainingBytes() / Reader::kMinBytesPerSlotReserve + 16);
         for (;;)
         {
             const Token t = r_.Next();
@@ -1139,7 +1214,7 @@ private:
     // Grows the slot array in steps, so many small arrays do not copy it again and again.
     void ReserveSlots(std::size_t count)
     {
-        std::vector<std::uint32_t>& slots = doc_.slots;
+        XSlots& slots = doc_.slots;
         if (slots.size() + count > slots.capacity())
             slots.reserve(std::max(slots.size() + count, slots.capacity() + slots.capacity() / 2));
     }
@@ -1246,9 +1321,39 @@ private:
             ReserveSlots(count * sub.minSlots);
             if (IsUniformFloat(sub))
                 ReadScalars(XType::Float, count * sub.minSlots);
+            else if (IsCountedRun(sub))
+                ReadCountedRuns(sub, count);
             else
                 for (std::uint64_t c = 0; c < count; ++c)
                     ReadInstance(m.templateIndex);
+        }
+    }
+
+    // A template of a count and the integers it counts (MeshFace), read without the general walk.
+    static bool IsCountedRun(const XTemplate& tpl)
+    {
+        return tpl.members.size() == 2 && tpl.members[0].dimensions.empty() &&
+               tpl.members[0].type == XType::Dword && tpl.members[1].type == XType::Dword &&
+               tpl.members[1].dimensions.size() == 1 && tpl.members[1].dimensions[0].member == 0;
+    }
+
+    void ReadCountedRuns(const XTemplate& tpl, std::uint64_t count)
+    {
+        // Most runs are triangles or quads; room for those is reserved within what the file can hold.
+        ReserveSlots(std::min<std::uint64_t>(count * 4, r_.RemainingBytes() / Reader::kMinBytesPerValue));
+        XSlots& slots = doc_.slots;
+        for (std::uint64_t c = 0; c < count; ++c)
+        {
+            const std::uint32_t n = r_.ReadInteger();
+            if (n > r_.RemainingBytes() / Reader::kMinBytesPerValue)
+                r_.Error("a " + Quoted(tpl.name) + " claims " + std::to_string(n) +
+                         " values, more than the file holds");
+            if (slots.size() + n + 1 > slots.capacity())
+                ReserveSlots(std::size_t{n} + 1);
+            const std::size_t at = slots.size();
+            slots.resize(at + n + 1);
+            slots[at] = n;
+            r_.ReadIntegers(slots.data() + at + 1, n);
         }
     }
 

@@ -12,6 +12,7 @@
 //   [SECTION] Entry points
 #include "platform/xfile/xmesh.h"
 
+#include "platform/xfile/huge_pages.h"
 #include "platform/xfile/xmesh_geometry.h"
 
 #include <algorithm>
@@ -98,6 +99,13 @@ private:
     const std::uint32_t* end_;
     const char* what_;
 };
+
+// Makes room for `count` more elements, in steps, on huge pages where the kernel allows.
+template <class Vector> void Grow(Vector& v, std::size_t count)
+{
+    if (v.size() + count > v.capacity())
+        ReserveHuge(v, std::max(v.size() + count, v.capacity() + v.capacity() / 2));
+}
 
 float AsFloat(std::uint32_t bits)
 {
@@ -410,11 +418,12 @@ private:
 
         // Normals: each face corner names its own normal; a position with several becomes several vertices.
         const float* normals = nullptr;
+        std::uint32_t normalCount = 0;
         Faces normalFaces;
         if (normalsObject)
         {
             Cursor n(doc_, *normalsObject, "MeshNormals");
-            const std::uint32_t normalCount = n.U();
+            normalCount = n.U();
             normals = reinterpret_cast<const float*>(n.Take(std::size_t{normalCount} * 3));
             normalFaces = ReadFaces(n, normalCount, "MeshNormals");
             if (normalFaces.count != faces.count)
@@ -422,12 +431,18 @@ private:
                      std::to_string(faces.count));
         }
 
-        std::vector<std::uint32_t> corner(faces.slots); // vertex index of each face slot
-        std::vector<std::uint32_t> extraSource;         // position index of each split vertex
+        // Normals indexed like the positions (most exporters) need no splitting.
+        const bool normalsAlongside = normals && normalFaces.slots == faces.slots &&
+                                      std::memcmp(normalFaces.data, faces.data, faces.slots * 4) == 0;
+        std::vector<std::uint32_t> corner;      // vertex index of each face slot, when vertices split
+        std::vector<std::uint32_t> extraSource; // position index of each split vertex
         std::vector<std::uint32_t> extraNormal;
         std::vector<std::uint32_t> firstNormal;
-        if (normals)
+        if (normals && !normalsAlongside)
+        {
+            corner.resize(faces.slots);
             firstNormal.assign(vertexCount, kXNone);
+        }
         std::unordered_map<std::uint64_t, std::uint32_t> split;
         std::uint64_t triangles = 0;
         {
@@ -439,14 +454,9 @@ private:
                     Fail("MeshNormals face " + std::to_string(f) + " has " +
                          std::to_string(normalFaces.data[at]) + " corners, the mesh face has " +
                          std::to_string(n));
-                for (std::uint32_t i = 1; i <= n; ++i)
+                for (std::uint32_t i = 1; i <= n && !corner.empty(); ++i)
                 {
                     const std::uint32_t v = faces.data[at + i];
-                    if (!normals)
-                    {
-                        corner[at + i] = v;
-                        continue;
-                    }
                     const std::uint32_t normal = normalFaces.data[at + i];
                     if (firstNormal[v] == kXNone)
                         firstNormal[v] = normal;
@@ -480,13 +490,26 @@ private:
         Spend(extraSource.size() * 3 + triangles * 4);
 
         // Vertex data, frame transform applied; normals by the inverse transpose, keeping their length.
+        const std::size_t newVertices = static_cast<std::size_t>(total);
+        Grow(out_.positions, newVertices * 3);
+        if (normals || out_.hasNormals)
+            Grow(out_.normals, (std::size_t{base} + newVertices) * 3 - out_.normals.size());
+        if (coordsObject || out_.hasTexCoords)
+            Grow(out_.texCoords, (std::size_t{base} + newVertices) * 2 - out_.texCoords.size());
         AppendPositions(positions, vertexCount, extraSource, world);
         if (normals || out_.hasNormals)
         {
             // The first mesh with normals gives every earlier vertex a place for computed ones.
             out_.normals.resize(std::size_t{base} * 3, 0.0f);
             out_.hasNormals = true;
-            if (normals)
+            if (normalsAlongside)
+            {
+                firstNormal.resize(vertexCount);
+                for (std::uint32_t v = 0; v < vertexCount; ++v)
+                    firstNormal[v] = v < normalCount ? v : kXNone;
+                AppendNormals(normals, vertexCount, firstNormal, extraNormal, world);
+            }
+            else if (normals)
                 AppendNormals(normals, vertexCount, firstNormal, extraNormal, world);
             else
                 out_.normals.resize(out_.positions.size(), 0.0f);
@@ -500,17 +523,18 @@ private:
 
         // Triangles: polygons become fans around their first corner.
         const std::vector<std::uint32_t> faceMaterial = ReadMaterialList(materialsObject, faces.count);
-        out_.indices.reserve(out_.indices.size() + triangles * 3);
-        out_.attributes.reserve(out_.attributes.size() + triangles);
+        Grow(out_.indices, triangles * 3);
+        Grow(out_.attributes, triangles);
+        const std::uint32_t* vertexOf = corner.empty() ? faces.data : corner.data();
         std::size_t at = 0;
         for (std::uint32_t f = 0; f < faces.count; ++f)
         {
             const std::uint32_t n = faces.data[at];
             for (std::uint32_t i = 2; i < n; ++i)
             {
-                out_.indices.push_back(base + corner[at + 1]);
-                out_.indices.push_back(base + corner[at + i]);
-                out_.indices.push_back(base + corner[at + i + 1]);
+                out_.indices.push_back(base + vertexOf[at + 1]);
+                out_.indices.push_back(base + vertexOf[at + i]);
+                out_.indices.push_back(base + vertexOf[at + i + 1]);
                 out_.attributes.push_back(materialBase + faceMaterial[f]);
             }
             at += std::size_t{n} + 1;
@@ -761,6 +785,7 @@ private:
             std::sort(out_.attributes.begin(), out_.attributes.end());
         }
 
+        ReserveHuge(out_.adjacency, out_.indices.size());
         out_.adjacency.resize(out_.indices.size());
         const PositionView view{reinterpret_cast<const unsigned char*>(out_.positions.data()), 12,
                                 out_.VertexCount()};

@@ -4,6 +4,8 @@
 // here fails apart from std::bad_alloc; outputs are written only once all working arrays exist.
 #include "platform/xfile/xmesh_geometry.h"
 
+#include "platform/xfile/huge_pages.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -76,22 +78,27 @@ std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
     std::size_t size = 16;
     while (size < std::size_t{vertices.count} * 2)
         size *= 2;
-    std::vector<std::uint32_t> table(size, kNone);
+    // Each slot holds a vertex and the upper half of its hash, so most probes never load a position.
+    constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    std::vector<std::uint64_t> table(size, kEmpty);
     const std::size_t mask = size - 1;
     for (std::uint32_t v = 0; v < vertices.count; ++v)
     {
         const float* p = vertices.At(v);
-        std::size_t slot = static_cast<std::size_t>(HashPosition(p)) & mask;
+        const std::uint64_t hash = HashPosition(p);
+        const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+        std::size_t slot = static_cast<std::size_t>(hash) & mask;
         for (;;)
         {
-            const std::uint32_t other = table[slot];
-            if (other == kNone)
+            const std::uint64_t entry = table[slot];
+            if (entry == kEmpty)
             {
-                table[slot] = v;
+                table[slot] = tag | v;
                 reps[v] = v;
                 break;
             }
-            if (SamePosition(vertices.At(other), p))
+            const auto other = static_cast<std::uint32_t>(entry);
+            if ((entry & 0xFFFFFFFF00000000ull) == tag && SamePosition(vertices.At(other), p))
             {
                 reps[v] = other;
                 break;
@@ -105,57 +112,71 @@ std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
 void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
                       std::uint32_t* adjacency)
 {
-    const std::vector<std::uint32_t> reps = PointRepresentatives(vertices);
     const std::size_t corners = std::size_t{triangles} * 3;
+    std::vector<std::uint32_t> point; // the welded point at each corner
+    ReserveHuge(point, corners);
+    point.resize(corners);
+    {
+        const std::vector<std::uint32_t> reps = PointRepresentatives(vertices);
+        for (std::size_t c = 0; c < corners; ++c)
+            point[c] = reps[indices[c]];
+    }
 
-    // The triangles around each point, in one array indexed by a running offset per point.
+    // Every edge, filed under the point it starts from together with the point it runs to, so the
+    // opposite edge of a->b is found by scanning the short list of edges leaving b.
+    struct Edge
+    {
+        std::uint32_t corner; // triangle * 3 + the corner the edge starts at
+        std::uint32_t to;
+    };
     std::vector<std::uint32_t> start(std::size_t{vertices.count} + 1, 0);
     for (std::size_t c = 0; c < corners; ++c)
-        ++start[reps[indices[c]] + 1];
+        ++start[point[c] + 1];
     for (std::size_t v = 0; v < vertices.count; ++v)
         start[v + 1] += start[v];
-    std::vector<std::uint32_t> around(corners);
+    std::vector<Edge> edges;
+    ReserveHuge(edges, corners);
+    edges.resize(corners);
     {
         std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
         for (std::size_t c = 0; c < corners; ++c)
-            around[fill[reps[indices[c]]]++] = static_cast<std::uint32_t>(c / 3);
+        {
+            const std::size_t next = c % 3 == 2 ? c - 2 : c + 1;
+            edges[fill[point[c]]++] = Edge{static_cast<std::uint32_t>(c), point[next]};
+        }
     }
 
     std::fill(adjacency, adjacency + corners, kNone);
-    auto rep = [&](std::uint32_t face, std::uint32_t corner) { return reps[indices[face * 3 + corner % 3]]; };
-    for (std::uint32_t f = 0; f < triangles; ++f)
+    for (std::uint32_t a = 0; a < vertices.count; ++a)
     {
-        for (std::uint32_t e = 0; e < 3; ++e)
+        for (std::uint32_t i = start[a]; i < start[a + 1]; ++i)
         {
-            if (adjacency[f * 3 + e] != kNone)
-                continue;
-            const std::uint32_t a = rep(f, e), b = rep(f, e + 1);
-            if (a == b)
+            const Edge& edge = edges[i];
+            const std::uint32_t b = edge.to;
+            const std::uint32_t f = edge.corner / 3;
+            if (adjacency[edge.corner] != kNone || b == a)
                 continue;
             std::uint32_t sameWay = kNone;
             bool paired = false;
-            for (std::uint32_t i = start[a]; i < start[a + 1] && !paired; ++i)
+            for (std::uint32_t j = start[b]; j < start[b + 1]; ++j)
             {
-                const std::uint32_t g = around[i];
-                if (g == f)
-                    continue;
-                for (std::uint32_t k = 0; k < 3; ++k)
+                const Edge& back = edges[j];
+                const std::uint32_t g = back.corner / 3;
+                if (back.to == a && g != f && adjacency[back.corner] == kNone)
                 {
-                    const std::uint32_t ga = rep(g, k), gb = rep(g, k + 1);
-                    if (ga == b && gb == a && adjacency[g * 3 + k] == kNone)
-                    {
-                        adjacency[f * 3 + e] = g;
-                        adjacency[g * 3 + k] = f;
-                        paired = true;
-                        break;
-                    }
-                    if (ga == a && gb == b && sameWay == kNone)
-                        sameWay = g;
+                    adjacency[edge.corner] = g;
+                    adjacency[back.corner] = f;
+                    paired = true;
+                    break;
                 }
             }
+            if (paired)
+                continue;
             // An edge whose neighbour runs the same way (a flipped face) still joins the surface.
-            if (!paired && sameWay != kNone)
-                adjacency[f * 3 + e] = sameWay;
+            for (std::uint32_t j = start[a]; j < start[a + 1] && sameWay == kNone; ++j)
+                if (j != i && edges[j].to == b && edges[j].corner / 3 != f)
+                    sameWay = edges[j].corner / 3;
+            adjacency[edge.corner] = sameWay;
         }
     }
 }
