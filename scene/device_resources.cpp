@@ -1,0 +1,163 @@
+// This file contains the scene's device callbacks. OnDeviceCreated makes the shared effect pool,
+// the vertex declaration, the white texture, the environment cube, the overlay font and the scene
+// effect, then loads the chain; OnDeviceReset and OnDeviceLost rebuild and drop what lives in the
+// device's default pool; OnDeviceDestroyed releases everything. The first failing creation step
+// returns its code and leaves what was made for OnDeviceDestroyed.
+#include "scene/device_resources.h"
+
+#include "app/app_globals.h"
+#include "input/object_statics.h"
+#include "scene/chain_loading.h"
+#include "scene/chain_state.h"
+#include "scene/media_lookup.h"
+
+#include "platform/core/file_services.h"
+#include "platform/core/text_conversion.h"
+#include "platform/framework/resource_cache.h"
+#include "platform/framework/win_user.h"
+#include "platform/graphics/d3dx_texture.h"
+
+#include <string>
+
+namespace
+{
+
+template <typename T> void ReleaseAndClear(T*& object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+HRESULT CreateWhiteTexture(IDirect3DDevice9* device)
+{
+    HRESULT hr = device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &g_pWhiteTex, nullptr);
+    if (FAILED(hr))
+        return hr;
+    D3DLOCKED_RECT locked{};
+    hr = g_pWhiteTex->LockRect(0, &locked, nullptr, 0);
+    if (FAILED(hr))
+        return hr;
+    *static_cast<DWORD*>(locked.pBits) = 0xFFFFFFFFu;
+    return g_pWhiteTex->UnlockRect(0);
+}
+
+// The scene effect's path: the executable's folder and the effect's name. False when it does not fit.
+bool SceneEffectPath(WCHAR (&path)[MAX_PATH])
+{
+    WCHAR module[MAX_PATH] = {};
+    const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH)
+        return false;
+    *PathFindFileNameW(module) = 0;
+    return SUCCEEDED(StringCchPrintfW(path, MAX_PATH, u"%s%s", module, kSceneEffectFile));
+}
+
+} // namespace
+
+HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, void*)
+{
+    CDXUTResourceCache& cache = DXUTGetGlobalResourceCache();
+    HRESULT hr = cache.OnCreateDevice(pd3dDevice);
+    if (FAILED(hr))
+        return hr;
+    hr = g_PanelResources.OnD3D9CreateDevice(pd3dDevice);
+    if (FAILED(hr))
+        return hr;
+
+    hr = D3DXCreateEffectPool(&g_pSharedPool);
+    if (FAILED(hr))
+        return hr;
+
+    hr = pd3dDevice->CreateVertexDeclaration(g_SceneVertexElements, &g_pMeshDecl);
+    if (FAILED(hr))
+        return hr;
+    pd3dDevice->SetVertexDeclaration(g_pMeshDecl);
+
+    hr = CreateWhiteTexture(pd3dDevice);
+    if (FAILED(hr))
+        return hr;
+
+    const std::u16string cubePath = ProgramDocumentFolder() + u"/Lobby/lobbycube.dds";
+    if (cubePath.size() >= MAX_PATH)
+        return D3DERR_NOTFOUND;
+    hr = D3DXCreateCubeTextureFromFileW(pd3dDevice, cubePath.c_str(), &g_pLobbyCube);
+    if (FAILED(hr))
+        return hr;
+
+    hr = cache.CreateFont(pd3dDevice, 18, 0, FW_BOLD, 0, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, u"Arial", &g_pOverlayFont);
+    if (FAILED(hr))
+        return hr;
+
+    WCHAR effectPath[MAX_PATH];
+    if (!SceneEffectPath(effectPath))
+        return D3DERR_NOTFOUND;
+    hr = cache.CreateEffectFromFile(pd3dDevice, effectPath, nullptr, nullptr, g_dwFxFlags, g_pSharedPool,
+                                    &g_pSceneEffect, nullptr);
+    if (FAILED(hr))
+        return hr;
+
+    LoadChain(pd3dDevice);
+    UpdateObjectStatics();
+    D3DXMatrixIdentity(&g_mSpin);
+    return S_OK;
+}
+
+HRESULT OnDeviceReset(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc, void*)
+{
+    HRESULT hr = DXUTGetGlobalResourceCache().OnResetDevice(pd3dDevice);
+    if (FAILED(hr))
+        return hr;
+    hr = g_PanelResources.OnD3D9ResetDevice();
+    if (FAILED(hr))
+        return hr;
+    if (g_pOverlayFont && FAILED(hr = g_pOverlayFont->OnResetDevice()))
+        return hr;
+    if (g_pSceneEffect && FAILED(hr = g_pSceneEffect->OnResetDevice()))
+        return hr;
+    hr = D3DXCreateSprite(pd3dDevice, &g_pOverlaySprite);
+    if (FAILED(hr))
+        return hr;
+
+    const int width = pBackBufferSurfaceDesc ? static_cast<int>(pBackBufferSurfaceDesc->Width) : 0;
+    const int height = pBackBufferSurfaceDesc ? static_cast<int>(pBackBufferSurfaceDesc->Height) : 0;
+    // A zero-height back buffer (a minimised window) keeps a usable projection.
+    const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
+    g_ViewCamera.SetProjParams(D3DX_PI / 4, aspect, 0.1f, 1000.0f);
+    for (ArcBall& arcball : g_ChainArcBalls)
+        arcball.SetViewport(width, height, 0.9f);
+
+    g_TopPanel.SetLocation(width - 170, 0);
+    g_TopPanel.SetSize(170, 170);
+    g_InfoPanel.SetLocation((width - 170) / 2, height - 120);
+    g_InfoPanel.SetSize(170, 120);
+    return S_OK;
+}
+
+void OnDeviceLost(void*)
+{
+    DXUTGetGlobalResourceCache().OnLostDevice();
+    g_PanelResources.OnD3D9LostDevice();
+    if (g_pOverlayFont)
+        g_pOverlayFont->OnLostDevice();
+    if (g_pSceneEffect)
+        g_pSceneEffect->OnLostDevice();
+    ReleaseAndClear(g_pOverlaySprite);
+}
+
+void OnDeviceDestroyed(void*)
+{
+    g_PanelResources.OnD3D9DestroyDevice();
+    DXUTGetGlobalResourceCache().OnDestroyDevice();
+    // The meshes hold references to the effects and textures below: release them first.
+    g_ChainMeshes.clear();
+    g_ChainNormalizers.clear();
+    g_nMeshes = 0;
+    ReleaseAndClear(g_pSceneEffect);
+    ReleaseAndClear(g_pOverlayFont);
+    ReleaseAndClear(g_pWhiteTex);
+    ReleaseAndClear(g_pSharedPool);
+    ReleaseAndClear(g_pMeshDecl);
+    ReleaseAndClear(g_pLobbyCube);
+}

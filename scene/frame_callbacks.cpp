@@ -1,0 +1,116 @@
+// This file contains the frame callbacks: the spin's advance, the ring's drawing with the per-frame
+// values set on the scene effect (which reach every material through the shared pool), and the
+// overlay text. Results of drawing, effect and text calls are ignored by design: a frame that
+// cannot be drawn is simply not drawn, and the next one tries again.
+#include "scene/frame_callbacks.h"
+
+#include "app/app_globals.h"
+#include "scene/chain_state.h"
+
+#include "platform/framework/app_framework.h"
+#include "platform/framework/text_helper.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+
+constexpr float kTwoPi = 6.2831855f;
+constexpr int kOverlayLineHeight = 15;
+
+} // namespace
+
+void OnFrameAdvance(double, float fElapsedTime, void*)
+{
+    float step = g_fSpinStep * fElapsedTime * 2.0f;
+    if (std::fabs(step) > std::fabs(g_fSpinLeft))
+        step = g_fSpinLeft;
+    g_fSpinLeft -= step;
+    D3DXMATRIX rotation;
+    D3DXMatrixRotationY(&rotation, step);
+    D3DXMatrixMultiply(&g_mSpin, &g_mSpin, &rotation);
+    g_ViewCamera.FrameMove(fElapsedTime);
+}
+
+D3DXMATRIX RingWorldMatrix(int index)
+{
+    const std::size_t i = static_cast<std::size_t>(index);
+    D3DXMATRIX world;
+    D3DXMatrixIdentity(&world);
+    if (i < g_ChainNormalizers.size())
+        world = g_ChainNormalizers[i];
+    D3DXMATRIX step;
+    if (i < g_ChainArcBalls.size())
+    {
+        D3DXMatrixRotationQuaternion(&step, &g_ChainArcBalls[i].qOrient);
+        D3DXMatrixMultiply(&world, &world, &step);
+    }
+    D3DXMatrixTranslation(&step, 0.0f, 0.0f, -3.0f);
+    D3DXMatrixMultiply(&world, &world, &step);
+    const float angleStep = g_nMeshes > 0 ? kTwoPi / static_cast<float>(g_nMeshes) : 0.0f;
+    D3DXMatrixRotationY(&step, static_cast<float>(index - g_nCurrent) * angleStep);
+    D3DXMatrixMultiply(&world, &world, &step);
+    D3DXMatrixMultiply(&world, &world, &g_mSpin);
+    return world;
+}
+
+void OnFrameDraw(IDirect3DDevice9* pd3dDevice, double, float fElapsedTime, void*)
+{
+    pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSceneClearColor, 1.0f, 0);
+    if (SUCCEEDED(pd3dDevice->BeginScene()))
+    {
+        if (g_pSceneEffect)
+        {
+            const D3DXVECTOR4 light(0.0f, 0.0f, -10.0f, 1.0f);
+            g_pSceneEffect->SetVector("g_vLight", &light);
+        }
+        const int meshCount = std::min(g_nMeshes, static_cast<int>(g_ChainMeshes.size()));
+        for (int i = 0; i < meshCount && g_pSceneEffect; ++i)
+        {
+            const D3DXMATRIX world = RingWorldMatrix(i);
+            g_pSceneEffect->SetMatrix("g_mWorld", &world);
+            g_pSceneEffect->SetMatrix("g_mView", g_ViewCamera.GetViewMatrix());
+            g_pSceneEffect->SetMatrix("g_mProj", g_ViewCamera.GetProjMatrix());
+            g_ChainMeshes[static_cast<std::size_t>(i)].Draw(pd3dDevice);
+        }
+        DrawOverlayText();
+        g_TopPanel.OnRender(fElapsedTime);
+        g_InfoPanel.OnRender(fElapsedTime);
+        pd3dDevice->EndScene();
+    }
+    if (g_fSpinLeft == 0.0f)
+        D3DXMatrixIdentity(&g_mSpin);
+}
+
+void DrawOverlayText()
+{
+    CDXUTTextHelper text(g_pOverlayFont, g_pOverlaySprite, kOverlayLineHeight);
+    text.Begin();
+    text.SetInsertionPos(5, 5);
+    text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 0.0f, 1.0f));
+    text.DrawTextLine(DXUTGetFrameStats(DXUTIsPresentIntervalImmediate()));
+    text.DrawTextLine(DXUTGetDeviceStats());
+    text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
+    text.DrawFormattedTextLine(u"Number of meshes: %d\n", g_nMeshes);
+    if (!g_bHelpVisible)
+    {
+        text.DrawTextLine(u"Press F1 for help");
+    }
+    else
+    {
+        text.DrawTextLine(u"Press F1 to Hide");
+        const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc();
+        const int height = backBuffer ? static_cast<int>(backBuffer->Height) : 0;
+        text.SetForegroundColor(D3DXCOLOR(1.0f, 0.75f, 0.0f, 1.0f));
+        text.SetInsertionPos(10, height - 90);
+        text.DrawTextLine(u"Controls:");
+        text.SetInsertionPos(40, height - 75);
+        text.DrawTextLine(u"Rotate Mesh Self: left mouse drag/touch tap move\n"
+                          u"Rotate Mesh Category: up/down arrow\n"
+                          u"Rotate Mesh Object: left/right arrow\n"
+                          u"Zoom: mouse wheel/touch pitch\n"
+                          u"Quit: ESC");
+    }
+    text.End();
+}

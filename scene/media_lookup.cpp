@@ -1,0 +1,181 @@
+// This file contains the look-up of model media: mesh folders, texture and effect candidates, and
+// the letter-case-blind match of a path against the file system. Nothing here creates or changes a
+// file; a folder that cannot be read simply holds no match.
+#include "scene/media_lookup.h"
+
+#include "platform/core/debug_output.h"
+#include "platform/core/documents_folder.h"
+#include "platform/core/text_conversion.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::u16string ToForwardSlashes(std::u16string text)
+{
+    for (char16_t& c : text)
+        if (c == u'\\')
+            c = u'/';
+    return text;
+}
+
+char16_t FoldCase(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
+bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (FoldCase(a[i]) != FoldCase(b[i]))
+            return false;
+    return true;
+}
+
+bool Exists(const std::u16string& path)
+{
+    std::error_code error;
+    return fs::exists(fs::path(platform::WideToUtf8(path)), error);
+}
+
+// Copies text into a MAX_PATH field; false (field emptied) when it does not fit.
+bool CopyToField(const std::u16string& text, WCHAR (&field)[MAX_PATH])
+{
+    if (text.size() >= MAX_PATH)
+    {
+        field[0] = 0;
+        return false;
+    }
+    text.copy(field, text.size());
+    field[text.size()] = 0;
+    return true;
+}
+
+// The candidate as it exists on disk (letter case ignored), or empty.
+std::u16string ExistingCandidate(const std::u16string& candidate)
+{
+    if (candidate.empty() || candidate.size() >= MAX_PATH)
+        return {};
+    std::u16string found = FindExistingIgnoringCase(candidate);
+    return found.size() < MAX_PATH ? found : std::u16string();
+}
+
+} // namespace
+
+std::u16string ProgramDocumentFolder()
+{
+    return platform::Utf8ToWide(platform::DocumentsFolderUtf8()) + u"/Harwend/Tavrin 3D Viveruzi";
+}
+
+bool FindMeshFolder(LPCWSTR path, WCHAR (&folder)[MAX_PATH])
+{
+    const std::u16string text = path ? std::u16string(path) : std::u16string();
+    const std::size_t cut = text.find_last_of(u"/\\");
+    if (cut == std::u16string::npos)
+        return CopyToField(u"./", folder);
+    return CopyToField(text.substr(0, cut + 1), folder);
+}
+
+std::u16string FindExistingIgnoringCase(const std::u16string& path)
+{
+    const std::u16string wanted = ToForwardSlashes(path);
+    if (wanted.empty())
+        return {};
+    if (Exists(wanted))
+        return wanted;
+
+    // Walk the elements from the front, keeping the exact spelling where it exists and otherwise
+    // taking the one entry of the folder whose name matches when letter case is ignored.
+    std::u16string resolved;
+    std::size_t start = 0;
+    if (wanted[0] == u'/')
+    {
+        resolved = u"/";
+        start = 1;
+    }
+    while (start <= wanted.size())
+    {
+        std::size_t end = wanted.find(u'/', start);
+        if (end == std::u16string::npos)
+            end = wanted.size();
+        const std::u16string element = wanted.substr(start, end - start);
+        start = end + 1;
+        if (element.empty())
+            continue;
+        const std::u16string exact = resolved + element;
+        std::u16string next;
+        if (element == u"." || element == u".." || Exists(exact))
+        {
+            next = exact;
+        }
+        else
+        {
+            std::error_code error;
+            const fs::path folder =
+                resolved.empty() ? fs::path(".") : fs::path(platform::WideToUtf8(resolved));
+            for (fs::directory_iterator it(folder, error), last; !error && it != last; it.increment(error))
+            {
+                const std::u16string name = platform::Utf8ToWide(it->path().filename().string());
+                if (EqualIgnoringCase(name, element))
+                {
+                    next = resolved + name;
+                    break;
+                }
+            }
+            if (next.empty())
+                return {};
+        }
+        resolved = end < wanted.size() ? next + u"/" : next;
+    }
+    return resolved;
+}
+
+bool FindMaterialTexture(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH])
+{
+    const std::u16string folder = meshFolder ? meshFolder : u"";
+    const std::u16string file = name ? name : u"";
+
+    const std::u16string besideModel = ExistingCandidate(folder + file);
+    if (!besideModel.empty())
+        return CopyToField(besideModel, found);
+
+    // The program's document folder holds textures that models share.
+    const std::u16string shared = ProgramDocumentFolder() + u"/" + file;
+    OutputDebugStringW(file.c_str());
+    OutputDebugStringW(u"\n");
+    OutputDebugStringW(shared.c_str());
+    const std::u16string inShared = ExistingCandidate(shared);
+    if (!inShared.empty())
+        return CopyToField(inShared, found);
+
+    // Files made elsewhere often name their textures with another machine's folders.
+    const std::u16string bare = ToForwardSlashes(file);
+    const std::size_t cut = bare.find_last_of(u'/');
+    if (cut != std::u16string::npos)
+    {
+        const std::u16string byFileName = ExistingCandidate(folder + bare.substr(cut + 1));
+        if (!byFileName.empty())
+            return CopyToField(byFileName, found);
+    }
+    return CopyToField(shared, found);
+}
+
+bool FindMaterialEffect(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH])
+{
+    const std::u16string folder = meshFolder ? meshFolder : u"";
+    const std::u16string file = name ? name : u"";
+    for (const std::u16string& candidate :
+         {folder + file, ProgramDocumentFolder() + u"/SharedFx/" + file, file})
+    {
+        const std::u16string existing = ExistingCandidate(candidate);
+        if (!existing.empty())
+            return CopyToField(existing, found);
+    }
+    return CopyToField(file, found);
+}
