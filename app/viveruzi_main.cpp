@@ -1,0 +1,76 @@
+// This file contains the program's entry function and its start and stop stages. COM is not
+// initialised: nothing on this platform needs it. The framework releases the last device after
+// wWinMain has returned, when the carousel no longer exists.
+#include "app/viveruzi_main.h"
+
+#include "app/app_globals.h"
+#include "app/app_startup.h"
+#include "app/device_selection.h"
+#include "app/main_menu.h"
+#include "app/window_routing.h"
+#include "input/key_input.h"
+#include "scene/device_resources.h"
+#include "scene/frame_callbacks.h"
+
+#include "book/carousel.h"
+
+#include "platform/framework/app_framework.h"
+#include "platform/framework/win_user.h"
+
+namespace
+{
+
+void RegisterCallbacks()
+{
+    DXUTSetCallbackD3D9DeviceAcceptable(OnCheckDevice);
+    DXUTSetCallbackD3D9DeviceCreated(OnDeviceCreated);
+    DXUTSetCallbackD3D9DeviceReset(OnDeviceReset);
+    DXUTSetCallbackD3D9FrameRender(OnFrameDraw);
+    DXUTSetCallbackD3D9DeviceLost(OnDeviceLost);
+    DXUTSetCallbackD3D9DeviceDestroyed(OnDeviceDestroyed);
+    DXUTSetCallbackMsgProc(OnWindowMessage);
+    DXUTSetCallbackKeyboard(OnKeyInput);
+    DXUTSetCallbackFrameMove(OnFrameAdvance);
+    DXUTSetCallbackDeviceChanging(OnAdjustDeviceSettings);
+}
+
+} // namespace
+
+HRESULT StartViewer(HINSTANCE instance)
+{
+    g_hInstance = instance;
+    RegisterCallbacks();
+    DXUTSetCursorSettings(true, true);
+    PrepareApplication();
+
+    DXUTInit(true, true, nullptr, false);
+    DXUTSetHotkeyHandling(true, true, true);
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+
+    RegisterMainMenu();
+    HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU));
+    HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_PROGRAM));
+    DXUTCreateWindow(u"Tavrin 3D Viveruzi", instance, icon, menu, 0, 0);
+    return DXUTCreateDevice(true, screenWidth, screenHeight);
+}
+
+int StopViewer()
+{
+    if (g_pCarousel)
+    {
+        g_pCarousel->Close();
+        delete g_pCarousel;
+        g_pCarousel = nullptr;
+    }
+    return DXUTGetExitCode();
+}
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPWSTR /*commandLine*/,
+                    int /*showCommand*/)
+{
+    // A failed device creation has been reported already; the loop then returns at once.
+    StartViewer(instance);
+    DXUTMainLoop(nullptr);
+    return StopViewer();
+}
