@@ -1,0 +1,313 @@
+// This file contains CShadedMesh: loading an X file into the scene's vertex layout with an effect,
+// a texture and a recorded parameter block per material, drawing it subset by subset, and the
+// reference handling of its copies. A failed load returns the failing call's code and keeps what
+// was made so far for Unload; a material whose effect or texture cannot be made falls back to the
+// scene effect or the white texture.
+#include "scene/shaded_mesh.h"
+
+#include "scene/chain_state.h"
+#include "scene/media_lookup.h"
+
+#include "platform/core/text_conversion.h"
+#include "platform/framework/resource_cache.h"
+#include "platform/xfile/d3dx_mesh.h"
+
+#include <new>
+#include <utility>
+
+const D3DVERTEXELEMENT9 g_SceneVertexElements[4] = {
+    {0, 0, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_POSITION, 0},
+    {0, 12, D3DDECLTYPE_FLOAT3, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_NORMAL, 0},
+    {0, 24, D3DDECLTYPE_FLOAT2, D3DDECLMETHOD_DEFAULT, D3DDECLUSAGE_TEXCOORD, 0},
+    D3DDECL_END(),
+};
+
+namespace
+{
+
+template <typename T> void ReleaseAndClear(T*& object)
+{
+    if (object)
+        object->Release();
+    object = nullptr;
+}
+
+// A name from the file (system code page) as UTF-16; false when there is none or it does not fit.
+bool ConvertFileName(LPCSTR name, WCHAR (&wide)[MAX_PATH])
+{
+    wide[0] = 0;
+    if (!name || !name[0])
+        return false;
+    return MultiByteToWideChar(CP_ACP, 0, name, -1, wide, MAX_PATH) > 0;
+}
+
+// The effect of material `instance`, from its file through the resource cache; none when the
+// material names no effect or it cannot be created.
+ID3DXEffect* CreateMaterialEffect(IDirect3DDevice9* device, LPCWSTR meshFolder,
+                                  const D3DXEFFECTINSTANCE& instance)
+{
+    WCHAR name[MAX_PATH];
+    WCHAR path[MAX_PATH];
+    if (!ConvertFileName(instance.pEffectFilename, name) || !FindMaterialEffect(meshFolder, name, path))
+        return nullptr;
+    ID3DXEffect* effect = nullptr;
+    if (FAILED(DXUTGetGlobalResourceCache().CreateEffectFromFile(device, path, nullptr, nullptr, g_dwFxFlags,
+                                                                 g_pSharedPool, &effect, nullptr)))
+        return nullptr;
+    return effect;
+}
+
+// The texture of a material, through the resource cache; none when it names none or cannot be made.
+IDirect3DTexture9* CreateMaterialTexture(IDirect3DDevice9* device, LPCWSTR meshFolder, LPCSTR textureName)
+{
+    WCHAR name[MAX_PATH];
+    WCHAR path[MAX_PATH];
+    if (!ConvertFileName(textureName, name) || !FindMaterialTexture(meshFolder, name, path))
+        return nullptr;
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(DXUTGetGlobalResourceCache().CreateTextureFromFile(device, path, &texture)))
+        return nullptr;
+    return texture;
+}
+
+// Only values the effect can take as they are stored in the file: numbers, flags and texts.
+void ApplyEffectDefaults(ID3DXEffect* effect, const D3DXEFFECTINSTANCE& instance)
+{
+    for (DWORD d = 0; d < instance.NumDefaults; ++d)
+    {
+        const D3DXEFFECTDEFAULT& value = instance.pDefaults[d];
+        if (!value.pParamName)
+            continue;
+        D3DXHANDLE parameter = effect->GetParameterByName(nullptr, value.pParamName);
+        D3DXPARAMETER_DESC desc{};
+        if (!parameter || FAILED(effect->GetParameterDesc(parameter, &desc)))
+            continue;
+        if (desc.Type == D3DXPT_BOOL || desc.Type == D3DXPT_INT || desc.Type == D3DXPT_FLOAT ||
+            desc.Type == D3DXPT_STRING)
+            effect->SetValue(value.pParamName, value.pValue, value.NumBytes);
+    }
+}
+
+} // namespace
+
+// ===================================================================== MeshMaterial
+
+MeshMaterial::MeshMaterial(const MeshMaterial& other)
+    : pMatEffect(other.pMatEffect), hBlock(other.hBlock), pMatTexture(other.pMatTexture)
+{
+    if (pMatEffect)
+        pMatEffect->AddRef();
+    if (pMatTexture)
+        pMatTexture->AddRef();
+}
+
+MeshMaterial& MeshMaterial::operator=(const MeshMaterial& other)
+{
+    if (this != &other)
+    {
+        MeshMaterial copy(other);
+        std::swap(pMatEffect, copy.pMatEffect);
+        std::swap(hBlock, copy.hBlock);
+        std::swap(pMatTexture, copy.pMatTexture);
+    }
+    return *this;
+}
+
+MeshMaterial::~MeshMaterial()
+{
+    Clear();
+}
+
+void MeshMaterial::Clear()
+{
+    ReleaseAndClear(pMatEffect);
+    ReleaseAndClear(pMatTexture);
+    hBlock = nullptr;
+}
+
+// ===================================================================== CShadedMesh: copies
+
+CShadedMesh::CShadedMesh(const CShadedMesh& other)
+{
+    CopyFrom(other);
+}
+
+CShadedMesh::CShadedMesh(CShadedMesh&& other) noexcept
+    : pGeometry(std::exchange(other.pGeometry, nullptr)),
+      pMaterialTable(std::exchange(other.pMaterialTable, nullptr)),
+      nMaterials(std::exchange(other.nMaterials, 0))
+{
+    StringCchCopyW(strSourcePath, MAX_PATH, other.strSourcePath);
+}
+
+CShadedMesh& CShadedMesh::operator=(const CShadedMesh& other)
+{
+    if (this != &other)
+    {
+        Unload();
+        CopyFrom(other);
+    }
+    return *this;
+}
+
+CShadedMesh& CShadedMesh::operator=(CShadedMesh&& other) noexcept
+{
+    if (this != &other)
+    {
+        Unload();
+        StringCchCopyW(strSourcePath, MAX_PATH, other.strSourcePath);
+        pGeometry = std::exchange(other.pGeometry, nullptr);
+        pMaterialTable = std::exchange(other.pMaterialTable, nullptr);
+        nMaterials = std::exchange(other.nMaterials, 0);
+    }
+    return *this;
+}
+
+CShadedMesh::~CShadedMesh()
+{
+    Unload();
+}
+
+void CShadedMesh::CopyFrom(const CShadedMesh& other)
+{
+    StringCchCopyW(strSourcePath, MAX_PATH, other.strSourcePath);
+    pGeometry = other.pGeometry;
+    if (pGeometry)
+        pGeometry->AddRef();
+    if (other.pMaterialTable && other.nMaterials > 0)
+    {
+        // A copy that cannot get its records keeps the mesh and draws nothing.
+        pMaterialTable = new (std::nothrow) MeshMaterial[other.nMaterials];
+        if (pMaterialTable)
+        {
+            for (DWORD i = 0; i < other.nMaterials; ++i)
+                pMaterialTable[i] = other.pMaterialTable[i];
+            nMaterials = other.nMaterials;
+        }
+    }
+}
+
+// ===================================================================== CShadedMesh: load, draw, unload
+
+HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path)
+{
+    Unload();
+    StringCchCopyW(strSourcePath, MAX_PATH, path ? path : u"");
+
+    ID3DXBuffer* adjacency = nullptr;
+    ID3DXBuffer* materials = nullptr;
+    ID3DXBuffer* instances = nullptr;
+    DWORD materialCount = 0;
+    ID3DXMesh* loaded = nullptr;
+    HRESULT hr = D3DXLoadMeshFromXW(path, D3DXMESH_MANAGED, device, &adjacency, &materials, &instances,
+                                    &materialCount, &loaded);
+    if (FAILED(hr))
+        return hr;
+
+    // The buffers are released on every way out below.
+    struct LoadBuffers
+    {
+        ID3DXBuffer*& a;
+        ID3DXBuffer*& m;
+        ID3DXBuffer*& e;
+        ~LoadBuffers()
+        {
+            ReleaseAndClear(a);
+            ReleaseAndClear(m);
+            ReleaseAndClear(e);
+        }
+    } releaseBuffers{adjacency, materials, instances};
+
+    const bool hadNormals = (loaded->GetFVF() & D3DFVF_NORMAL) != 0;
+    hr = loaded->CloneMesh(loaded->GetOptions(), g_SceneVertexElements, device, &pGeometry);
+    loaded->Release();
+    if (FAILED(hr))
+        return hr;
+
+    WCHAR meshFolder[MAX_PATH];
+    if (!FindMeshFolder(strSourcePath, meshFolder))
+        meshFolder[0] = 0;
+
+    if (!hadNormals)
+        D3DXComputeNormals(pGeometry,
+                           adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr);
+
+    if (materialCount > 0)
+    {
+        pMaterialTable = new (std::nothrow) MeshMaterial[materialCount];
+        if (!pMaterialTable)
+            return E_OUTOFMEMORY;
+    }
+    const D3DXMATERIAL* materialList =
+        materials ? static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()) : nullptr;
+    const D3DXEFFECTINSTANCE* instanceList =
+        instances ? static_cast<const D3DXEFFECTINSTANCE*>(instances->GetBufferPointer()) : nullptr;
+
+    for (DWORD i = 0; i < materialCount; ++i)
+    {
+        MeshMaterial& record = pMaterialTable[i];
+        if (instanceList)
+            record.pMatEffect = CreateMaterialEffect(device, meshFolder, instanceList[i]);
+        if (!record.pMatEffect && g_pSceneEffect)
+        {
+            record.pMatEffect = g_pSceneEffect;
+            record.pMatEffect->AddRef();
+        }
+        if (!record.pMatEffect)
+            continue; // no scene effect either: the material is not drawn
+
+        ID3DXEffect* effect = record.pMatEffect;
+        D3DXHANDLE technique = nullptr;
+        effect->FindNextValidTechnique(nullptr, &technique);
+        effect->SetTechnique(technique);
+
+        effect->BeginParameterBlock();
+        if (instanceList)
+            ApplyEffectDefaults(effect, instanceList[i]);
+        if (materialList)
+            record.pMatTexture = CreateMaterialTexture(device, meshFolder, materialList[i].pTextureFilename);
+        if (!record.pMatTexture && g_pWhiteTex)
+        {
+            record.pMatTexture = g_pWhiteTex;
+            record.pMatTexture->AddRef();
+        }
+        if (effect->GetParameterByName(nullptr, "g_txScene"))
+            effect->SetTexture("g_txScene", record.pMatTexture);
+        if (effect->GetParameterByName(nullptr, "g_txEnvMap"))
+            effect->SetTexture("g_txEnvMap", g_pLobbyCube);
+        record.hBlock = effect->EndParameterBlock();
+    }
+    nMaterials = materialCount;
+    return S_OK;
+}
+
+void CShadedMesh::Draw(IDirect3DDevice9* /*device*/) const
+{
+    if (!pGeometry)
+        return;
+    for (DWORD i = 0; i < nMaterials; ++i)
+    {
+        const MeshMaterial& record = pMaterialTable[i];
+        if (!record.pMatEffect)
+            continue;
+        record.pMatEffect->ApplyParameterBlock(record.hBlock);
+        UINT passes = 0;
+        if (FAILED(record.pMatEffect->Begin(&passes, 0)))
+            continue;
+        for (UINT pass = 0; pass < passes; ++pass)
+        {
+            record.pMatEffect->BeginPass(pass);
+            pGeometry->DrawSubset(i);
+            record.pMatEffect->EndPass();
+        }
+        record.pMatEffect->End();
+    }
+}
+
+void CShadedMesh::Unload()
+{
+    delete[] pMaterialTable;
+    pMaterialTable = nullptr;
+    nMaterials = 0;
+    ReleaseAndClear(pGeometry);
+}
