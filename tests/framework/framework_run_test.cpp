@@ -6,9 +6,11 @@
 #include "platform/framework/client_area.h"
 #include "platform/framework/command_line.h"
 #include "platform/framework/framework_state.h"
+#include "platform/framework/menu_bar.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/win_user.h"
 
+#include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -26,6 +28,7 @@ struct RunRecord
     std::vector<double> frameTimes;
     std::vector<float> frameElapsed;
     std::vector<WPARAM> commands;
+    std::vector<LPARAM> clicks; // lParam of every WM_LBUTTONDOWN
     int framesRendered = 0;
     bool wrongContext = false;
     std::function<bool(D3DFORMAT backBuffer)> accept = [](D3DFORMAT) { return true; };
@@ -116,8 +119,8 @@ void CALLBACK Keyboard(UINT key, bool down, bool alt, void* context)
     g_run->keys.push_back("keyboard " + std::to_string(key) + (down ? " down" : " up") + (alt ? " alt" : ""));
 }
 
-LRESULT CALLBACK MessageProc(HWND window, UINT message, WPARAM wParam, LPARAM, bool* noFurtherProcessing,
-                             void* context)
+LRESULT CALLBACK MessageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                             bool* noFurtherProcessing, void* context)
 {
     if (context != g_run || window != DXUTGetHWND())
         g_run->wrongContext = true;
@@ -125,6 +128,8 @@ LRESULT CALLBACK MessageProc(HWND window, UINT message, WPARAM wParam, LPARAM, b
         g_run->keys.push_back("message " + std::to_string(message) + " " + std::to_string(wParam));
     if (message == WM_COMMAND)
         g_run->commands.push_back(wParam);
+    if (message == WM_LBUTTONDOWN)
+        g_run->clicks.push_back(lParam);
     if (g_run->swallow(message, wParam))
         *noFurtherProcessing = true;
     return 0;
@@ -175,20 +180,20 @@ protected:
     }
 
     // Initialises, creates the window and an 800 by 600 device, as the program does.
-    HRESULT Start(const char16_t* commandLine, HMENU menu = nullptr)
+    HRESULT Start(const char16_t* commandLine, HMENU menu = nullptr, int width = 800, int height = 600)
     {
         platform::SetProgramCommandLine(commandLine);
         Register();
         DXUTInit(true, true, nullptr, false);
         DXUTSetHotkeyHandling(true, true, true);
         DXUTCreateWindow(u"Framework Test", GetModuleHandleW(nullptr), nullptr, menu, 0, 0);
-        return DXUTCreateDevice(true, 800, 600);
+        return DXUTCreateDevice(true, width, height);
     }
 
     // A whole run: start, loop, shut down; the exit code.
-    int RunToEnd(const char16_t* commandLine, HMENU menu = nullptr)
+    int RunToEnd(const char16_t* commandLine, HMENU menu = nullptr, int width = 800, int height = 600)
     {
-        Start(commandLine, menu);
+        Start(commandLine, menu, width, height);
         DXUTMainLoop();
         DXUTShutdown();
         return DXUTGetExitCode();
@@ -212,6 +217,77 @@ void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym)
     event.key.keysym.scancode = scancode;
     event.key.keysym.sym = sym;
     SDL_PushEvent(&event);
+}
+
+void PushLeftPress(int x, int y)
+{
+    SDL_Event event{};
+    event.button.type = SDL_MOUSEBUTTONDOWN;
+    event.button.windowID = SDL_GetWindowID(SdlWindow());
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.state = SDL_PRESSED;
+    event.button.clicks = 1;
+    event.button.x = x;
+    event.button.y = y;
+    SDL_PushEvent(&event);
+}
+
+HMENU TestMenu()
+{
+    platform::MenuResource resource;
+    resource.popups.push_back(platform::MenuPopup{
+        u"&File", {platform::MenuItem{u"&Open", 100}, platform::MenuItem{u"&Print", 101, false, true}}});
+    platform::RegisterMenuResource(7101, resource);
+    return LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(7101));
+}
+
+TEST_F(FrameworkRun, MenuBarStandsAboveTheClientAreaAndItsChoicesArriveAsCommands)
+{
+    int menuHeight = 0;
+    run_.onFrame = [&menuHeight](int frame)
+    {
+        const platform::ClientArea area = platform::GetClientArea();
+        if (frame == 1)
+        {
+            menuHeight = area.top;
+            int width = 0;
+            int height = 0;
+            SDL_GL_GetDrawableSize(SdlWindow(), &width, &height);
+            EXPECT_EQ(640, width);
+            EXPECT_EQ(480 + area.top, height);
+            // The scene's clear covers the client area only; the strip above it is the menu bar's.
+            DXUTGetD3D9Device()->Clear(0, nullptr, D3DCLEAR_TARGET, 0x00FF0000, 1.f, 0);
+            unsigned char below[4] = {};
+            unsigned char above[4] = {};
+            glReadPixels(400, height - area.top - 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, below);
+            glReadPixels(400, height - area.top, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, above);
+
+            EXPECT_EQ(255, below[0]);
+            EXPECT_EQ(0, above[0]);
+            EXPECT_TRUE(platform::ChooseMenuCommand(100));
+            EXPECT_FALSE(platform::ChooseMenuCommand(101)) << "a grayed item was chosen";
+            EXPECT_FALSE(platform::ChooseMenuCommand(999));
+            PushLeftPress(10, area.top / 2); // on the menu bar: not the window's
+            PushLeftPress(10, area.top + 7);
+        }
+        if (frame == 2)
+            DXUTToggleFullScreen();
+        if (frame == 3)
+        {
+            EXPECT_EQ(0, area.top);
+            EXPECT_FALSE(platform::ChooseMenuCommand(100)) << "the menu is detached in full screen";
+            DXUTToggleFullScreen();
+        }
+        if (frame == 4)
+        {
+            EXPECT_EQ(menuHeight, area.top);
+        }
+    };
+    // SDL's offscreen driver keeps the drawing surface of the window's first size: stay at it.
+    EXPECT_EQ(0, RunToEnd(u"-quitafterframe:4", TestMenu(), 640, 480));
+    EXPECT_GT(menuHeight, 10);
+    EXPECT_EQ(std::vector<WPARAM>{MAKEWPARAM(100, 0)}, run_.commands);
+    EXPECT_EQ(std::vector<LPARAM>{MAKELPARAM(10, 7)}, run_.clicks);
 }
 
 TEST_F(FrameworkRun, DeviceCallbacksFollowCreationResizeFullScreenToggleAndRelease)
