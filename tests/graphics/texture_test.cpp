@@ -1,0 +1,417 @@
+// Tests of textures: created textures with lock and unlock, DDS files (uncompressed, DXT1, DXT3,
+// DXT5 with known texels, mip chains, cube maps seen from inside in the left-handed orientation),
+// BMP, PNG, JPG and TGA files through the loader, and hostile DDS headers, which must be refused
+// with an error and no crash.
+#include "tests/graphics/dds_builder.h"
+#include "tests/graphics/draw_helpers.h"
+#include "tests/graphics/gl_test_context.h"
+
+#include "platform/graphics/d3dx_effect.h"
+#include "platform/graphics/d3dx_texture.h"
+#include "platform/graphics/dds_reader.h"
+
+#define STB_IMAGE_WRITE_STATIC
+#define STB_IMAGE_WRITE_IMPLEMENTATION
+#include <stb_image_write.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace
+{
+
+using test::GLTest;
+
+struct Rgba
+{
+    std::uint8_t r, g, b, a;
+    bool operator==(const Rgba&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Rgba& c)
+{
+    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+// Level 0 of a 2D texture as GL holds it, RGBA bytes, rows from the top.
+std::vector<Rgba> ReadLevel(IDirect3DTexture9* texture, UINT level = 0)
+{
+    D3DSURFACE_DESC desc{};
+    EXPECT_EQ(texture->GetLevelDesc(level, &desc), S_OK);
+    std::vector<Rgba> texels(std::size_t{desc.Width} * desc.Height);
+    glBindTexture(GL_TEXTURE_2D, platform::GLTextureName(texture));
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, static_cast<GLint>(level), GL_RGBA, GL_UNSIGNED_BYTE, texels.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return texels;
+}
+
+class Textures : public GLTest
+{
+protected:
+    IDirect3DTexture9* LoadFile(const std::string& path, HRESULT expected = S_OK)
+    {
+        IDirect3DTexture9* texture = nullptr;
+        const std::u16string wide = test::Wide(path);
+        EXPECT_EQ(D3DXCreateTextureFromFileW(Device(), wide.c_str(), &texture), expected);
+        return texture;
+    }
+    test::TempFolder folder_;
+};
+
+TEST_F(Textures, CreatedTextureTakesTheTexelWrittenThroughItsLock)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(Device()->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 1u);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(desc.Pool, D3DPOOL_MANAGED);
+    EXPECT_EQ(desc.Width, 1u);
+
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), S_OK);
+    EXPECT_EQ(locked.Pitch, 4);
+    D3DLOCKED_RECT twice{};
+    EXPECT_EQ(texture->LockRect(0, &twice, nullptr, 0), D3DERR_INVALIDCALL);
+    *static_cast<D3DCOLOR*>(locked.pBits) = D3DCOLOR_ARGB(0x80, 0x10, 0x20, 0x30);
+    ASSERT_EQ(texture->UnlockRect(0), S_OK);
+    EXPECT_EQ(texture->UnlockRect(0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(ReadLevel(texture)[0], (Rgba{0x10, 0x20, 0x30, 0x80}));
+
+    EXPECT_EQ(texture->LockRect(1, &locked, nullptr, 0), D3DERR_INVALIDCALL);
+    texture->Release();
+}
+
+TEST_F(Textures, CreationRefusesBadSizesAndUnknownFormats)
+{
+    IDirect3DTexture9* texture = nullptr;
+    EXPECT_EQ(Device()->CreateTexture(0, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(Device()->CreateTexture(1u << 20, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(Device()->CreateTexture(4, 4, 4, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3DERR_INVALIDCALL); // a 4x4 chain has 3 levels
+    EXPECT_EQ(Device()->CreateTexture(4, 4, 1, 0, D3DFMT_D24S8, D3DPOOL_MANAGED, &texture, nullptr),
+              D3DERR_NOTAVAILABLE);
+    EXPECT_EQ(texture, nullptr);
+    ASSERT_EQ(Device()->CreateTexture(8, 2, 0, 0, D3DFMT_X8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), S_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 4u);
+    texture->Release();
+}
+
+// Two DXT1 blocks: four-colour mode (red, blue and the two thirds between) and three-colour mode
+// (blue, red, their half and transparent black).
+TEST_F(Textures, Dxt1DecodesToKnownTexels)
+{
+    std::vector<std::uint8_t> blocks = {
+        0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x00, 0x00, 0x00, // c0 red > c1 blue; row 0: indices 0 1 2 3
+        0x1F, 0x00, 0x00, 0xF8, 0xE4, 0x00, 0x00, 0x00, // c0 blue < c1 red
+    };
+    const std::string path = folder_.Write(
+        "dxt1.dds", test::BuildDds(test::DxtFields('1', 8, 4), blocks).data(), 128 + blocks.size());
+    IDirect3DTexture9* texture = LoadFile(path);
+    ASSERT_NE(texture, nullptr);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_DXT1);
+    const std::vector<Rgba> t = ReadLevel(texture);
+    EXPECT_EQ(t[0], (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(t[1], (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(t[2], (Rgba{170, 0, 85, 255}));
+    EXPECT_EQ(t[3], (Rgba{85, 0, 170, 255}));
+    EXPECT_EQ(t[8], (Rgba{255, 0, 0, 255})); // second row: index 0
+    EXPECT_EQ(t[4], (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(t[5], (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(t[6], (Rgba{127, 0, 127, 255}));
+    EXPECT_EQ(t[7], (Rgba{0, 0, 0, 0}));
+    texture->Release();
+}
+
+// Two DXT5 blocks over green: eight-alpha mode (255 to 0) and six-alpha mode with 0 and 255.
+TEST_F(Textures, Dxt5DecodesToKnownTexels)
+{
+    // Alpha indices of row 0: 0, 1, 2, 7 -> bits 000 001 010 111.
+    const std::uint32_t rowBits = 0u | 1u << 3 | 2u << 6 | 7u << 9;
+    std::vector<std::uint8_t> blocks;
+    for (const auto& [a0, a1] : {std::pair{255, 0}, std::pair{0, 255}})
+    {
+        blocks.push_back(static_cast<std::uint8_t>(a0));
+        blocks.push_back(static_cast<std::uint8_t>(a1));
+        blocks.push_back(static_cast<std::uint8_t>(rowBits & 0xff));
+        blocks.push_back(static_cast<std::uint8_t>(rowBits >> 8));
+        blocks.insert(blocks.end(), {0, 0, 0, 0});
+        blocks.insert(blocks.end(), {0xE0, 0x07, 0x00, 0x00, 0, 0, 0, 0}); // green, all index 0
+    }
+    const auto file = test::BuildDds(test::DxtFields('5', 8, 4), blocks);
+    IDirect3DTexture9* texture = LoadFile(folder_.Write("dxt5.dds", file.data(), file.size()));
+    ASSERT_NE(texture, nullptr);
+    const std::vector<Rgba> t = ReadLevel(texture);
+    EXPECT_EQ(t[0], (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(t[1].a, 0);
+    EXPECT_EQ(t[2].a, 218); // (6 * 255) / 7
+    EXPECT_EQ(t[3].a, 36);  // 255 / 7
+    EXPECT_EQ(t[4].a, 0);
+    EXPECT_EQ(t[5].a, 255);
+    EXPECT_EQ(t[6].a, 51); // 255 / 5
+    EXPECT_EQ(t[7].a, 255);
+    EXPECT_EQ(t[8].a, 255); // second row, index 0
+    texture->Release();
+}
+
+TEST_F(Textures, Dxt3TakesItsExplicitAlpha)
+{
+    std::vector<std::uint8_t> block = {0x10, 0xF0, 0,    0,    0, 0, 0, 0,  // alphas 0, 1, 0, 15 ...
+                                       0x00, 0xF8, 0x00, 0x00, 0, 0, 0, 0}; // red
+    const auto file = test::BuildDds(test::DxtFields('3', 4, 4), block);
+    IDirect3DTexture9* texture = LoadFile(folder_.Write("dxt3.dds", file.data(), file.size()));
+    ASSERT_NE(texture, nullptr);
+    const std::vector<Rgba> t = ReadLevel(texture);
+    EXPECT_EQ(t[0], (Rgba{255, 0, 0, 0}));
+    EXPECT_EQ(t[1].a, 17);
+    EXPECT_EQ(t[3].a, 255);
+    texture->Release();
+}
+
+TEST_F(Textures, DdsMipChainKeepsTheFileLevels)
+{
+    test::DdsFields f = test::DxtFields('1', 8, 8);
+    f.mipCount = 3; // 8x8, 4x4, 2x2: 4 + 1 + 1 blocks
+    std::vector<std::uint8_t> blocks(6 * 8, 0);
+    blocks[5 * 8 + 1] = 0xF8; // the 2x2 level is red
+    const auto file = test::BuildDds(f, blocks);
+    IDirect3DTexture9* texture = LoadFile(folder_.Write("mips.dds", file.data(), file.size()));
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->GetLevelCount(), 3u);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(2, &desc), S_OK);
+    EXPECT_EQ(desc.Width, 2u);
+    EXPECT_EQ(ReadLevel(texture, 2)[3], (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(ReadLevel(texture, 0)[0], (Rgba{0, 0, 0, 255}));
+    texture->Release();
+}
+
+TEST_F(Textures, UncompressedDdsConvertsThroughItsMasksAndGetsAFullChain)
+{
+    test::DdsFields f;
+    f.width = 2;
+    f.height = 2;
+    f.bitCount = 24;
+    // 24-bit b, g, r bytes, rows from the top.
+    const std::vector<std::uint8_t> texels = {0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255};
+    const auto file = test::BuildDds(f, texels);
+    IDirect3DTexture9* texture = LoadFile(folder_.Write("rgb24.dds", file.data(), file.size()));
+    ASSERT_NE(texture, nullptr);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_X8R8G8B8);
+    EXPECT_EQ(texture->GetLevelCount(), 2u);
+    const std::vector<Rgba> t = ReadLevel(texture);
+    EXPECT_EQ(t[0], (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(t[1], (Rgba{0, 255, 0, 255}));
+    EXPECT_EQ(t[2], (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(t[3], (Rgba{255, 255, 255, 255}));
+    EXPECT_EQ(ReadLevel(texture, 1)[0], (Rgba{128, 128, 128, 255}));
+    texture->Release();
+}
+
+TEST_F(Textures, ImageFilesLoadWithTheirTopRowFirst)
+{
+    // 2x2: red, green over blue, white (with alpha 128 where the format keeps it).
+    const std::uint8_t rgba[] = {255, 0, 0, 128, 0, 255, 0, 128, 0, 0, 255, 128, 255, 255, 255, 128};
+    const std::string base = folder_.Path("image");
+    ASSERT_TRUE(stbi_write_png((base + ".png").c_str(), 2, 2, 4, rgba, 8));
+    ASSERT_TRUE(stbi_write_bmp((base + ".bmp").c_str(), 2, 2, 4, rgba));
+    ASSERT_TRUE(stbi_write_tga((base + ".tga").c_str(), 2, 2, 4, rgba));
+    ASSERT_TRUE(stbi_write_jpg((base + ".jpg").c_str(), 2, 2, 4, rgba, 100));
+    for (const char* extension : {".png", ".bmp", ".tga", ".jpg"})
+    {
+        SCOPED_TRACE(extension);
+        IDirect3DTexture9* texture = LoadFile(base + extension);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetLevelCount(), 2u);
+        const std::vector<Rgba> t = ReadLevel(texture);
+        const int tolerance = std::string(extension) == ".jpg" ? 60 : 0;
+        EXPECT_NEAR(t[0].r, 255, tolerance);
+        EXPECT_NEAR(t[0].b, 0, tolerance);
+        EXPECT_NEAR(t[2].b, 255, tolerance);
+        EXPECT_NEAR(t[2].r, 0, tolerance);
+        texture->Release();
+    }
+    D3DXIMAGE_INFO info{};
+    const std::u16string png = test::Wide(base + ".png");
+    ASSERT_EQ(D3DXGetImageInfoFromFileW(png.c_str(), &info), S_OK);
+    EXPECT_EQ(info.ImageFileFormat, D3DXIFF_PNG);
+    EXPECT_EQ(info.Format, D3DFMT_A8R8G8B8);
+    EXPECT_EQ(info.Width, 2u);
+}
+
+TEST_F(Textures, MissingAndUnreadableFilesGiveErrorCodes)
+{
+    EXPECT_EQ(LoadFile(folder_.Path("absent.png"), D3DERR_NOTFOUND), nullptr);
+    EXPECT_EQ(LoadFile(folder_.Write("text.png", std::string("not an image at all")), D3DXERR_INVALIDDATA),
+              nullptr);
+    EXPECT_EQ(LoadFile(folder_.Write("empty.dds", std::string()), D3DXERR_INVALIDDATA), nullptr);
+    IDirect3DCubeTexture9* cube = nullptr;
+    const auto flat = test::BuildDds(test::DdsFields{}, std::vector<std::uint8_t>(64, 0));
+    const std::u16string path = test::Wide(folder_.Write("flat.dds", flat.data(), flat.size()));
+    EXPECT_EQ(D3DXCreateCubeTextureFromFileW(Device(), path.c_str(), &cube), D3DXERR_INVALIDDATA);
+    EXPECT_EQ(cube, nullptr);
+}
+
+// Each face of a 2x2 cube map has its own red and one green per quarter; looking from the centre
+// along a face's axis with the face's up and right, each quarter is where it is in the picture.
+TEST_F(Textures, CubeFacesAreSeenInTheirDirectionsUprightFromInside)
+{
+    test::DdsFields f;
+    f.width = f.height = 2;
+    f.caps2 = 0x200 | 0xFC00;
+    std::vector<std::uint8_t> payload;
+    for (int face = 0; face < 6; ++face)
+        for (int quarter = 0; quarter < 4; ++quarter)
+            payload.insert(payload.end(), {200, static_cast<std::uint8_t>(30 + 60 * quarter),
+                                           static_cast<std::uint8_t>(20 + 40 * face), 255});
+    const auto file = test::BuildDds(f, payload);
+    IDirect3DCubeTexture9* cube = nullptr;
+    const std::u16string path = test::Wide(folder_.Write("cube.dds", file.data(), file.size()));
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileW(Device(), path.c_str(), &cube), S_OK);
+
+    ID3DXEffect* effect = nullptr;
+    const std::u16string fx = test::Wide(test::DataPath("cube_lookup.fx"));
+    ASSERT_EQ(D3DXCreateEffectFromFileW(Device(), fx.c_str(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
+              S_OK);
+    ASSERT_EQ(effect->SetTexture("g_txEnvMap", cube), S_OK);
+    IDirect3DVertexDeclaration9* declaration = test::MakeMeshDeclaration(Device());
+    ASSERT_EQ(Device()->SetVertexDeclaration(declaration), S_OK);
+    const test::TestMesh screen = test::MakeSquare(Device(), -1, -1, 1, 1);
+
+    struct Face
+    {
+        D3DXVECTOR3 forward, up, right;
+    };
+    const Face faces[6] = {{{1, 0, 0}, {0, 1, 0}, {0, 0, -1}}, {{-1, 0, 0}, {0, 1, 0}, {0, 0, 1}},
+                           {{0, 1, 0}, {0, 0, -1}, {1, 0, 0}}, {{0, -1, 0}, {0, 0, 1}, {1, 0, 0}},
+                           {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}},  {{0, 0, -1}, {0, 1, 0}, {-1, 0, 0}}};
+    for (int face = 0; face < 6; ++face)
+        for (int quarter = 0; quarter < 4; ++quarter)
+        {
+            SCOPED_TRACE(::testing::Message() << "face " << face << " quarter " << quarter);
+            const float across = quarter % 2 ? 0.5f : -0.5f, down = quarter / 2 ? 0.5f : -0.5f;
+            const D3DXVECTOR3 d = faces[face].forward + faces[face].right * across - faces[face].up * down;
+            const D3DXVECTOR4 direction(d.x, d.y, d.z, 0);
+            ASSERT_EQ(effect->SetVector("g_vDirection", &direction), S_OK);
+            UINT passes = 0;
+            ASSERT_EQ(effect->Begin(&passes, 0), S_OK);
+            ASSERT_EQ(effect->BeginPass(0), S_OK);
+            ASSERT_EQ(screen.Draw(), S_OK);
+            effect->EndPass();
+            effect->End();
+            const test::Pixel p = ReadPixel(32, 32);
+            EXPECT_EQ(p.r, 20 + 40 * face);
+            EXPECT_EQ(p.g, 30 + 60 * quarter);
+        }
+    declaration->Release();
+    effect->Release();
+    cube->Release();
+}
+
+// ===================================================================== hostile headers
+
+struct HostileCase
+{
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+};
+
+std::vector<HostileCase> HostileFiles()
+{
+    const std::vector<std::uint8_t> block(8, 0);
+    std::vector<HostileCase> cases;
+    const auto add = [&cases](const char* name, test::DdsFields f, std::vector<std::uint8_t> payload) {
+        cases.push_back({name, test::BuildDds(f, payload)});
+    };
+    const test::DdsFields dxt = test::DxtFields('1', 4, 4);
+    auto shortFile = test::BuildDds(dxt, block);
+    shortFile.resize(100);
+    cases.push_back({"shorter than a header", shortFile});
+    auto wrongMagic = test::BuildDds(dxt, block);
+    wrongMagic[3] = 'X';
+    cases.push_back({"wrong magic", wrongMagic});
+    test::DdsFields f = dxt;
+    f.size = 100;
+    add("wrong header size", f, block);
+    f = dxt;
+    f.pixelSize = 0;
+    add("wrong pixel format size", f, block);
+    f = dxt;
+    f.width = 0;
+    add("zero width", f, block);
+    f = dxt;
+    f.width = f.height = 16384;
+    add("huge extent without its payload", f, block);
+    f = dxt;
+    f.width = 1u << 20;
+    add("extent beyond the limit", f, block);
+    f = dxt;
+    f.mipCount = 40;
+    add("more levels than the chain has", f, std::vector<std::uint8_t>(8 * 40, 0));
+    f = dxt;
+    f.mipCount = 3;
+    add("payload one byte short of the chain", f, std::vector<std::uint8_t>(8 * 3 - 1, 0));
+    f = dxt;
+    f.fourCC = test::FourCC('A', 'T', 'I', '2');
+    add("unknown compression", f, block);
+    f = dxt;
+    f.fourCC = test::FourCC('D', 'X', '1', '0');
+    add("extended header", f, std::vector<std::uint8_t>(64, 0));
+    f = dxt;
+    f.caps2 = 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000; // five faces
+    add("cube map with five faces", f, std::vector<std::uint8_t>(8 * 6, 0));
+    f = test::DxtFields('1', 8, 4);
+    f.caps2 = 0x200 | 0xFC00;
+    add("cube map that is not square", f, std::vector<std::uint8_t>(16 * 6, 0));
+    f = dxt;
+    f.caps2 = 0x200000;
+    add("volume texture", f, block);
+    test::DdsFields rgb;
+    rgb.bitCount = 12;
+    add("twelve bits per texel", rgb, std::vector<std::uint8_t>(64, 0));
+    rgb = test::DdsFields{};
+    rgb.bitCount = 24;
+    rgb.masks[0] = 0xff000000;
+    add("mask outside the texel", rgb, std::vector<std::uint8_t>(48, 0));
+    rgb = test::DdsFields{};
+    rgb.masks[1] = 0x00f0f000;
+    add("mask with a gap", rgb, std::vector<std::uint8_t>(64, 0));
+    rgb = test::DdsFields{};
+    rgb.pixelFlags = 0;
+    add("no pixel format", rgb, std::vector<std::uint8_t>(64, 0));
+    return cases;
+}
+
+TEST(DdsReader, HostileHeadersAreRefusedWithInvalidData)
+{
+    for (const HostileCase& c : HostileFiles())
+    {
+        SCOPED_TRACE(c.name);
+        platform::DdsImage image;
+        EXPECT_EQ(platform::ReadDds(c.bytes.data(), c.bytes.size(), &image), D3DXERR_INVALIDDATA);
+        EXPECT_TRUE(image.surfaces.empty());
+    }
+}
+
+TEST(DdsReader, EveryTruncationOfAValidFileIsRefused)
+{
+    test::DdsFields f = test::DxtFields('5', 8, 8);
+    f.mipCount = 4;
+    const auto file = test::BuildDds(f, std::vector<std::uint8_t>(16 * (4 + 1 + 1 + 1), 7));
+    platform::DdsImage image;
+    ASSERT_EQ(platform::ReadDds(file.data(), file.size(), &image), S_OK);
+    EXPECT_EQ(image.levels, 4u);
+    for (std::size_t size = 0; size < file.size(); ++size)
+        ASSERT_EQ(platform::ReadDds(file.data(), size, &image), D3DXERR_INVALIDDATA) << size;
+}
+
+} // namespace
