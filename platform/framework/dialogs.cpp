@@ -46,7 +46,7 @@ ImU32 Blend(ImU32 a, ImU32 b, float t)
 }
 
 // The face and size the dialogs' text is drawn with.
-constexpr INT kDialogFontHeight = 15;
+constexpr INT kDialogFontHeight = 14;
 constexpr const WCHAR* kDialogFontFace = u"Arial";
 
 // Button colours: at rest, lit (hovered) and pressed.
@@ -77,7 +77,7 @@ HRESULT CDXUTDialogResourceManager::OnD3D9CreateDevice(IDirect3DDevice9* device)
 {
     platform::SafeRelease(font_);
     device_ = device;
-    return D3DXCreateFontW(device, kDialogFontHeight, 0, FW_BOLD, 1, FALSE, DEFAULT_CHARSET,
+    return D3DXCreateFontW(device, kDialogFontHeight, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET,
                            OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kDialogFontFace,
                            &font_);
 }

@@ -68,6 +68,7 @@ public:
             title.c_str(), nullptr,
             request.save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN, "_Cancel",
             GTK_RESPONSE_CANCEL, request.save ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
+        gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
         GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
         gtk_file_chooser_set_local_only(chooser, TRUE);
         gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE); // asked by the caller
@@ -124,6 +125,9 @@ private:
         if (!tried_)
         {
             tried_ = true;
+            // GTK would switch the C locale to the user's, and with it how numbers are read and
+            // written everywhere else in the program.
+            gtk_disable_setlocale();
             started_ = gtk_init_check(nullptr, nullptr) == TRUE;
             if (!started_)
                 std::fputs("file chooser: no display for the desktop's dialogs; the request is cancelled\n",

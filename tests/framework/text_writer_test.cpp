@@ -2,6 +2,7 @@
 // fontconfig, font sizes and line spacing, the device's live-object count, one batch per writer,
 // text drawn where the insertion point says (checked on the rendered pixels), and the failures.
 #include "platform/framework/d3dx_font.h"
+#include "platform/framework/dialogs.h"
 #include "platform/framework/text_helper.h"
 #include "platform/framework/wide_format.h"
 
@@ -238,6 +239,23 @@ TEST_F(TextWriterTest, CentredTextInARectangleIsClippedToIt)
     EXPECT_FALSE(AnyLit(0, 0, 79, 96));
     EXPECT_FALSE(AnyLit(161, 0, 240, 96));
     font->Release();
+}
+
+TEST_F(TextWriterTest, DialogFontComesAndGoesWithTheDeviceAndFitsTheProgramsButton)
+{
+    const ULONG before = platform::CountLiveDeviceObjects(gl_.Device());
+    CDXUTDialogResourceManager manager;
+    ASSERT_EQ(S_OK, manager.OnD3D9CreateDevice(gl_.Device()));
+    ASSERT_NE(nullptr, manager.GetFont());
+    EXPECT_EQ(before + 1, platform::CountLiveDeviceObjects(gl_.Device()));
+    RECT text{0, 0, 0, 0};
+    manager.GetFont()->DrawTextW(nullptr, u"Toggle Fullscreen", -1, &text, DT_CALCRECT | DT_SINGLELINE, 0);
+    EXPECT_LE(text.right, 125 - 8) << "the button is 125 pixels wide";
+    EXPECT_EQ(S_OK, manager.OnD3D9ResetDevice());
+    manager.OnD3D9LostDevice();
+    manager.OnD3D9DestroyDevice();
+    EXPECT_EQ(nullptr, manager.GetFont());
+    EXPECT_EQ(before, platform::CountLiveDeviceObjects(gl_.Device()));
 }
 
 struct FormatCase
