@@ -222,6 +222,7 @@ BENCHMARK(BM_LoadDdsArgbTexture)->Unit(benchmark::kMillisecond);
 // Removes the files when the run ends.
 struct Cleanup
 {
+    Cleanup() { Folder(); } // made first, so the folder's path outlives this
     ~Cleanup()
     {
         std::error_code ignored;

@@ -282,7 +282,7 @@ HRESULT D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile
         return hr;
     IDirect3DTexture9* texture = nullptr;
     HRESULT hr = platform::CreateTextureObject(core, image.width, image.height, image.levels, Usage,
-                                               image.format, Pool, &texture);
+                                               image.format, Pool, &texture, false);
     if (SUCCEEDED(hr))
         hr = Fill(texture, image);
     if (FAILED(hr))
@@ -322,7 +322,7 @@ HRESULT D3DXCreateCubeTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFi
         return hr;
     IDirect3DCubeTexture9* cube = nullptr;
     HRESULT hr = platform::CreateCubeTextureObject(core, image.width, image.levels, 0, image.format,
-                                                   D3DPOOL_MANAGED, &cube);
+                                                   D3DPOOL_MANAGED, &cube, false);
     if (SUCCEEDED(hr))
         hr = Fill(cube, image);
     if (FAILED(hr))

@@ -343,8 +343,8 @@ public:
     TextureImpl(const TextureImpl&) = delete;
     TextureImpl& operator=(const TextureImpl&) = delete;
 
-    // Allocates the copies and the GL texture, every level sent once (zeroed).
-    HRESULT Create()
+    // Allocates the copies and the GL texture; every level is sent zeroed, or only allocated.
+    HRESULT Create(bool sendZeros)
     {
         try
         {
@@ -380,7 +380,7 @@ public:
             return hr;
         for (UINT face = 0; face < faces_; ++face)
             for (UINT level = 0; level < levels_; ++level)
-                if (const HRESULT hr = Upload(face, level); FAILED(hr))
+                if (const HRESULT hr = Upload(face, level, sendZeros); FAILED(hr))
                     return hr;
         return S_OK;
     }
@@ -441,7 +441,8 @@ private:
     std::size_t Index(UINT face, UINT level) const { return std::size_t{face} * levels_ + level; }
     std::vector<std::uint8_t>& Surface(UINT face, UINT level) { return surfaces_[Index(face, level)]; }
 
-    HRESULT Upload(UINT face, UINT level)
+    // Sends a level's copy to GL; with send false GL only allocates the level.
+    HRESULT Upload(UINT face, UINT level, bool send = true)
     {
         if (!core_->Alive())
             return S_OK;
@@ -449,7 +450,9 @@ private:
         const GLUploadFormat f = UploadFormatOf(format_);
         const std::uint8_t* pixels = Surface(face, level).data();
         std::vector<std::uint8_t> decoded;
-        if (IsDxt(format_))
+        if (!send)
+            pixels = nullptr;
+        else if (IsDxt(format_))
         {
             try
             {
@@ -600,12 +603,12 @@ namespace
 {
 
 template <class Object, class Interface, class... Sizes>
-HRESULT MakeTexture(const std::shared_ptr<DeviceCore>& core, Interface** out, Sizes... sizes)
+HRESULT MakeTexture(const std::shared_ptr<DeviceCore>& core, bool sendZeros, Interface** out, Sizes... sizes)
 {
     auto* texture = new (std::nothrow) Object(core, sizes...);
     if (!texture)
         return E_OUTOFMEMORY;
-    if (const HRESULT hr = texture->Impl().Create(); FAILED(hr))
+    if (const HRESULT hr = texture->Impl().Create(sendZeros); FAILED(hr))
     {
         texture->Release();
         return hr;
@@ -617,25 +620,26 @@ HRESULT MakeTexture(const std::shared_ptr<DeviceCore>& core, Interface** out, Si
 } // namespace
 
 HRESULT CreateTextureObject(const std::shared_ptr<DeviceCore>& core, UINT width, UINT height, UINT levels,
-                            DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** out)
+                            DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** out,
+                            bool sendZeros)
 {
     if (!out)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (const HRESULT hr = CheckTextureArguments(core, width, height, &levels, usage, format); FAILED(hr))
         return hr;
-    return MakeTexture<Texture2D>(core, out, width, height, levels, usage, format, pool);
+    return MakeTexture<Texture2D>(core, sendZeros, out, width, height, levels, usage, format, pool);
 }
 
 HRESULT CreateCubeTextureObject(const std::shared_ptr<DeviceCore>& core, UINT edge, UINT levels, DWORD usage,
-                                D3DFORMAT format, D3DPOOL pool, IDirect3DCubeTexture9** out)
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DCubeTexture9** out, bool sendZeros)
 {
     if (!out)
         return D3DERR_INVALIDCALL;
     *out = nullptr;
     if (const HRESULT hr = CheckTextureArguments(core, edge, edge, &levels, usage, format); FAILED(hr))
         return hr;
-    return MakeTexture<TextureCube>(core, out, edge, levels, usage, format, pool);
+    return MakeTexture<TextureCube>(core, sendZeros, out, edge, levels, usage, format, pool);
 }
 
 HRESULT WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT face, UINT level, const std::uint8_t* bytes,

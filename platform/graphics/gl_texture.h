@@ -52,12 +52,16 @@ public:
 TextureStorage* StorageOf(IDirect3DBaseTexture9* texture);
 
 // Makes a 2D texture (faces 1) or a cube texture (faces 6, width == height) with levels levels
-// (0: a full chain). D3DERR_INVALIDCALL for sizes of 0 or above the device's limit, D3DERR_NOTAVAILABLE
-// for a format this layer does not hold, D3DERR_OUTOFVIDEOMEMORY when GL or memory runs out.
+// (0: a full chain), its levels zeroed; with sendZeros false GL's copy stays undefined until each
+// level is written (for loaders that write every level at once). D3DERR_INVALIDCALL for sizes of 0 or above
+// the device's limit, D3DERR_NOTAVAILABLE for a format this layer does not hold, D3DERR_OUTOFVIDEOMEMORY when
+// GL or memory runs out.
 HRESULT CreateTextureObject(const std::shared_ptr<DeviceCore>& core, UINT width, UINT height, UINT levels,
-                            DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** out);
+                            DWORD usage, D3DFORMAT format, D3DPOOL pool, IDirect3DTexture9** out,
+                            bool sendZeros = true);
 HRESULT CreateCubeTextureObject(const std::shared_ptr<DeviceCore>& core, UINT edge, UINT levels, DWORD usage,
-                                D3DFORMAT format, D3DPOOL pool, IDirect3DCubeTexture9** out);
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DCubeTexture9** out,
+                                bool sendZeros = true);
 
 // Replaces the bytes of one face and level (LevelPitch*LevelRows bytes) and sends them to GL.
 HRESULT WriteTextureLevel(IDirect3DBaseTexture9* texture, UINT face, UINT level, const std::uint8_t* bytes,
