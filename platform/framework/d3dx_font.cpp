@@ -171,7 +171,8 @@ public:
     }
     ~Font() override
     {
-        if (texture_ && SDL_GL_GetCurrentContext())
+        // The texture belongs to the context it was made in; with that one gone, so is the texture.
+        if (texture_ && context_ && SDL_GL_GetCurrentContext() == context_)
             glDeleteTextures(1, &texture_);
     }
 
@@ -208,6 +209,7 @@ public:
         if (!pixels)
             return E_OUTOFMEMORY;
         HRESULT hr = S_OK;
+        context_ = SDL_GL_GetCurrentContext();
         texture_ = UploadTexture(pixels, width, height, hr);
         atlas_->ClearTexData();
         if (FAILED(hr))
@@ -337,6 +339,7 @@ private:
     std::unique_ptr<ImFontAtlas> atlas_;
     ImFont* font_ = nullptr; // owned by atlas_
     GLuint texture_ = 0;
+    SDL_GLContext context_ = nullptr;
     float cellHeight_ = static_cast<float>(kDefaultCellHeight);
 };
 
