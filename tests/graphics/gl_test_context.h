@@ -34,12 +34,8 @@ public:
     // Makes everything; returns false (with a test failure) when any step fails.
     bool Open()
     {
-        if (SDL_Init(SDL_INIT_VIDEO) != 0)
-        {
-            ADD_FAILURE() << "SDL_Init: " << SDL_GetError();
+        if (!StartVideoOnce())
             return false;
-        }
-        sdlStarted_ = true;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -106,9 +102,6 @@ public:
         if (window_)
             SDL_DestroyWindow(window_);
         window_ = nullptr;
-        if (sdlStarted_)
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        sdlStarted_ = false;
     }
 
     IDirect3DDevice9* Device() const { return device_; }
@@ -132,7 +125,27 @@ private:
     GLuint framebuffer_ = 0;
     GLuint renderbuffers_[2] = {};
     IDirect3DDevice9* device_ = nullptr;
-    bool sdlStarted_ = false;
+
+    // Video and the GL library stay loaded for the whole process: unloading the driver between
+    // tests would hide its own lifetime allocations from the leak checker's suppressions.
+    static bool StartVideoOnce()
+    {
+        static const bool started = []
+        {
+            if (SDL_Init(SDL_INIT_VIDEO) != 0)
+            {
+                ADD_FAILURE() << "SDL_Init: " << SDL_GetError();
+                return false;
+            }
+            if (SDL_GL_LoadLibrary(nullptr) != 0)
+            {
+                ADD_FAILURE() << "SDL_GL_LoadLibrary: " << SDL_GetError();
+                return false;
+            }
+            return true;
+        }();
+        return started;
+    }
 };
 
 // Fixture for tests that draw: a 64x64 context opened before each test.
