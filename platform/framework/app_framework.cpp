@@ -150,6 +150,10 @@ void PumpEvents()
         ImGuiProcessEvent(event);
         if (!state.window)
             continue;
+        // Another window taking the focus takes the mouse too, as the platform's windows do.
+        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+            GetCapture() == state.window.get())
+            ReleaseCapture();
         messages.clear();
         state.translator.Translate(event, CurrentTranslationContext(), messages);
         for (const WindowMessage& message : messages)
@@ -331,6 +335,26 @@ void RenderFrame()
     CountFrameForStatistics();
 }
 
+bool RunLoopIteration()
+{
+    FrameworkState& state = Framework();
+    PumpEvents();
+    if (DispatchPostedMessages())
+        return false;
+    PlatformWindow* window = state.window.get();
+    // A device that failed during the loop ends the program, as a failed creation does.
+    if (!state.device && IsWindow(window))
+        DestroyWindow(window);
+    if (state.device && IsWindow(window) && !state.minimized && !state.renderingPaused)
+        RenderFrame();
+    else
+        SDL_Delay(10);
+    const auto& quitAfter = state.commandLine.quitAfterFrame;
+    if (quitAfter && !state.quitRequested && state.framesRendered >= *quitAfter)
+        state.quitRequested = PostMessageW(window, WM_CLOSE, 0, 0) != FALSE;
+    return true;
+}
+
 } // namespace platform
 
 using platform::Framework;
@@ -488,26 +512,8 @@ HRESULT DXUTMainLoop(HACCEL)
     state.inMainLoop = true;
     state.timer.Start(state.commandLine.constantFrameTime);
     platform::ResetStatistics();
-    bool closeSent = false;
-    for (;;)
+    while (platform::RunLoopIteration())
     {
-        platform::PumpEvents();
-        if (platform::DispatchPostedMessages())
-            break;
-        PlatformWindow* window = state.window.get();
-        // A device that failed during the loop ends the program, as a failed creation does.
-        if (!state.device && IsWindow(window))
-            DestroyWindow(window);
-        if (state.device && IsWindow(window) && !state.minimized && !state.renderingPaused)
-            platform::RenderFrame();
-        else
-            SDL_Delay(10);
-        const auto& quitAfter = state.commandLine.quitAfterFrame;
-        if (quitAfter && !closeSent && state.framesRendered >= *quitAfter)
-        {
-            PostMessageW(window, WM_CLOSE, 0, 0);
-            closeSent = true;
-        }
     }
     state.inMainLoop = false;
     return S_OK;

@@ -89,6 +89,7 @@ struct FrameworkState
     bool renderingPaused = false;
     bool inMainLoop = false;
     long long framesRendered = 0;
+    bool quitRequested = false; // the close that quitafterframe asks for was sent
     FrameStatistics statistics;
 };
 
@@ -114,6 +115,9 @@ void FitWindowToBackBuffer(int width, int height);
 void LargestWindowedBackBuffer(int& width, int& height);
 // Draws, presents and counts one frame.
 void RenderFrame();
+// One turn of the main loop: events into messages, messages dispatched, one frame drawn (or a short
+// wait while nothing can be drawn). False once WM_QUIT was reached.
+bool RunLoopIteration();
 // Sends the menu command `id` to the main window, as choosing it on the menu bar does. Nothing
 // happens for an id the window's menu does not hold or holds grayed, or while the menu is detached.
 bool ChooseMenuCommand(UINT id);
