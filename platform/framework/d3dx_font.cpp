@@ -1,7 +1,7 @@
 // This file contains the fonts and sprites declared in d3dx_font.h. Sections:
 //   face matching    fontconfig turns a description into a face file
 //   glyph texture    the face's atlas is rasterised by Dear ImGui and uploaded as a GL texture
-//   font and sprite  the objects, text layout and drawing into the frame's foreground draw list
+//   font and sprite  the objects, text layout and drawing into the frame's background draw list
 // A creation that fails at any step frees what it made (atlas, texture) and returns the step's code.
 #include "platform/framework/d3dx_font.h"
 
@@ -133,7 +133,7 @@ public:
         if (open_ || !ImGuiFrameUnderway())
             return D3DERR_INVALIDCALL;
         open_ = true;
-        list_ = ImGui::GetForegroundDrawList();
+        list_ = ImGui::GetBackgroundDrawList();
         return S_OK;
     }
     HRESULT Flush() override { return open_ ? S_OK : D3DERR_INVALIDCALL; }
@@ -290,7 +290,7 @@ public:
         if (auto* ours = dynamic_cast<Sprite*>(sprite))
             list = ours->OpenList();
         if (!list && ImGuiFrameUnderway())
-            list = ImGui::GetForegroundDrawList();
+            list = ImGui::GetBackgroundDrawList();
         if (!list)
             return 0;
 

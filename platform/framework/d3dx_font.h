@@ -1,8 +1,9 @@
 // This file contains the text objects of the graphics library as the program calls them: fonts
 // (ID3DXFont) found by face name, height and weight through fontconfig and rasterised into a Dear
 // ImGui font atlas of their own, and sprites (ID3DXSprite) that gather the text drawn between
-// Begin and End into one batch. Text is drawn into the foreground draw list of the current ImGui
-// frame, at back-buffer coordinates (below the menu bar); it appears when the frame is rendered.
+// Begin and End into one batch. Text is drawn into the background draw list of the current ImGui
+// frame (over the scene, under the menus), at back-buffer coordinates below the menu bar; it
+// appears when the frame is rendered.
 // A failed creation returns its code and leaves the out-pointer null; nothing is half-made.
 #pragma once
 

@@ -235,7 +235,7 @@ void CDXUTButton::Render(int originX, int originY, float elapsedTime)
     const float step = 1.0f - std::pow(0.001f, std::clamp(elapsedTime, 0.0f, 1.0f) * 4.0f);
     highlight_ += (target - highlight_) * step;
 
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
     const ImVec2 a = ToImGui(originX + x_, originY + y_);
     const ImVec2 b = ToImGui(originX + x_ + width_, originY + y_ + height_);
     const ImU32 fill = !enabled_  ? kButtonDisabled
@@ -413,7 +413,7 @@ HRESULT CDXUTDialog::OnRender(float elapsedTime)
     if (!visible_)
         return S_OK;
     if ((background_ >> 24) != 0)
-        ImGui::GetForegroundDrawList()->AddRectFilled(ToImGui(x_, y_), ToImGui(x_ + width_, y_ + height_),
+        ImGui::GetBackgroundDrawList()->AddRectFilled(ToImGui(x_, y_), ToImGui(x_ + width_, y_ + height_),
                                                       ImGuiColor(background_));
     for (const auto& control : controls_)
     {
@@ -445,7 +445,7 @@ void platform::DrawDialogText(const CDXUTDialog* dialog, const std::u16string& t
     }
     // Without the dialog font, Dear ImGui's own font stands in.
     const std::string utf8 = WideToUtf8(text);
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
     const ImVec2 a = ToImGui(rect.left, rect.top);
     const ImVec2 b = ToImGui(rect.right, rect.bottom);
     const ImVec2 size = ImGui::CalcTextSize(utf8.c_str());

@@ -2,8 +2,8 @@
 // with (their font) across device events, dialogs placed in back-buffer pixels, and their controls,
 // CDXUTButton (type 0) and CDXUTStatic (type 1). A dialog takes the mouse and key messages aimed at
 // its buttons (a click raises EVENT_BUTTON_CLICKED through its callback) and draws itself with
-// Dear ImGui into the current frame's foreground draw list. Failures are returned as result codes
-// and leave the dialog as it was.
+// Dear ImGui into the current frame's background draw list (over the scene, under the menus).
+// Failures are returned as result codes and leave the dialog as it was.
 #pragma once
 
 #include "platform/core/win_types.h"

@@ -176,7 +176,7 @@ TEST_F(DialogTest, RenderingNeedsAFrameAndStaysInsideTheDialog)
 
     testing_support::ImGuiTestContext ui(800.0f, 600.0f);
     ui.BeginFrame();
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
     const int before = list->VtxBuffer.Size;
     ASSERT_EQ(S_OK, dialog_.OnRender(0.016f));
     ASSERT_GT(list->VtxBuffer.Size, before);

@@ -161,7 +161,7 @@ TEST_F(TextWriterTest, WriterDrawsItsLinesInOneBatchAtTheInsertionPoints)
     ID3DXSprite* sprite = nullptr;
     ASSERT_EQ(S_OK, D3DXCreateSprite(gl_.Device(), &sprite));
     BeginFrame();
-    ImDrawList* list = ImGui::GetForegroundDrawList();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
     const int commandsBefore = list->CmdBuffer.Size;
     const int verticesBefore = list->VtxBuffer.Size;
     {
