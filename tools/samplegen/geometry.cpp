@@ -162,8 +162,12 @@ bool FacesItsNormals(const MeshPart& part, const std::array<std::uint32_t, 3>& f
 
 void MeshPart::AddTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32_t material)
 {
-    const Vec3 geometric = Cross(positions[b] - positions[a], positions[c] - positions[a]);
-    if (Length(geometric) < 1e-9f)
+    // Slivers thinner than a millionth of their longest edge are dropped, like the collapsed
+    // triangles at the poles of lathes.
+    const Vec3 ab = positions[b] - positions[a], ac = positions[c] - positions[a],
+               bc = positions[c] - positions[b];
+    const float longest = std::max({Dot(ab, ab), Dot(ac, ac), Dot(bc, bc)});
+    if (Length(Cross(ab, ac)) <= 1e-6f * longest)
         return;
     std::array<std::uint32_t, 3> face{a, b, c};
     if (!FacesItsNormals(*this, face))
@@ -281,7 +285,8 @@ void AddSphere(MeshPart& part, Vec3 centre, Vec3 radii, int rings, int segments,
     for (int i = 0; i <= rings; ++i)
     {
         const float phi = kPi * static_cast<float>(i) / static_cast<float>(rings);
-        const float r = std::sin(phi), y = -std::cos(phi);
+        const bool pole = i == 0 || i == rings;
+        const float r = pole ? 0.0f : std::sin(phi), y = -std::cos(phi);
         profile.push_back({r, y, r, y});
     }
     MeshPart unit;
