@@ -12,9 +12,9 @@ shared float4   g_vLight = { 0, 0, -10, 1 };
 texture2D   g_txScene { filter = trilinear; address = wrap; }
 textureCube g_txEnvMap { filter = linear; address = clamp; }
 
-float g_fAmbient    = 0.25;
-float g_fDiffuse    = 0.8;
-float g_fSpecular   = 0.35;
+float g_fAmbient    = 0.2;
+float g_fDiffuse    = 0.7;
+float g_fSpecular   = 0.3;
 float g_fShininess  = 32;
 float g_fReflection = 0.12;
 

@@ -1,0 +1,401 @@
+// Tests of chain loading and shaded meshes on a headless device: the tables line up with the
+// loaded models and the book's current object stands in front, failed models are left out, long
+// chains stay within the table, arcballs survive reloads, and every material gets its effect, its
+// texture through the look-up rules and its recorded values. The device must end with nothing alive.
+#include "scene/chain_loading.h"
+#include "scene/chain_state.h"
+#include "scene/device_resources.h"
+#include "scene/shaded_mesh.h"
+
+#include "app/app_globals.h"
+#include "book/book_grid.h"
+#include "book/carousel.h"
+#include "tests/app/scene_media.h"
+#include "tests/graphics/gl_test_context.h"
+
+#include "platform/core/text_conversion.h"
+#include "platform/framework/resource_cache.h"
+#include "platform/xfile/d3dx_mesh.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+using scenetest::CubeModel;
+
+std::string Narrow(const WCHAR* text)
+{
+    return platform::WideToUtf8(text);
+}
+
+// A small effect of our own with a tint that models can give as an effect default.
+constexpr const char* kTintEffect = R"(effect 1;
+shared float4x4 g_mWorld;
+shared float4x4 g_mView;
+shared float4x4 g_mProj;
+float4 g_vTint = { 1, 1, 1, 1 };
+texture2D g_txScene;
+vertex vsTint <<<
+    layout(location = 0) in vec3 inPosition;
+    void main() { gl_Position = vec4(inPosition, 1.0) * g_mWorld * g_mView * g_mProj; }
+>>>
+fragment psTint <<<
+    out vec4 colour;
+    void main() { colour = g_vTint * texture(g_txScene, vec2(0.5)); }
+>>>
+technique Tint { pass P0 { vertex = vsTint; fragment = psTint; } }
+)";
+
+class SceneLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(gl_.Open());
+        g_pCarousel = &carousel_;
+        g_ChainArcBalls.clear();
+    }
+    void TearDown() override
+    {
+        DestroyDevice();
+        g_pCarousel = nullptr;
+        carousel_.Close();
+        g_ChainArcBalls.clear();
+        g_nObjects = g_nCurrent = 0;
+        gl_.Close();
+    }
+
+    // The device callbacks as the framework calls them at creation.
+    void CreateDevice()
+    {
+        D3DSURFACE_DESC desc{};
+        desc.Width = 64;
+        desc.Height = 64;
+        ASSERT_EQ(S_OK, OnDeviceCreated(gl_.Device(), &desc, nullptr));
+        ASSERT_EQ(S_OK, OnDeviceReset(gl_.Device(), &desc, nullptr));
+        created_ = true;
+    }
+    void DestroyDevice()
+    {
+        if (!created_)
+            return;
+        OnDeviceLost(nullptr);
+        OnDeviceDestroyed(nullptr);
+        created_ = false;
+    }
+    void Book(const std::vector<std::string>& models, const std::string& file = "book.trvx")
+    {
+        scenetest::MakeChainBook(carousel_, media_.File(file), models);
+    }
+    std::string Model(const std::string& name, const CubeModel& model = {})
+    {
+        const std::string path = media_.File("models/" + name);
+        scenetest::WriteCubeModel(path, model);
+        return path;
+    }
+    std::vector<std::string> EntryPaths() const
+    {
+        std::vector<std::string> paths;
+        for (int i = 0; i < g_nMeshes; ++i)
+            paths.push_back(Narrow(g_ObjectInfo[i].strPath));
+        return paths;
+    }
+    std::vector<int> RingSteps() const
+    {
+        return std::vector<int>(g_ChainRingSteps, g_ChainRingSteps + g_nMeshes);
+    }
+    IDirect3DTexture9* CachedTexture(const std::string& path)
+    {
+        IDirect3DTexture9* texture = nullptr;
+        DXUTGetGlobalResourceCache().CreateTextureFromFile(gl_.Device(), platform::Utf8ToWide(path).c_str(),
+                                                           &texture);
+        if (texture)
+            texture->Release(); // the cache keeps its own reference
+        return texture;
+    }
+
+    scenetest::MediaFolder media_;
+    test::GLTestContext gl_{64, 64};
+    CCarousel carousel_;
+    bool created_ = false;
+};
+
+TEST_F(SceneLoad, EveryModelLoadsWithANormalizerAndTheBooksCurrentObjectInFront)
+{
+    const std::vector<std::string> models = {Model("a.x", {{2, 3, 4}, 2.0f}), Model("b.x"), Model("c.x")};
+    Book(models);
+    CreateDevice();
+
+    ASSERT_EQ(3, g_nMeshes);
+    EXPECT_EQ(3, g_nObjects);
+    EXPECT_EQ(0, g_nCurrent);
+    EXPECT_EQ(models, EntryPaths());
+    EXPECT_EQ("a.x", Narrow(g_ObjectInfo[0].strName));
+    EXPECT_EQ((std::vector<int>{1, 1, 1}), RingSteps());
+    EXPECT_EQ(models[0], carousel_.GetPath()) << "loading moved the book";
+    EXPECT_GE(g_ChainArcBalls.size(), 3u);
+    EXPECT_EQ(1u, g_ObjectInfo[0].nMaterials);
+
+    // The first cube's far corner lands on the unit sphere round the origin.
+    const D3DXVECTOR3 corner(4, 5, 6);
+    D3DXVECTOR3 placed;
+    D3DXVec3TransformCoord(&placed, &corner, &g_ChainNormalizers[0]);
+    EXPECT_NEAR(1.0f, D3DXVec3Length(&placed), 1e-5f);
+    const D3DXVECTOR3 centre(2, 3, 4);
+    D3DXVec3TransformCoord(&placed, &centre, &g_ChainNormalizers[0]);
+    EXPECT_NEAR(0.0f, D3DXVec3Length(&placed), 1e-5f);
+}
+
+TEST_F(SceneLoad, StoredSlotPutsTheCurrentObjectAtThatEntryAndIsClampedToTheRing)
+{
+    const std::vector<std::string> models = {Model("a.x"), Model("b.x"), Model("c.x")};
+    Book(models);
+    const struct
+    {
+        int slot, current;
+    } cases[] = {{1, 1}, {7, 2}, {-4, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.slot);
+        BookSetSlot(carousel_.m_pBook, c.slot);
+        DestroyDevice();
+        CreateDevice();
+        ASSERT_EQ(3, g_nMeshes);
+        EXPECT_EQ(c.current, g_nCurrent);
+        EXPECT_EQ(c.current, BookGetSlot(carousel_.m_pBook));
+        for (int j = 0; j < 3; ++j)
+            EXPECT_EQ(models[static_cast<std::size_t>(j)], Narrow(g_ObjectInfo[(c.current + j) % 3].strPath));
+        EXPECT_EQ(models[0], carousel_.GetPath());
+    }
+}
+
+TEST_F(SceneLoad, ModelsThatFailToLoadAreLeftOutAndTheRingStepsOverThem)
+{
+    const std::string broken = media_.File("models/broken.x");
+    scenetest::WriteText(broken, "xof 0303txt 0032\nMesh { 8; 1.0; }\n");
+    const std::string a = Model("a.x"), b = Model("b.x"), c = Model("c.x");
+    Book({a, media_.File("models/missing.x"), b, broken, c});
+    CreateDevice();
+
+    EXPECT_EQ(3, g_nMeshes);
+    EXPECT_EQ(3, g_nObjects);
+    EXPECT_EQ((std::vector<std::string>{a, b, c}), EntryPaths());
+    EXPECT_EQ((std::vector<int>{2, 2, 1}), RingSteps());
+    EXPECT_EQ(3u, g_ChainMeshes.size());
+    EXPECT_EQ(3u, g_ChainNormalizers.size());
+}
+
+TEST_F(SceneLoad, CurrentObjectThatFailsToLoadMovesTheBookToTheFirstThatLoaded)
+{
+    const std::string a = Model("a.x"), b = Model("b.x");
+    Book({media_.File("models/missing.x"), a, b});
+    CreateDevice();
+
+    EXPECT_EQ(2, g_nMeshes);
+    EXPECT_EQ(a, carousel_.GetPath());
+    EXPECT_EQ(a, Narrow(g_ObjectInfo[g_nCurrent].strPath));
+    // From b the way round to a passes the missing model.
+    EXPECT_EQ((std::vector<int>{1, 2}), RingSteps());
+}
+
+TEST_F(SceneLoad, ChainWhoseModelsAllFailLeavesAnEmptyRing)
+{
+    Book({media_.File("models/missing.x")});
+    CreateDevice();
+    EXPECT_EQ(0, g_nMeshes);
+    EXPECT_EQ(0, g_nObjects);
+    EXPECT_EQ(0, g_nCurrent);
+    EXPECT_TRUE(g_ChainMeshes.empty());
+}
+
+TEST_F(SceneLoad, NoBookGivesAnEmptyRing)
+{
+    g_pCarousel = nullptr;
+    CreateDevice();
+    EXPECT_EQ(0, g_nMeshes);
+    EXPECT_EQ(0, g_nObjects);
+}
+
+TEST_F(SceneLoad, ChainLongerThanTheTableShowsItsFirstObjectsFromTheCurrentOne)
+{
+    std::vector<std::string> models;
+    for (int i = 0; i < 103; ++i)
+        models.push_back(Model("m" + std::to_string(i) + ".x"));
+    Book(models);
+    carousel_.MoveLeft(); // the book's current object is now the last one
+    CreateDevice();
+
+    EXPECT_EQ(kMaxChainObjects, g_nMeshes);
+    EXPECT_EQ(models[102], Narrow(g_ObjectInfo[0].strPath));
+    EXPECT_EQ(models[98], Narrow(g_ObjectInfo[kMaxChainObjects - 1].strPath));
+    EXPECT_EQ(1, g_ChainRingSteps[0]);
+    EXPECT_EQ(4, g_ChainRingSteps[kMaxChainObjects - 1])
+        << "the last entry leads back round the unshown ones";
+    EXPECT_EQ(models[102], carousel_.GetPath());
+}
+
+TEST_F(SceneLoad, ArcballsKeepTheirOrientationsAcrossReloadsAndNeverShrink)
+{
+    Book({Model("a.x"), Model("b.x"), Model("c.x")});
+    CreateDevice();
+    ASSERT_EQ(3u, g_ChainArcBalls.size());
+    g_ChainArcBalls[2].qOrient = D3DXQUATERNION(0, 1, 0, 0);
+
+    carousel_.Close();
+    Book({Model("d.x")}, "other.trvx");
+    DestroyDevice();
+    CreateDevice();
+    EXPECT_EQ(1, g_nMeshes);
+    EXPECT_EQ(3u, g_ChainArcBalls.size());
+    EXPECT_EQ(D3DXQUATERNION(0, 1, 0, 0), g_ChainArcBalls[2].qOrient);
+    EXPECT_EQ(64, g_ChainArcBalls[2].iWidth) << "every arcball gets the back buffer at reset";
+}
+
+TEST_F(SceneLoad, LoadingEndsARunningSpin)
+{
+    Book({Model("a.x"), Model("b.x")});
+    g_fSpinLeft = 0.5f;
+    D3DXMatrixRotationY(&g_mSpin, 0.5f);
+    CreateDevice();
+    EXPECT_EQ(0.0f, g_fSpinLeft);
+    EXPECT_TRUE(D3DXMatrixIsIdentity(&g_mSpin));
+}
+
+TEST_F(SceneLoad, MaterialsWithoutEffectsShareTheSceneEffectWithTexturesOfTheirOwn)
+{
+    scenetest::WriteTexelTexture(media_.File("models/near.dds"), 0xFF00FF00u);
+    scenetest::WriteTexelTexture((media_.ProgramFolder() / "far.dds").string(), 0xFFFF0000u);
+    CubeModel model;
+    model.materials = {{"near.dds", "", ""}, {"far.dds", "", ""}, {"nowhere.dds", "", ""}, {"", "", ""}};
+    const std::string path = Model("m.x", model);
+    CreateDevice();
+
+    CShadedMesh mesh;
+    ASSERT_EQ(S_OK, mesh.Load(gl_.Device(), platform::Utf8ToWide(path).c_str()));
+    ASSERT_EQ(4u, mesh.nMaterials);
+    IDirect3DTexture9* const expected[] = {CachedTexture(media_.File("models/near.dds")),
+                                           CachedTexture((media_.ProgramFolder() / "far.dds").string()),
+                                           g_pWhiteTex, g_pWhiteTex};
+    for (DWORD i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        const MeshMaterial& record = mesh.pMaterialTable[i];
+        EXPECT_EQ(g_pSceneEffect, record.pMatEffect);
+        ASSERT_NE(nullptr, expected[i]);
+        EXPECT_EQ(expected[i], record.pMatTexture);
+        // The block brings back this material's own texture on the shared effect.
+        ASSERT_EQ(S_OK, g_pSceneEffect->ApplyParameterBlock(record.hBlock));
+        IDirect3DBaseTexture9* bound = nullptr;
+        ASSERT_EQ(S_OK, g_pSceneEffect->GetTexture("g_txScene", &bound));
+        EXPECT_EQ(static_cast<IDirect3DBaseTexture9*>(expected[i]), bound);
+        IDirect3DBaseTexture9* environment = nullptr;
+        ASSERT_EQ(S_OK, g_pSceneEffect->GetTexture("g_txEnvMap", &environment));
+        EXPECT_EQ(static_cast<IDirect3DBaseTexture9*>(g_pLobbyCube), environment);
+        if (bound)
+            bound->Release();
+        if (environment)
+            environment->Release();
+    }
+}
+
+TEST_F(SceneLoad, MaterialEffectsComeFromTheirFilesOrFallBackToTheSceneEffect)
+{
+    scenetest::WriteText(media_.File("models/tint.fx"), kTintEffect);
+    scenetest::WriteText(media_.File("models/broken.fx"), "effect 1;\nvertex v <<< not glsl >>>\n");
+    CubeModel model;
+    model.materials = {{"", "tint.fx", "g_vTint"},
+                       {"", "broken.fx", ""},
+                       {"", "absent.fx", ""},
+                       {"", "tint.fx", "g_vMissing"}};
+    const std::string path = Model("m.x", model);
+    CreateDevice();
+
+    CShadedMesh mesh;
+    ASSERT_EQ(S_OK, mesh.Load(gl_.Device(), platform::Utf8ToWide(path).c_str()));
+    ASSERT_EQ(4u, mesh.nMaterials);
+    ID3DXEffect* tint = mesh.pMaterialTable[0].pMatEffect;
+    ASSERT_NE(nullptr, tint);
+    EXPECT_NE(g_pSceneEffect, tint);
+    EXPECT_EQ(g_pSceneEffect, mesh.pMaterialTable[1].pMatEffect) << "an effect that does not compile";
+    EXPECT_EQ(g_pSceneEffect, mesh.pMaterialTable[2].pMatEffect) << "an effect file that does not exist";
+    EXPECT_EQ(tint, mesh.pMaterialTable[3].pMatEffect) << "materials naming one file share its effect";
+
+    // Each material's block holds its own defaults; a default the effect lacks is ignored.
+    D3DXVECTOR4 value;
+    tint->ApplyParameterBlock(mesh.pMaterialTable[0].hBlock);
+    ASSERT_EQ(S_OK, tint->GetVector("g_vTint", &value));
+    EXPECT_EQ(D3DXVECTOR4(0.5f, 0.25f, 1.0f, 1.0f), value);
+    EXPECT_EQ(S_OK, tint->ApplyParameterBlock(mesh.pMaterialTable[3].hBlock));
+    EXPECT_EQ(nullptr, tint->GetParameterByName(nullptr, "g_vMissing"));
+}
+
+TEST_F(SceneLoad, ModelWithoutNormalsGetsNormalsComputedAndOneWithNormalsKeepsThem)
+{
+    CubeModel plain;
+    plain.normals = false;
+    const std::string withoutNormals = Model("plain.x", plain);
+    const std::string withNormals = Model("normals.x");
+    CreateDevice();
+
+    for (const std::string& path : {withoutNormals, withNormals})
+    {
+        SCOPED_TRACE(path);
+        CShadedMesh mesh;
+        ASSERT_EQ(S_OK, mesh.Load(gl_.Device(), platform::Utf8ToWide(path).c_str()));
+        ASSERT_EQ(32u, mesh.pGeometry->GetNumBytesPerVertex());
+        void* data = nullptr;
+        ASSERT_EQ(S_OK, mesh.pGeometry->LockVertexBuffer(D3DLOCK_READONLY, &data));
+        const SceneVertex* vertices = static_cast<const SceneVertex*>(data);
+        for (DWORD v = 0; v < mesh.pGeometry->GetNumVertices(); ++v)
+        {
+            const D3DXVECTOR3 position(vertices[v].x, vertices[v].y, vertices[v].z);
+            const D3DXVECTOR3 normal(vertices[v].nx, vertices[v].ny, vertices[v].nz);
+            EXPECT_NEAR(1.0f, D3DXVec3Length(&normal), 1e-3f);
+            EXPECT_GT(D3DXVec3Dot(&normal, &position), 0.0f) << "a cube's normals point outwards";
+        }
+        mesh.pGeometry->UnlockVertexBuffer();
+    }
+}
+
+TEST_F(SceneLoad, FailedAndNeverLoadedMeshesUnloadToEmpty)
+{
+    CreateDevice();
+    CShadedMesh never;
+    never.Unload();
+    EXPECT_EQ(nullptr, never.pGeometry);
+
+    CShadedMesh failed;
+    EXPECT_TRUE(
+        FAILED(failed.Load(gl_.Device(), platform::Utf8ToWide(media_.File("models/none.x")).c_str())));
+    failed.Unload();
+    EXPECT_EQ(nullptr, failed.pGeometry);
+    EXPECT_EQ(nullptr, failed.pMaterialTable);
+    EXPECT_EQ(0u, failed.nMaterials);
+}
+
+TEST_F(SceneLoad, CopiesHoldTheirOwnReferences)
+{
+    const std::string path = Model("a.x");
+    CreateDevice();
+    CShadedMesh original;
+    ASSERT_EQ(S_OK, original.Load(gl_.Device(), platform::Utf8ToWide(path).c_str()));
+    const ULONG meshRefs = original.pGeometry->AddRef() - 1;
+    original.pGeometry->Release();
+    {
+        const CShadedMesh copy(original);
+        EXPECT_EQ(original.pGeometry, copy.pGeometry);
+        EXPECT_EQ(meshRefs + 1, original.pGeometry->AddRef() - 1);
+        original.pGeometry->Release();
+        EXPECT_EQ(original.pMaterialTable[0].hBlock, copy.pMaterialTable[0].hBlock);
+        EXPECT_NE(original.pMaterialTable, copy.pMaterialTable);
+    }
+    EXPECT_EQ(meshRefs, original.pGeometry->AddRef() - 1);
+    original.pGeometry->Release();
+}
+
+} // namespace
