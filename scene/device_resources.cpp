@@ -12,11 +12,14 @@
 #include "scene/media_lookup.h"
 
 #include "platform/core/file_services.h"
+#include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/resource_cache.h"
 #include "platform/framework/win_user.h"
 #include "platform/graphics/d3dx_texture.h"
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace
@@ -42,15 +45,23 @@ HRESULT CreateWhiteTexture(IDirect3DDevice9* device)
     return g_pWhiteTex->UnlockRect(0);
 }
 
-// The scene effect's path: the executable's folder and the effect's name. False when it does not fit.
+// The scene effect's path: the executable's folder and the effect's name; an installed program
+// keeps it with its other data instead. False when no path fits.
 bool SceneEffectPath(WCHAR (&path)[MAX_PATH])
 {
     WCHAR module[MAX_PATH] = {};
     const DWORD length = GetModuleFileNameW(nullptr, module, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
-        return false;
-    *PathFindFileNameW(module) = 0;
-    return SUCCEEDED(StringCchPrintfW(path, MAX_PATH, u"%s%s", module, kSceneEffectFile));
+    if (length > 0 && length < MAX_PATH)
+    {
+        *PathFindFileNameW(module) = 0;
+        if (SUCCEEDED(StringCchPrintfW(path, MAX_PATH, u"%s%s", module, kSceneEffectFile)) &&
+            PathFileExistsW(path))
+            return true;
+    }
+    const std::optional<std::filesystem::path> installed =
+        platform::FindProgramData(platform::WideToUtf8(kSceneEffectFile));
+    const std::u16string fallback = installed ? platform::Utf8ToWide(installed->string()) : std::u16string();
+    return !fallback.empty() && SUCCEEDED(StringCchCopyW(path, MAX_PATH, fallback.c_str()));
 }
 
 } // namespace
