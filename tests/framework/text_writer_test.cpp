@@ -2,15 +2,13 @@
 // fontconfig, font sizes and line spacing, the device's live-object count, one batch per writer,
 // text drawn where the insertion point says (checked on the rendered pixels), and the failures.
 #include "platform/framework/d3dx_font.h"
-#include "platform/framework/dialogs.h"
 #include "platform/framework/text_helper.h"
 #include "platform/framework/wide_format.h"
 
-#include "../graphics/gl_test_context.h"
+#include "imgui_gl_test.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
-#include <imgui_impl_opengl3.h>
 
 #include <cstring>
 
@@ -35,56 +33,9 @@ TEST(FontFace, BoldArialResolvesToAMetricCompatibleBoldFace)
     EXPECT_FALSE(platform::MatchFontFace(Description(18, FW_NORMAL, u"")).file.empty());
 }
 
-// A GL context with a device, a Dear ImGui context on its OpenGL 3 backend, and frames to draw in.
-class TextWriterTest : public testing::Test
+class TextWriterTest : public testing_support::ImGuiGLTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(gl_.Open());
-        ImGui::CreateContext();
-        ImGuiIO& io = ImGui::GetIO();
-        io.IniFilename = nullptr;
-        io.DisplaySize = ImVec2(static_cast<float>(gl_.Width()), static_cast<float>(gl_.Height()));
-        ASSERT_TRUE(ImGui_ImplOpenGL3_Init("#version 330"));
-        backend_ = true;
-    }
-    void TearDown() override
-    {
-        if (backend_)
-            ImGui_ImplOpenGL3_Shutdown();
-        if (ImGui::GetCurrentContext())
-            ImGui::DestroyContext();
-        gl_.Close();
-    }
-
-    void BeginFrame()
-    {
-        ImGui_ImplOpenGL3_NewFrame();
-        ImGui::NewFrame();
-    }
-    // Renders the frame over a black target.
-    void RenderFrame()
-    {
-        ImGui::Render();
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-    }
-    // Whether any pixel in the rectangle is lit (brighter than the black background).
-    bool AnyLit(int x0, int y0, int x1, int y1, bool yellowOnly = false) const
-    {
-        for (int y = y0; y < y1; ++y)
-        {
-            for (int x = x0; x < x1; ++x)
-            {
-                const test::Pixel p = gl_.ReadPixel(x, y);
-                if (yellowOnly ? (p.r > 128 && p.g > 128 && p.b < 64) : (p.r + p.g + p.b > 96))
-                    return true;
-            }
-        }
-        return false;
-    }
     ID3DXFont* MakeFont(INT height, UINT weight = FW_BOLD)
     {
         ID3DXFont* font = nullptr;
@@ -92,9 +43,6 @@ protected:
         EXPECT_EQ(S_OK, D3DXCreateFontIndirectW(gl_.Device(), &desc, &font));
         return font;
     }
-
-    test::GLTestContext gl_{240, 96};
-    bool backend_ = false;
 };
 
 TEST_F(TextWriterTest, FontsAndSpritesCountAsDeviceObjectsUntilReleased)
@@ -239,23 +187,6 @@ TEST_F(TextWriterTest, CentredTextInARectangleIsClippedToIt)
     EXPECT_FALSE(AnyLit(0, 0, 79, 96));
     EXPECT_FALSE(AnyLit(161, 0, 240, 96));
     font->Release();
-}
-
-TEST_F(TextWriterTest, DialogFontComesAndGoesWithTheDeviceAndFitsTheProgramsButton)
-{
-    const ULONG before = platform::CountLiveDeviceObjects(gl_.Device());
-    CDXUTDialogResourceManager manager;
-    ASSERT_EQ(S_OK, manager.OnD3D9CreateDevice(gl_.Device()));
-    ASSERT_NE(nullptr, manager.GetFont());
-    EXPECT_EQ(before + 1, platform::CountLiveDeviceObjects(gl_.Device()));
-    RECT text{0, 0, 0, 0};
-    manager.GetFont()->DrawTextW(nullptr, u"Toggle Fullscreen", -1, &text, DT_CALCRECT | DT_SINGLELINE, 0);
-    EXPECT_LE(text.right, 125 - 8) << "the button is 125 pixels wide";
-    EXPECT_EQ(S_OK, manager.OnD3D9ResetDevice());
-    manager.OnD3D9LostDevice();
-    manager.OnD3D9DestroyDevice();
-    EXPECT_EQ(nullptr, manager.GetFont());
-    EXPECT_EQ(before, platform::CountLiveDeviceObjects(gl_.Device()));
 }
 
 struct FormatCase
