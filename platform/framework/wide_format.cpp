@@ -5,6 +5,7 @@
 
 #include "platform/core/text_conversion.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace platform
 {
 namespace
 {
+
+// Widths and precisions beyond this are cut to it, so no directive can ask for huge padding.
+constexpr int kMaxField = 4096;
 
 enum class Width
 {
@@ -43,7 +47,7 @@ void AppendPadded(std::u16string& out, std::u16string_view text, int width, bool
 // Formats one numeric directive with the C library; `spec` is the narrow directive.
 template <typename T> void AppendNumber(std::u16string& out, const std::string& spec, T value)
 {
-    char buffer[512];
+    char buffer[kMaxField + 64];
     const int length = std::snprintf(buffer, sizeof buffer, spec.c_str(), value);
     if (length > 0)
         AppendAscii(out, buffer,
@@ -77,7 +81,7 @@ std::u16string FormatWideV(LPCWSTR format, va_list args)
             if (width < 0)
             {
                 flags.push_back('-');
-                width = -width;
+                width = width < -kMaxField ? kMaxField : -width;
             }
             ++p;
         }
@@ -94,6 +98,8 @@ std::u16string FormatWideV(LPCWSTR format, va_list args)
             if (*p == u'*')
             {
                 precision = va_arg(ap, int);
+                if (precision < 0) // a negative precision counts as none
+                    precision = -1;
                 ++p;
             }
             else
@@ -102,6 +108,8 @@ std::u16string FormatWideV(LPCWSTR format, va_list args)
                     precision = precision * 10 + (*p++ - u'0');
             }
         }
+        width = std::min(width, kMaxField);
+        precision = std::min(precision, kMaxField);
         Width size = Width::Default;
         if (p[0] == u'h' && p[1] == u'h')
             size = Width::Char, p += 2;

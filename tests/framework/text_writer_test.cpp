@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
+#include <climits>
 #include <cstring>
 
 namespace
@@ -215,6 +216,8 @@ TEST(WideFormat, DirectivesFollowThePlatformsWideRules)
     for (const FormatCase& c : cases)
         EXPECT_EQ(std::u16string(c.expected), c.actual);
     EXPECT_EQ(u"", platform::FormatWide(nullptr));
+    EXPECT_EQ(4096u, platform::FormatWide(u"%*d", INT_MIN, 1).size()) << "padding is bounded";
+    EXPECT_EQ(u"abc", platform::FormatWide(u"%.*s", -1, u"abc"));
 }
 
 } // namespace
