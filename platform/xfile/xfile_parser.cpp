@@ -350,7 +350,7 @@ public:
         while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
             v = v * 10 + static_cast<unsigned>(*p++ - '0');
         if (p == digits || p - digits > 10 || v > 0xFFFFFFFFull || (p != end_ && !IsDelimiter(*p)))
-            BadInteger(p == digits || p - digits > 10 || v > 0xFFFFFFFFull);
+            BadInteger(p != digits && (p - digits > 10 || v > 0xFFFFFFFFull));
         p_ = p;
         const auto u = static_cast<std::uint32_t>(v);
         return negative ? 0u - u : u;

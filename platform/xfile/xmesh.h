@@ -71,8 +71,20 @@ bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason);
 // Builds the merged mesh from an already parsed document. Same contract as LoadXMesh.
 bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason);
 
+// Why LoadXMeshFile failed.
+enum class XLoadFailure : std::uint8_t
+{
+    None,
+    NotFound,    // nothing at the path
+    Unreadable,  // a folder, an empty file, or a read error
+    Invalid,     // the bytes are not a mesh this loader can read
+    OutOfMemory, // a mesh too large for the memory at hand
+};
+
 // Reads the file at `path` (UTF-8, '/' or '\' separators) and loads it as LoadXMesh does. A file
-// that cannot be opened or read gives false with a reason naming the path.
-bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason);
+// that cannot be opened or read gives false with a reason naming the path; `failure`, when given,
+// tells which kind of failure it was.
+bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason,
+                   XLoadFailure* failure = nullptr);
 
 } // namespace platform

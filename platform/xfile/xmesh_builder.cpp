@@ -16,6 +16,7 @@
 #include "platform/xfile/xmesh_geometry.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -217,9 +218,18 @@ public:
         out_.encoding = doc_.encoding;
         // A top-level Mesh that a Frame names is drawn where the Frame puts it, not twice.
         std::vector<bool> referencedMesh(doc_.objects.size(), false);
-        for (const XObject& o : doc_.objects)
-            if (o.isReference && o.target != kXNone && KindOf(doc_.objects[o.target]) == Kind::Mesh)
-                referencedMesh[o.target] = true;
+        for (const XObject& frame : doc_.objects)
+        {
+            if (KindOf(frame) != Kind::Frame)
+                continue;
+            for (std::uint32_t c = frame.firstChild; c != kXNone; c = doc_.objects[c].nextSibling)
+            {
+                const XObject& child = doc_.objects[c];
+                if (child.isReference && child.target != kXNone &&
+                    KindOf(doc_.objects[child.target]) == Kind::Mesh)
+                    referencedMesh[child.target] = true;
+            }
+        }
 
         for (std::uint32_t index : doc_.topLevel)
         {
@@ -525,6 +535,12 @@ private:
         const std::vector<std::uint32_t> faceMaterial = ReadMaterialList(materialsObject, faces.count);
         Grow(out_.indices, triangles * 3);
         Grow(out_.attributes, triangles);
+        // A mirroring transform turns clockwise faces anticlockwise; reversing them keeps each face's
+        // front on the side its normals point to.
+        const float* m = world.m;
+        const float determinant = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
+                                  m[2] * (m[4] * m[9] - m[5] * m[8]);
+        const std::uint32_t second = determinant < 0 ? 1 : 0, third = 1 - second;
         const std::uint32_t* vertexOf = corner.empty() ? faces.data : corner.data();
         std::size_t at = 0;
         for (std::uint32_t f = 0; f < faces.count; ++f)
@@ -533,8 +549,8 @@ private:
             for (std::uint32_t i = 2; i < n; ++i)
             {
                 out_.indices.push_back(base + vertexOf[at + 1]);
-                out_.indices.push_back(base + vertexOf[at + i]);
-                out_.indices.push_back(base + vertexOf[at + i + 1]);
+                out_.indices.push_back(base + vertexOf[at + i + second]);
+                out_.indices.push_back(base + vertexOf[at + i + third]);
                 out_.attributes.push_back(materialBase + faceMaterial[f]);
             }
             at += std::size_t{n} + 1;
@@ -751,8 +767,8 @@ private:
             const PositionView view{reinterpret_cast<const unsigned char*>(out_.positions.data() +
                                                                            std::size_t{r.firstVertex} * 3),
                                     12, r.lastVertex - r.firstVertex};
-            ComputeVertexNormals(
-                view, local.data(), r.lastTriangle - r.firstTriangle, nullptr,
+            ComputeWeldedVertexNormals(
+                view, local.data(), r.lastTriangle - r.firstTriangle,
                 reinterpret_cast<unsigned char*>(out_.normals.data() + std::size_t{r.firstVertex} * 3), 12);
         }
     }
@@ -844,45 +860,54 @@ bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)
     return BuildXMesh(document, mesh, reason);
 }
 
-bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason)
+bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure)
 {
     mesh = XMesh{};
+    XLoadFailure kind = XLoadFailure::None;
     std::string native = path;
     std::replace(native.begin(), native.end(), '\\', '/');
     const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-    {
-        reason = "cannot open " + path + ": " + std::strerror(errno);
-        return false;
-    }
     struct stat info
     {
     };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (fd < 0)
     {
-        ::close(fd);
+        kind = errno == ENOENT || errno == ENOTDIR ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
+        reason = "cannot open " + path + ": " + std::strerror(errno);
+    }
+    else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        kind = XLoadFailure::Unreadable;
         reason = "not a readable file: " + path;
-        return false;
     }
-    const auto size = static_cast<std::size_t>(info.st_size);
-    if (size == 0)
+    else if (info.st_size == 0)
     {
-        ::close(fd);
+        kind = XLoadFailure::Invalid;
         reason = "the file is empty: " + path;
-        return false;
     }
-    // Mapped, so the bytes are read once, straight from the page cache.
-    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    ::close(fd);
-    if (mapped == MAP_FAILED)
+    else
     {
-        reason = "cannot read " + path + ": " + std::strerror(errno);
-        return false;
+        const auto size = static_cast<std::size_t>(info.st_size);
+        // Mapped, so the bytes are read once, straight from the page cache.
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        if (mapped == MAP_FAILED)
+        {
+            kind = XLoadFailure::Unreadable;
+            reason = "cannot read " + path + ": " + std::strerror(errno);
+        }
+        else
+        {
+            ::madvise(mapped, size, MADV_SEQUENTIAL);
+            if (!LoadXMesh(std::span<const char>(static_cast<const char*>(mapped), size), mesh, reason))
+                kind = reason == "out of memory" ? XLoadFailure::OutOfMemory : XLoadFailure::Invalid;
+            ::munmap(mapped, size);
+        }
     }
-    ::madvise(mapped, size, MADV_SEQUENTIAL);
-    const bool ok = LoadXMesh(std::span<const char>(static_cast<const char*>(mapped), size), mesh, reason);
-    ::munmap(mapped, size);
-    return ok;
+    if (fd >= 0)
+        ::close(fd);
+    if (failure)
+        *failure = kind;
+    return kind == XLoadFailure::None;
 }
 
 } // namespace platform

@@ -181,6 +181,45 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
     }
 }
 
+namespace
+{
+
+// Sums the unit normal of every face into the group of each of its corners, then gives every vertex
+// its group's mean direction.
+void AverageFaceNormals(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
+                        const std::vector<std::uint32_t>& group, unsigned char* normals,
+                        std::size_t normalStride)
+{
+    std::vector<float> sums(std::size_t{vertices.count} * 3, 0.0f);
+    for (std::uint32_t f = 0; f < triangles; ++f)
+    {
+        const std::uint32_t* tri = indices + std::size_t{f} * 3;
+        const float* p0 = vertices.At(tri[0]);
+        const float* p1 = vertices.At(tri[1]);
+        const float* p2 = vertices.At(tri[2]);
+        const float u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+        const float w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+        float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        Normalize(n);
+        for (int c = 0; c < 3; ++c)
+        {
+            float* sum = &sums[std::size_t{group[tri[c]]} * 3];
+            sum[0] += n[0];
+            sum[1] += n[1];
+            sum[2] += n[2];
+        }
+    }
+    for (std::uint32_t v = 0; v < vertices.count; ++v)
+    {
+        float n[3];
+        std::memcpy(n, &sums[std::size_t{group[v]} * 3], sizeof n);
+        Normalize(n);
+        std::memcpy(normals + normalStride * v, n, sizeof n);
+    }
+}
+
+} // namespace
+
 void ComputeVertexNormals(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
                           const std::uint32_t* adjacency, unsigned char* normals, std::size_t normalStride)
 {
@@ -212,34 +251,18 @@ void ComputeVertexNormals(const PositionView& vertices, const std::uint32_t* ind
             group[v] = Root(group, v);
     }
     else
-        group = PointRepresentatives(vertices);
+    {
+        group.resize(vertices.count);
+        for (std::uint32_t v = 0; v < vertices.count; ++v)
+            group[v] = v;
+    }
+    AverageFaceNormals(vertices, indices, triangles, group, normals, normalStride);
+}
 
-    std::vector<float> sums(std::size_t{vertices.count} * 3, 0.0f);
-    for (std::uint32_t f = 0; f < triangles; ++f)
-    {
-        const std::uint32_t* tri = indices + std::size_t{f} * 3;
-        const float* p0 = vertices.At(tri[0]);
-        const float* p1 = vertices.At(tri[1]);
-        const float* p2 = vertices.At(tri[2]);
-        const float u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-        const float w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-        float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        Normalize(n);
-        for (int c = 0; c < 3; ++c)
-        {
-            float* sum = &sums[std::size_t{group[tri[c]]} * 3];
-            sum[0] += n[0];
-            sum[1] += n[1];
-            sum[2] += n[2];
-        }
-    }
-    for (std::uint32_t v = 0; v < vertices.count; ++v)
-    {
-        float n[3];
-        std::memcpy(n, &sums[std::size_t{group[v]} * 3], sizeof n);
-        Normalize(n);
-        std::memcpy(normals + normalStride * v, n, sizeof n);
-    }
+void ComputeWeldedVertexNormals(const PositionView& vertices, const std::uint32_t* indices,
+                                std::uint32_t triangles, unsigned char* normals, std::size_t normalStride)
+{
+    AverageFaceNormals(vertices, indices, triangles, PointRepresentatives(vertices), normals, normalStride);
 }
 
 void ComputeBoundingSphere(const PositionView& vertices, float centre[3], float& radius)

@@ -30,11 +30,16 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
                       std::uint32_t* adjacency);
 
 // Writes unit vertex normals (three floats every `normalStride` bytes from `normals`): the mean of the
-// unit normals of the faces around each position. With `adjacency` (3 per triangle, as above), the
-// vertices that adjacent faces share are one position; without it, vertices at the same place are.
-// A vertex with no face, or whose faces cancel out, gets (0, 0, 0).
+// unit normals of the faces around each vertex. With `adjacency` (3 per triangle, as above), vertices
+// that adjacent faces share across an edge count as one, so copies of a corner are smoothed over;
+// without it, each vertex averages only the faces that name it. A vertex with no face, or whose
+// faces cancel out, gets (0, 0, 0).
 void ComputeVertexNormals(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
                           const std::uint32_t* adjacency, unsigned char* normals, std::size_t normalStride);
+
+// As ComputeVertexNormals, with every vertex at the same place counting as one.
+void ComputeWeldedVertexNormals(const PositionView& vertices, const std::uint32_t* indices,
+                                std::uint32_t triangles, unsigned char* normals, std::size_t normalStride);
 
 // The sphere around the vertices: centre the mean of the positions, radius the distance from it to
 // the farthest one. An empty view gives centre (0, 0, 0) and radius 0.

@@ -1,0 +1,174 @@
+// Tests that malformed, truncated and hostile .x files are refused with a reason: a table of broken
+// files in every encoding, every truncation of the real cubes, and byte flips through them. None
+// may crash, hang or allocate by an unchecked count (the sanitizer build watches for that).
+#include "tests/xfile/xfile_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct BrokenCase
+{
+    const char* name;
+    std::string bytes;
+    const char* reason; // a part of the reason given
+};
+
+std::string Text(const std::string& body)
+{
+    return "xof 0303txt 0032\n" + body;
+}
+
+std::string HugeBinaryList()
+{
+    test::BinaryWriter w;
+    w.Name("Mesh").Open().Integers({1}).Word(7).Dword(0x40000000u).Dword(0).Dword(0).Dword(0);
+    return w.Bytes();
+}
+
+std::string BinaryNameLongerThanTheFile()
+{
+    test::BinaryWriter w;
+    w.Word(1).Dword(0xFFFFFFF0u);
+    return w.Bytes();
+}
+
+std::string BinaryFaceIndexOutOfRange()
+{
+    test::BinaryWriter w;
+    w.Name("Mesh").Open().Integers({3}).Floats({0, 0, 0, 1, 0, 0, 0, 1, 0}).Integers({1, 3, 0, 1, 9}).Close();
+    return w.Bytes();
+}
+
+std::string Compressed(std::string packed, std::size_t at, const std::string& patch)
+{
+    packed.replace(at, patch.size(), patch);
+    return packed;
+}
+
+std::vector<BrokenCase> Cases()
+{
+    const std::string cube = test::ReadFile(test::DataPath("test_cube_binary.x"));
+    const std::string packed = test::Compress(cube);
+    std::string deepFrames;
+    for (int i = 0; i < 200; ++i)
+        deepFrames += "Frame {";
+    deepFrames += std::string(200, '}');
+    return {
+        {"Empty", "", "shorter than"},
+        {"NotAnXFile", "PK\x03\x04 this is a zip file", "not a .x file"},
+        {"UnknownFormat", "xof 0303zip 0032", "unknown .x format"},
+        {"UnknownFloatSize", "xof 0303txt 0016", "float size"},
+        {"BadVersion", "xof 03x3txt 0032", "version"},
+        {"HeaderOnly", "xof 0303txt 0032", "no mesh"},
+        {"MeshWithoutFaces", Text("Mesh { 0;; 0;; }"), "no triangles"},
+        {"TruncatedMesh", Text("Mesh { 3; 0;0;0;, 1;0;0;"), ""},
+        {"HugeVertexCount", Text("Mesh { 4000000000; 0;0;0;; 1; 3;0,1,2;; }"), "more than the file holds"},
+        {"CountBeyondThirtyTwoBits", Text("Mesh { 99999999999; }"), "32 bits"},
+        {"HugeFaceCorners", Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 4000000000;0,1,2;; }"),
+         "more than the file"},
+        {"FaceIndexOutOfRange", Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,3;; }"), "uses index 3 of 3"},
+        {"BinaryFaceIndexOutOfRange", BinaryFaceIndexOutOfRange(), "uses index 9"},
+        {"NormalIndexOutOfRange",
+         Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }"),
+         "MeshNormals: face 0 uses index 1"},
+        {"NormalFacesDoNotMatch",
+         Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 0;; } }"),
+         "lists 0 faces"},
+        {"NormalFaceCornersDoNotMatch",
+         Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 2;0,0;; } }"),
+         "corners"},
+        {"MaterialIndexOutOfRange",
+         Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 4;; } }"),
+         "uses material 4"},
+        {"ColourForAMissingVertex",
+         Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,2;; MeshVertexColors { 1; 7; 1;1;1;1;;; } }"),
+         "vertex 7"},
+        {"ReferenceToNothing",
+         Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Gone } } }"),
+         "unknown object 'Gone'"},
+        {"FramesReferencingEachOther", Text("Frame A { { B } } Frame B { { A } }"), "loop"},
+        {"FramesNestedTooDeeply", Text(deepFrames), "nest too deeply"},
+        {"UnterminatedString", Text("TextureFilename { \"open"), "unterminated string"},
+        {"UnterminatedObject", Text("Frame { Frame {"), "ends inside"},
+        {"GarbageWhereANumberBelongs", Text("Mesh { three; }"), "expected an integer"},
+        {"BadGuid", Text("template T { <not-a-guid> DWORD a; }"), "GUID"},
+        {"TemplateOfUnknownType", Text("template T { Unknown a; }"), "unknown type 'Unknown'"},
+        {"ArraySizedByNoMember", Text("template T { array DWORD a[n]; }"), "not an earlier member"},
+        {"MeshRedeclaredOtherwise", Text("template Mesh { DWORD a; } Mesh { 1; }"), "layout"},
+        {"BinaryListLargerThanTheFile", HugeBinaryList(), "larger than the file"},
+        {"BinaryNameLongerThanTheFile", BinaryNameLongerThanTheFile(), "ends inside a token"},
+        {"BinaryUnknownToken", std::string("xof 0303bin 0032\x63\x00", 18), "unknown token"},
+        {"CompressedWithoutSize", "xof 0303bzip0032\x10", "before its size"},
+        {"CompressedBlockWithoutSignature", Compressed(packed, 24, "XX"), "signature"},
+        {"CompressedBlockLargerThanTheFile", Compressed(packed, 22, "\xff\xff"), "larger than the file"},
+        {"CompressedBlockTooLarge", Compressed(packed, 20, std::string("\x01\x90", 2)), "bad size"},
+        {"CompressedBlockCorrupt", Compressed(packed, 26, std::string(8, '\xff')), "corrupt"},
+        {"CompressedBeyondItsDeclaredSize", Compressed(packed, 16, std::string("\x20\x00\x00\x00", 4)),
+         "declared size"},
+        {"CompressedBlockCutShort", packed.substr(0, packed.size() - 10), "larger than the file"},
+    };
+}
+
+class BrokenFile : public ::testing::TestWithParam<BrokenCase>
+{
+};
+
+TEST_P(BrokenFile, IsRefusedWithAReason)
+{
+    platform::XMesh mesh;
+    std::string reason;
+    EXPECT_FALSE(test::Load(GetParam().bytes, mesh, reason));
+    EXPECT_FALSE(reason.empty());
+    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+    EXPECT_EQ(mesh.VertexCount(), 0u);
+    EXPECT_TRUE(mesh.materials.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BrokenFile, ::testing::ValuesIn(Cases()),
+                         [](const auto& testInfo) { return std::string(testInfo.param.name); });
+
+TEST(BrokenFiles, EveryTruncationOfTheRealCubesFailsCleanlyOrLoadsWhatIsThere)
+{
+    for (const char* name : {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x"})
+    {
+        const std::string bytes = test::ReadFile(test::DataPath(name));
+        ASSERT_FALSE(bytes.empty()) << name;
+        int failures = 0;
+        for (std::size_t size = 0; size < bytes.size(); ++size)
+        {
+            platform::XMesh mesh;
+            std::string reason;
+            if (!test::Load(bytes.substr(0, size), mesh, reason))
+            {
+                ++failures;
+                EXPECT_FALSE(reason.empty()) << name << " cut at " << size;
+            }
+        }
+        // Only cuts in the trailing data after the mesh can still load.
+        EXPECT_GT(failures, static_cast<int>(bytes.size()) / 2) << name;
+    }
+}
+
+TEST(BrokenFiles, ByteFlipsThroughTheBinaryCubeNeverCrash)
+{
+    const std::string bytes = test::ReadFile(test::DataPath("test_cube_binary.x"));
+    for (std::size_t at = 16; at < bytes.size(); ++at)
+        for (char value : {'\x00', '\xff', '\x7f'})
+        {
+            std::string changed = bytes;
+            changed[at] = value;
+            platform::XMesh mesh;
+            std::string reason;
+            if (!test::Load(changed, mesh, reason))
+            {
+                EXPECT_FALSE(reason.empty()) << "byte " << at;
+            }
+        }
+}
+
+} // namespace

@@ -1,0 +1,66 @@
+// Tests of the xinfo tool as scripts use it: the one-line summary of each file, the detailed
+// report, and the error line and exit status for a file that cannot be loaded.
+#include "tests/xfile/xfile_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace
+{
+
+struct ToolRun
+{
+    std::string output;
+    int status = -1;
+};
+
+ToolRun RunXinfo(const std::string& arguments)
+{
+    ToolRun run;
+    FILE* pipe = popen((std::string(XINFO_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    if (!pipe)
+        return run;
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, n);
+    const int status = pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+TEST(Xinfo, SummaryPrintsOneExactLinePerFile)
+{
+    const ToolRun run =
+        RunXinfo("--summary " + test::DataPath("test_cube_text.x") + " " +
+                 test::DataPath("test_cube_binary.x") + " " + test::DataPath("test_cube_compressed.x"));
+    const std::string line = "triangles=12 vertices=24 materials=1 bbox=-1,-1,-1,1,1,1\n";
+    EXPECT_EQ(run.output, line + line + line);
+    EXPECT_EQ(run.status, 0);
+}
+
+TEST(Xinfo, ReportNamesEncodingSubsetsAndSphere)
+{
+    const ToolRun run = RunXinfo(test::DataPath("test_cube_compressed.x"));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.output.find("encoding: compressed binary"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("vertices: 24"), std::string::npos);
+    EXPECT_NE(run.output.find("subset 0: 12 triangles"), std::string::npos);
+    EXPECT_NE(run.output.find("diffuse 0.639216 0.639216 0.639216 1"), std::string::npos);
+    EXPECT_NE(run.output.find("radius 1.73205"), std::string::npos);
+}
+
+TEST(Xinfo, FailingFilePrintsItsReasonAndExitsNonZero)
+{
+    const ToolRun run =
+        RunXinfo("--summary " + test::DataPath("test_cube_text.x") + " " + test::DataPath("no_such_file.x"));
+    EXPECT_EQ(run.output.rfind("triangles=12", 0), 0u) << run.output;
+    EXPECT_NE(run.output.find("\nerror: cannot open "), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 1);
+}
+
+} // namespace

@@ -1,0 +1,341 @@
+// Tests of loading .x files into the merged CPU mesh: the real cube in its three encodings, and
+// small fixtures for frames, 64-bit floats, polygons, normals with their own indices, materials by
+// reference, effect instances, merging, adjacency and the templates that are passed over.
+#include "tests/xfile/xfile_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+
+using platform::XMesh;
+
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+
+const char* const kTriangleMesh = R"(
+Mesh Tri {
+ 3;
+ 0.0;0.0;0.0;,
+ 1.0;0.0;0.0;,
+ 0.0;1.0;0.0;;
+ 1;
+ 3;0,1,2;;
+})";
+
+std::string Floats(const std::vector<std::uint8_t>& bytes)
+{
+    std::string out;
+    for (std::size_t i = 0; i + 4 <= bytes.size(); i += 4)
+    {
+        float f;
+        std::memcpy(&f, bytes.data() + i, 4);
+        out += (out.empty() ? "" : " ") + std::to_string(f);
+    }
+    return out;
+}
+
+TEST(XMeshLoad, RealCubeGivesTheSameMeshInAllThreeEncodings)
+{
+    XMesh meshes[3];
+    const char* files[3] = {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x"};
+    for (int i = 0; i < 3; ++i)
+    {
+        std::string reason;
+        ASSERT_TRUE(platform::LoadXMeshFile(test::DataPath(files[i]), meshes[i], reason))
+            << files[i] << ": " << reason;
+    }
+    EXPECT_EQ(meshes[0].encoding, platform::XEncoding::Text);
+    EXPECT_EQ(meshes[1].encoding, platform::XEncoding::Binary);
+    EXPECT_EQ(meshes[2].encoding, platform::XEncoding::CompressedBinary);
+
+    const XMesh& text = meshes[0];
+    EXPECT_EQ(text.VertexCount(), 24u);
+    EXPECT_EQ(text.TriangleCount(), 12u);
+    EXPECT_TRUE(text.hasNormals);
+    EXPECT_TRUE(text.hasTexCoords);
+    ASSERT_EQ(text.materials.size(), 1u);
+    EXPECT_FALSE(text.defaultMaterial);
+    EXPECT_NEAR(text.materials[0].diffuse[0], 0.639216f, 1e-6);
+    EXPECT_NEAR(text.materials[0].power, 96.07843f, 1e-4);
+    EXPECT_NEAR(text.materials[0].specular[2], 0.498039f, 1e-6);
+    EXPECT_FALSE(text.materials[0].hasTexture);
+    // The root frame turns the file's z-up cube: its first vertex (-1, -1, 1) lands at (-1, 1, -1).
+    EXPECT_FLOAT_EQ(text.positions[0], -1.0f);
+    EXPECT_FLOAT_EQ(text.positions[1], 1.0f);
+    EXPECT_FLOAT_EQ(text.positions[2], -1.0f);
+
+    for (int i = 1; i < 3; ++i)
+    {
+        SCOPED_TRACE(files[i]);
+        const XMesh& other = meshes[i];
+        ASSERT_EQ(other.positions.size(), text.positions.size());
+        for (std::size_t k = 0; k < text.positions.size(); ++k)
+            EXPECT_NEAR(other.positions[k], text.positions[k], 1e-6);
+        for (std::size_t k = 0; k < text.normals.size(); ++k)
+            EXPECT_NEAR(other.normals[k], text.normals[k], 1e-6);
+        EXPECT_EQ(other.texCoords, text.texCoords);
+        EXPECT_EQ(other.indices, text.indices);
+        EXPECT_EQ(other.attributes, text.attributes);
+        EXPECT_EQ(other.adjacency, text.adjacency);
+        ASSERT_EQ(other.materials.size(), 1u);
+        EXPECT_NEAR(other.materials[0].diffuse[1], text.materials[0].diffuse[1], 1e-6);
+    }
+}
+
+TEST(XMeshLoad, FrameTransformsApplyFromTheInnermostFrameOutwards)
+{
+    // Inner frame scales by 2, outer frame turns 90 degrees about z then moves by (10, 0, 0).
+    const XMesh mesh = test::LoadText(std::string(R"(
+Frame Outer {
+ FrameTransformMatrix { 0,1,0,0, -1,0,0,0, 0,0,1,0, 10,0,0,1;; }
+ Frame Inner {
+  FrameTransformMatrix { 2,0,0,0, 0,2,0,0, 0,0,2,0, 0,0,0,1;; }
+  Mesh {
+   3; 0;0;0;, 1;0;0;, 0;1;0;;
+   1; 3;0,1,2;;
+   MeshNormals { 1; 1;0;0;; 1; 3;0,0,0;; }
+  }
+ }
+}
+)") + kTriangleMesh);
+    ASSERT_EQ(mesh.VertexCount(), 6u);
+    const float expected[] = {10, 0, 0, 10, 2, 0, 8, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 18; ++i)
+        EXPECT_NEAR(mesh.positions[i], expected[i], 1e-6) << i;
+    // The normal turns with the frame and keeps its length despite the scale.
+    EXPECT_NEAR(mesh.normals[0], 0.0f, 1e-6);
+    EXPECT_NEAR(mesh.normals[1], 1.0f, 1e-6);
+    EXPECT_EQ(mesh.TriangleCount(), 2u);
+}
+
+TEST(XMeshLoad, SixtyFourBitFloatsReadInTextAndBinary)
+{
+    test::BinaryWriter binary("0064");
+    binary.Name("Mesh").Open().Integers({3}).Doubles({0.5, 0, 0, 1, 0, 0, 0, 1, 0}).Integers({1, 3, 0, 1, 2});
+    binary.Name("MeshTextureCoords").Open().Integers({3}).Doubles({0.25, 0.75, 1, 0, 0, 1}).Close().Close();
+    XMesh fromBinary;
+    std::string reason;
+    ASSERT_TRUE(test::Load(binary.Bytes(), fromBinary, reason)) << reason;
+    EXPECT_FLOAT_EQ(fromBinary.positions[0], 0.5f);
+    EXPECT_FLOAT_EQ(fromBinary.texCoords[1], 0.75f);
+
+    const XMesh fromText = test::LoadText(kTriangleMesh, "0064");
+    EXPECT_EQ(fromText.TriangleCount(), 1u);
+}
+
+TEST(XMeshLoad, PolygonsBecomeFansAroundTheirFirstCorner)
+{
+    const XMesh mesh = test::LoadText(R"(
+Mesh {
+ 5; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, -1;0.5;0;;
+ 2;
+ 4;0,1,2,3;,
+ 5;0,1,2,3,4;;
+})");
+    EXPECT_EQ(mesh.TriangleCount(), 5u);
+    const std::vector<std::uint32_t> expected = {0, 1, 2, 0, 2, 3, 0, 1, 2, 0, 2, 3, 0, 3, 4};
+    EXPECT_EQ(mesh.indices, expected);
+}
+
+TEST(XMeshLoad, NormalsWithTheirOwnIndicesSplitSharedPositions)
+{
+    const XMesh mesh = test::LoadText(R"(
+Mesh {
+ 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;
+ 2; 3;0,1,2;, 3;0,2,3;;
+ MeshNormals {
+  2; 0;0;-1;, 0;0;1;;
+  2; 3;0,0,0;, 3;1,1,1;;
+ }
+ MeshTextureCoords { 4; 0;0;, 1;0;, 1;1;, 0;1;; }
+})");
+    // Positions 0 and 2 carry both normals, so each gets a second vertex.
+    ASSERT_EQ(mesh.VertexCount(), 6u);
+    ASSERT_EQ(mesh.TriangleCount(), 2u);
+    for (int corner = 0; corner < 3; ++corner)
+    {
+        EXPECT_FLOAT_EQ(mesh.normals[mesh.indices[corner] * 3 + 2], -1.0f);
+        EXPECT_FLOAT_EQ(mesh.normals[mesh.indices[3 + corner] * 3 + 2], 1.0f);
+    }
+    // A split vertex keeps its position's place and texture coordinate.
+    const std::uint32_t split = mesh.indices[4];
+    EXPECT_GE(split, 4u);
+    EXPECT_FLOAT_EQ(mesh.positions[split * 3], 1.0f);
+    EXPECT_FLOAT_EQ(mesh.texCoords[split * 2 + 1], 1.0f);
+    // Adjacency welds the split vertices back: the two triangles share an edge.
+    EXPECT_EQ(mesh.adjacency[2], 1u);
+    EXPECT_EQ(mesh.adjacency[3], 0u);
+}
+
+TEST(XMeshLoad, MeshWithoutNormalsOrMaterialsGetsOneWhiteMaterial)
+{
+    const XMesh mesh = test::LoadText(kTriangleMesh);
+    EXPECT_FALSE(mesh.hasNormals);
+    EXPECT_FALSE(mesh.hasTexCoords);
+    EXPECT_TRUE(mesh.normals.empty());
+    EXPECT_TRUE(mesh.defaultMaterial);
+    ASSERT_EQ(mesh.materials.size(), 1u);
+    for (float c : mesh.materials[0].diffuse)
+        EXPECT_EQ(c, 1.0f);
+    EXPECT_FALSE(mesh.materials[0].hasTexture);
+    EXPECT_FALSE(mesh.materials[0].hasEffect);
+    EXPECT_EQ(mesh.adjacency, (std::vector<std::uint32_t>{kNone, kNone, kNone}));
+}
+
+TEST(XMeshLoad, MaterialsComeInlineOrByReferenceAndShortListsRepeatTheLastIndex)
+{
+    const XMesh mesh = test::LoadText(R"(
+// a material defined once and named from the list
+Material Red { 1;0;0;1;; 5; 0;0;0;; 0;0;0;; }
+Mesh {
+ 4; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;;
+ 3; 3;0,1,2;, 3;0,2,3;, 3;1,2,3;;
+ MeshMaterialList {
+  2; 2; 1, 0;
+  { Red }
+  Material Blue { 0;0;1;0.5;; 1; 0.2;0.2;0.2;; 0;0;0;; TextureFilename { "textures\\blue.png"; } }
+ }
+})");
+    ASSERT_EQ(mesh.materials.size(), 2u);
+    EXPECT_EQ(mesh.materials[0].diffuse[0], 1.0f);
+    EXPECT_EQ(mesh.materials[1].diffuse[2], 1.0f);
+    EXPECT_EQ(mesh.materials[1].diffuse[3], 0.5f);
+    EXPECT_TRUE(mesh.materials[1].hasTexture);
+    EXPECT_EQ(mesh.materials[1].textureFilename, "textures\\\\blue.png");
+    // Faces 1 and 2 use material 0 (the third repeats the last entry) and come first.
+    EXPECT_EQ(mesh.attributes, (std::vector<std::uint32_t>{0, 0, 1}));
+    EXPECT_EQ(std::vector<std::uint32_t>(mesh.indices.begin(), mesh.indices.begin() + 3),
+              (std::vector<std::uint32_t>{0, 2, 3}));
+}
+
+TEST(XMeshLoad, EffectInstancesKeepDefaultsOfEveryType)
+{
+    const XMesh mesh = test::LoadText(std::string(R"(
+Material Shaded {
+ 1;1;1;1;; 0; 0;0;0;; 0;0;0;;
+ EffectInstance {
+  "shade.fx";
+  EffectParamString { "g_name"; "hello"; }
+  EffectParamDWord { "g_count"; 7; }
+  EffectParamFloats { "g_tint"; 3; 0.5, 0.25, 1.0; }
+ }
+}
+Mesh {
+ 3; 0;0;0;, 1;0;0;, 0;1;0;;
+ 1; 3;0,1,2;;
+ MeshMaterialList { 1; 1; 0;; { Shaded } }
+})"));
+    ASSERT_EQ(mesh.materials.size(), 1u);
+    const platform::XMaterial& m = mesh.materials[0];
+    ASSERT_TRUE(m.hasEffect);
+    EXPECT_EQ(m.effectFilename, "shade.fx");
+    ASSERT_EQ(m.defaults.size(), 3u);
+    EXPECT_EQ(m.defaults[0].name, "g_name");
+    EXPECT_EQ(m.defaults[0].type, platform::XEffectDefaultType::String);
+    EXPECT_EQ(m.defaults[0].bytes, (std::vector<std::uint8_t>{'h', 'e', 'l', 'l', 'o', 0}));
+    EXPECT_EQ(m.defaults[1].type, platform::XEffectDefaultType::Dword);
+    EXPECT_EQ(m.defaults[1].bytes, (std::vector<std::uint8_t>{7, 0, 0, 0}));
+    EXPECT_EQ(m.defaults[2].type, platform::XEffectDefaultType::Floats);
+    EXPECT_EQ(Floats(m.defaults[2].bytes), "0.500000 0.250000 1.000000");
+}
+
+TEST(XMeshLoad, MergedMeshesNumberTheirSubsetsOneAfterAnother)
+{
+    // The second mesh has normals and the first has none: the first gets normals from its faces.
+    const XMesh mesh = test::LoadText(std::string(kTriangleMesh) + R"(
+Mesh {
+ 3; 0;0;1;, 0;1;1;, 1;0;1;;
+ 1; 3;0,1,2;;
+ MeshNormals { 1; 0;0;-1;; 1; 3;0,0,0;; }
+ MeshMaterialList { 1; 1; 0;; Material { 0;1;0;1;; 0; 0;0;0;; 0;0;0;; } }
+})");
+    ASSERT_EQ(mesh.materials.size(), 2u);
+    EXPECT_EQ(mesh.attributes, (std::vector<std::uint32_t>{0, 1}));
+    EXPECT_EQ(mesh.materials[1].diffuse[1], 1.0f);
+    ASSERT_TRUE(mesh.hasNormals);
+    EXPECT_FLOAT_EQ(mesh.normals[2], 1.0f);   // computed for the first mesh
+    EXPECT_FLOAT_EQ(mesh.normals[11], -1.0f); // read for the second
+}
+
+TEST(XMeshLoad, MeshesNamedByFramesAreDrawnThereOnly)
+{
+    const XMesh mesh = test::LoadText(std::string(kTriangleMesh) + R"(
+Frame A { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,5,1;; } { Tri } }
+Frame B { FrameTransformMatrix { 1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,7,1;; } { Tri } }
+)");
+    ASSERT_EQ(mesh.VertexCount(), 6u);
+    EXPECT_FLOAT_EQ(mesh.positions[2], 5.0f);
+    EXPECT_FLOAT_EQ(mesh.positions[11], 7.0f);
+}
+
+TEST(XMeshLoad, VertexColoursAreReadForTheVerticesTheyName)
+{
+    const XMesh mesh = test::LoadText(R"(
+Mesh {
+ 3; 0;0;0;, 1;0;0;, 0;1;0;;
+ 1; 3;0,1,2;;
+ MeshVertexColors { 1; 2; 1.0;0.0;0.0;1.0;;; }
+})");
+    ASSERT_TRUE(mesh.hasColors);
+    EXPECT_EQ(mesh.colors, (std::vector<std::uint32_t>{0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFF0000u}));
+}
+
+TEST(XMeshLoad, TemplatesTheLoaderDoesNotDrawArePassedOver)
+{
+    const XMesh mesh = test::LoadText(std::string(R"(
+# a comment in the other style
+template Note {
+ <12345678-1234-1234-1234-123456789ABC>
+ DWORD nLines;
+ array STRING lines[nLines];
+ [...]
+}
+Note { 2; "one", "two"; Note { 0;; } }
+Undeclared { 1; 2; { nested braces } Child { "text with } inside"; } }
+AnimTicksPerSecond { 24; }
+AnimationSet Walk {
+ Animation { { Tri } AnimationKey { 0; 1; 0; 4; 1.0, 0.0, 0.0, 0.0;;; } }
+}
+)") + R"(
+Mesh Tri {
+ 3; 0;0;0;, 1;0;0;, 0;1;0;;
+ 1; 3;0,1,2;;
+ XSkinMeshHeader { 1; 1; 1; }
+ SkinWeights { "Bone"; 1; 0; 1.0; 1,0,0,0,0,1,0,0,0,0,1,0,0,0,0,1;; }
+ VertexDuplicationIndices { 3; 3; 0, 1, 2; }
+})");
+    EXPECT_EQ(mesh.TriangleCount(), 1u);
+}
+
+TEST(XMeshLoad, CompressedFilesReadAcrossBlocksPrimedByTheBlockBefore)
+{
+    // The cube's text in blocks of 300 bytes: each block refers back into the one before it.
+    const std::string text = test::ReadFile(test::DataPath("test_cube_text.x"));
+    const std::string packed = test::Compress(text, 300);
+    XMesh fromText, fromPacked;
+    std::string reason;
+    ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
+    ASSERT_TRUE(test::Load(packed, fromPacked, reason)) << reason;
+    EXPECT_EQ(fromPacked.encoding, platform::XEncoding::CompressedText);
+    EXPECT_EQ(fromPacked.positions, fromText.positions);
+    EXPECT_EQ(fromPacked.indices, fromText.indices);
+}
+
+TEST(XMeshLoad, BinaryFilesMayDeclareTheirOwnTemplatesAndCarryStrings)
+{
+    // The real binary cube declares its templates in tokens; its SkinWeights holds a string.
+    const std::string bytes = test::ReadFile(test::DataPath("test_cube_binary.x"));
+    platform::XDocument doc;
+    std::string reason;
+    ASSERT_TRUE(platform::ParseXFile(std::span<const char>(bytes.data(), bytes.size()), doc, reason))
+        << reason;
+    bool sawBone = false;
+    for (std::string_view s : doc.strings)
+        sawBone |= s == "Cube";
+    EXPECT_TRUE(sawBone);
+}
+
+} // namespace
