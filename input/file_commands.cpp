@@ -149,6 +149,8 @@ void DeleteObjectCommand()
     if (!HasBook() || g_pCarousel->GetCount() <= 1)
         return;
     g_pCarousel->DeleteCurrent();
+    // The book does not read the new current cell's content; the reload takes names from it.
+    g_pCarousel->ReadContent();
     ReloadChain();
 }
 
@@ -174,5 +176,7 @@ void ExchangeCommand(int id)
     default:
         return;
     }
+    // The cell that moved into the front place is current; its content is read for the reload.
+    g_pCarousel->ReadContent();
     ReloadChain();
 }

@@ -1,0 +1,352 @@
+// Tests of every menu command as the menu sends it (WM_COMMAND), with scripted file choosers:
+// opening books (a book, a file that is no book, a cancel), saving, saving under another name
+// (a new file, an existing one), the four additions with their index rules and the object limit,
+// deletion down to the last object, the four exchanges, the About box, the ignored ids and Exit.
+#include "viewer_media.h"
+#include "viewer_session.h"
+
+#include "app/about_box.h"
+#include "app/app_globals.h"
+#include "input/command_ids.h"
+#include "scene/chain_state.h"
+
+#include "book/book_grid.h"
+#include "book/book_store.h"
+#include "book/carousel.h"
+#include "book_test_support.h"
+
+#include "platform/core/text_conversion.h"
+#include "platform/framework/win_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace apptest;
+
+namespace
+{
+
+std::u16string Wide(const std::string& text)
+{
+    return platform::Utf8ToWide(text);
+}
+
+std::u16string Name(int entry)
+{
+    return g_ObjectInfo[entry].strName;
+}
+
+// The ref of the current cell as the file stores it.
+int StoredCurrentRef(const std::string& path)
+{
+    const booktest::StoredGrid grid = booktest::ReadStoredGrid(path);
+    return grid.rows.at(static_cast<std::size_t>(grid.title.at(1))).at(5);
+}
+
+// A book of `count` objects: the sample airplane and then cubes in chains of one below it.
+void WriteBookOfSingleChains(const std::string& path, const std::string& model, int count)
+{
+    ASSERT_EQ(1, BookCreateFile(path.c_str()));
+    CCarousel carousel;
+    ASSERT_TRUE(carousel.Open(path));
+    for (int i = 1; i < count; ++i)
+    {
+        ASSERT_TRUE(carousel.AddContent(model));
+        carousel.InsertDown(carousel.m_pBook->nref);
+        carousel.SetPath(model);
+        carousel.AdvanceRef();
+    }
+    ASSERT_TRUE(carousel.Close());
+}
+
+class MenuCommandTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WriteSampleMedia(documents.programFolder());
+        extraModel = documents.programFolder() + "/Extra/new.x";
+        WriteCubeModel(extraModel, {1.0f, 1.0f, 1.0f});
+    }
+    void Start()
+    {
+        ASSERT_EQ(S_OK, viewer.Start());
+        viewer.Frames(1);
+    }
+    void Answer(const std::string& path) { viewer.chooser.answers.push_back(Wide(path)); }
+
+    booktest::DocumentsFixture documents;
+    std::string extraModel;
+    ViewerSession viewer;
+};
+
+} // namespace
+
+TEST_F(MenuCommandTest, OpenWritesTheOpenBookAndShowsTheChosenOne)
+{
+    const std::string other = documents.programFolder() + "/other.trvx";
+    {
+        booktest::WriteDefaultBook(other);
+        CCarousel carousel;
+        ASSERT_TRUE(carousel.Open(other));
+        carousel.MoveDown(); // chain B becomes current
+        ASSERT_TRUE(carousel.Close());
+    }
+    Start();
+    viewer.Key(VK_RIGHT);
+    viewer.Frames(11);
+    Answer(other);
+    viewer.Command(IDM_OPEN_BOOK);
+
+    ASSERT_EQ(1u, viewer.chooser.requests.size());
+    const platform::FileChooserRequest& request = viewer.chooser.requests[0];
+    EXPECT_FALSE(request.save);
+    EXPECT_EQ(u"Please Select A .trvx File To Open", request.title);
+    ASSERT_EQ(1u, request.filters.size());
+    EXPECT_EQ(u"Tavrin Viveruzi Files (*.trvx)", request.filters[0].description);
+    EXPECT_EQ(std::vector<std::u16string>{u"*.trvx"}, request.filters[0].patterns);
+    EXPECT_EQ(Wide(documents.programFolder()), request.folder);
+
+    EXPECT_EQ(other, g_pCarousel->m_strPath);
+    EXPECT_EQ(13, g_nMeshes);
+    EXPECT_EQ(0, g_nCurrent);
+    EXPECT_EQ(u"knot.x", viewer.StaticText(8));
+    EXPECT_TRUE(viewer.boxes.empty());
+    // The previous book was written when it was closed: its current object is the second one.
+    EXPECT_EQ(1, StoredCurrentRef(documents.defaultBook()));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, OpeningAFileThatIsNoBookSaysSoAndLeavesNoBookWhileTheRingStays)
+{
+    const std::string notABook = documents.programFolder() + "/notes.trvx";
+    booktest::WriteBytes(notABook, "just some notes");
+    Start();
+    Answer(notABook);
+    viewer.Command(IDM_OPEN_BOOK);
+
+    ASSERT_EQ(1u, viewer.boxes.size());
+    EXPECT_EQ(u"Tavrin 3D Viveruzi", viewer.boxes[0].caption);
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"notes.trvx"));
+    EXPECT_EQ(nullptr, g_pCarousel->m_pBook);
+    EXPECT_EQ(8, g_nMeshes);
+    EXPECT_EQ("just some notes", booktest::ReadBytes(notABook));
+
+    // Without a book the content commands change nothing.
+    Answer(extraModel);
+    viewer.Command(IDM_ADD_NEXT_OBJECT);
+    viewer.Command(IDM_DELETE_OBJECT);
+    viewer.Command(IDM_EXCHANGE_NEXT_OBJECT);
+    EXPECT_EQ(2u, viewer.chooser.requests.size()) << "the add chooser is shown all the same";
+    EXPECT_EQ(8, g_nMeshes);
+    EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, CancelledChoosersChangeNothing)
+{
+    Start();
+    Book* book = g_pCarousel->m_pBook;
+    for (int id : {IDM_OPEN_BOOK, IDM_SAVE_BOOK_AS, IDM_ADD_PREVIOUS_CHAIN, IDM_ADD_NEXT_OBJECT})
+        viewer.Command(id);
+    EXPECT_EQ(4u, viewer.chooser.requests.size());
+    EXPECT_EQ(book, g_pCarousel->m_pBook);
+    EXPECT_EQ(documents.defaultBook(), g_pCarousel->m_strPath);
+    EXPECT_EQ(24, g_pCarousel->GetCount());
+    EXPECT_EQ(8, g_nMeshes);
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, SaveWritesTheGridAndKeepsTheBookOpen)
+{
+    Start();
+    viewer.Key(VK_RIGHT);
+    viewer.Frames(11);
+    viewer.Command(IDM_SAVE_BOOK);
+    EXPECT_EQ(1, StoredCurrentRef(documents.defaultBook()));
+    ASSERT_NE(nullptr, g_pCarousel->m_pBook);
+    EXPECT_EQ("sphere0.x", g_pCarousel->GetName());
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, SaveAsToANewNameCopiesTheBookUnderExactlyThatNameWithoutReloading)
+{
+    Start();
+    viewer.Key(VK_RIGHT);
+    viewer.Frames(11);
+    const std::string copy = documents.programFolder() + "/copy";
+    Answer(copy);
+    viewer.Command(IDM_SAVE_BOOK_AS);
+
+    ASSERT_EQ(1u, viewer.chooser.requests.size());
+    EXPECT_TRUE(viewer.chooser.requests[0].save);
+    EXPECT_EQ(u"Please Select a .trvx File To Save", viewer.chooser.requests[0].title);
+    EXPECT_TRUE(viewer.chooser.replaceQuestions.empty());
+    EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(copy, g_pCarousel->m_strPath);
+    EXPECT_EQ(1, g_nCurrent) << "the ring was not reloaded";
+    EXPECT_EQ(u"sphere0.x", viewer.StaticText(8));
+    EXPECT_EQ(1, StoredCurrentRef(copy));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, SaveAsOverAnExistingFileAsksBeforeReplacingIt)
+{
+    const std::string existing = documents.programFolder() + "/existing.trvx";
+    booktest::WriteBytes(existing, "keep me");
+    Start();
+
+    viewer.chooser.allowReplace = false;
+    Answer(existing); // refused: the chooser asks again, and the second request is cancelled
+    viewer.Command(IDM_SAVE_BOOK_AS);
+    EXPECT_EQ(std::vector<std::u16string>{Wide(existing)}, viewer.chooser.replaceQuestions);
+    EXPECT_EQ("keep me", booktest::ReadBytes(existing));
+    EXPECT_EQ(documents.defaultBook(), g_pCarousel->m_strPath);
+
+    viewer.chooser.allowReplace = true;
+    Answer(existing);
+    viewer.Command(IDM_SAVE_BOOK_AS);
+    EXPECT_EQ(existing, g_pCarousel->m_strPath);
+    EXPECT_EQ(booktest::ReadStoredGrid(documents.defaultBook()), booktest::ReadStoredGrid(existing));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, AddsPlaceTheNewObjectByTheIndexRules)
+{
+    struct Case
+    {
+        int id;
+        int turnsLeftFirst; // from index 0, before the command
+        int meshes;         // in the chain shown afterwards
+        int current;        // g_nCurrent afterwards
+        const char16_t* front;
+        int newEntry; // where the new object stands on the ring
+    };
+    const Case cases[] = {
+        {IDM_ADD_PREVIOUS_CHAIN, 0, 1, 0, u"new.x", 0},
+        {IDM_ADD_NEXT_CHAIN, 0, 1, 0, u"new.x", 0},
+        {IDM_ADD_PREVIOUS_OBJECT, 0, 9, 8, u"airplane.x", 0}, // index 0 wraps to the new last index
+        {IDM_ADD_NEXT_OBJECT, 1, 9, 8, u"ball.x", 7},         // the last index moves one on
+    };
+    Start();
+    for (const Case& step : cases)
+    {
+        SCOPED_TRACE(step.id);
+        // Each case starts from chain A at index 0 of a default book of its own.
+        const std::string book = documents.File("case" + std::to_string(step.id) + ".trvx");
+        booktest::WriteDefaultBook(book);
+        Answer(book);
+        viewer.Command(IDM_OPEN_BOOK);
+        for (int i = 0; i < step.turnsLeftFirst; ++i)
+        {
+            viewer.Key(VK_LEFT);
+            viewer.Frames(11);
+        }
+        Answer(extraModel);
+        viewer.Command(step.id);
+        viewer.Frames(1);
+        EXPECT_EQ(25, g_pCarousel->GetCount());
+        EXPECT_EQ(step.meshes, g_nMeshes);
+        EXPECT_EQ(step.current, g_nCurrent);
+        EXPECT_EQ(step.current, BookGetSlot(g_pCarousel->m_pBook));
+        EXPECT_EQ(step.front, viewer.StaticText(8));
+        EXPECT_EQ(u"new.x", Name(step.newEntry));
+        const auto rows = booktest::QueryRows(book, "SELECT name, path FROM tb_content WHERE ref = 25");
+        ASSERT_EQ(1u, rows.size());
+        EXPECT_EQ("new.x", rows[0][0]);
+        EXPECT_EQ(extraModel, rows[0][1]);
+    }
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, AddStopsAtOneHundredObjects)
+{
+    WriteBookOfSingleChains(documents.defaultBook(), extraModel, 99);
+    Start();
+    Answer(extraModel);
+    viewer.Command(IDM_ADD_NEXT_OBJECT);
+    EXPECT_EQ(100, g_pCarousel->GetCount());
+    EXPECT_EQ(2, g_nMeshes);
+
+    Answer(extraModel);
+    viewer.Command(IDM_ADD_PREVIOUS_CHAIN);
+    EXPECT_EQ(2u, viewer.chooser.requests.size());
+    EXPECT_EQ(100, g_pCarousel->GetCount());
+    EXPECT_EQ(2, g_nMeshes);
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, DeleteRemovesTheFrontObjectButKeepsTheLastOne)
+{
+    WriteBookOfSingleChains(documents.defaultBook(), extraModel, 2);
+    Start();
+    EXPECT_EQ(u"new.x", viewer.StaticText(8));
+    viewer.Command(IDM_DELETE_OBJECT);
+    EXPECT_EQ(1, g_pCarousel->GetCount());
+    EXPECT_EQ(1, g_nMeshes);
+    EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
+    viewer.Command(IDM_DELETE_OBJECT);
+    EXPECT_EQ(1, g_pCarousel->GetCount());
+    EXPECT_EQ(1, g_nMeshes);
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, ExchangesSwapTheFrontObjectOrChainWithItsNeighbour)
+{
+    struct Case
+    {
+        int id;
+        int meshes;
+        const char16_t* front;
+        const char16_t* rightOfFront;
+    };
+    const Case cases[] = {
+        {IDM_EXCHANGE_PREVIOUS_OBJECT, 8, u"sphere0.x", u"airplane.x"}, // with the right neighbour
+        {IDM_EXCHANGE_NEXT_OBJECT, 8, u"ball.x", u"sphere0.x"},         // with the left neighbour
+        {IDM_EXCHANGE_PREVIOUS_CHAIN, 13, u"knot.x", u"car2.x"},        // with the chain behind down
+        {IDM_EXCHANGE_NEXT_CHAIN, 3, u"cytovirus.x", u"car2.x"},        // with the chain behind up
+    };
+    Start();
+    for (const Case& step : cases)
+    {
+        SCOPED_TRACE(step.id);
+        const std::string book = documents.File("case" + std::to_string(step.id) + ".trvx");
+        booktest::WriteDefaultBook(book);
+        Answer(book);
+        viewer.Command(IDM_OPEN_BOOK);
+        viewer.Command(step.id);
+        EXPECT_EQ(step.meshes, g_nMeshes);
+        EXPECT_EQ(step.front, viewer.StaticText(8));
+        EXPECT_EQ(step.rightOfFront, Name((g_nCurrent + 1) % g_nMeshes));
+    }
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, AboutShowsTheHelpTextAndOtherIdsDoNothing)
+{
+    Start();
+    for (int id : {IDM_PRINT_MODEL, IDM_SHARE_BOOK, IDM_SCAN_MODEL, 40050, 40100})
+        viewer.Command(id);
+    EXPECT_TRUE(viewer.boxes.empty());
+    EXPECT_TRUE(viewer.chooser.requests.empty());
+
+    viewer.Command(IDM_ABOUT);
+    ASSERT_EQ(1u, viewer.boxes.size());
+    EXPECT_EQ(kAboutText, viewer.boxes[0].text);
+    EXPECT_EQ(u"Tavrin 3D Viveruzi", viewer.boxes[0].caption);
+    EXPECT_EQ(MB_OK, viewer.boxes[0].type);
+    EXPECT_EQ(nullptr, viewer.boxes[0].owner);
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(MenuCommandTest, ExitClosesTheWindowAndWritesTheBook)
+{
+    Start();
+    viewer.Key(VK_LEFT);
+    viewer.Frames(11);
+    EXPECT_EQ(0, viewer.Exit());
+    EXPECT_EQ(nullptr, g_pCarousel);
+    EXPECT_EQ(7, StoredCurrentRef(documents.defaultBook()));
+}

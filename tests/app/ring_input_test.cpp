@@ -1,0 +1,177 @@
+// Tests of the ring as the user sees and drives it: the first frame's picture, a turn by the arrow
+// keys that brings the next object to the front in half a second, chain changes with the up and
+// down arrows, keyboard zoom, the help switch, and a drag that turns the front model alone.
+#include "viewer_media.h"
+#include "viewer_session.h"
+
+#include "app/app_globals.h"
+#include "scene/chain_state.h"
+
+#include "book/book_grid.h"
+#include "book/carousel.h"
+#include "book_test_support.h"
+
+#include "platform/framework/win_messages.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace apptest;
+
+namespace
+{
+
+const D3DXVECTOR3 kFrontPlace(0.0f, 0.0f, -3.0f);
+
+bool IsIdentity(const D3DXQUATERNION& q)
+{
+    return q == D3DXQUATERNION(0.0f, 0.0f, 0.0f, 1.0f);
+}
+
+class RingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WriteSampleMedia(documents.programFolder());
+        ASSERT_EQ(S_OK, viewer.Start());
+        viewer.Frames(1);
+    }
+    void TearDown() override { EXPECT_EQ(0, viewer.Exit()); }
+
+    Pixel FrontPixel() const
+    {
+        const auto place = viewer.Project(kFrontPlace);
+        return viewer.PixelAt(place[0], place[1]);
+    }
+    bool FrontShows(const std::string& fileName) const
+    {
+        const Colour colour = SampleColour(fileName);
+        return ShowsColour(FrontPixel(), colour.r, colour.g, colour.b);
+    }
+
+    booktest::DocumentsFixture documents;
+    ViewerSession viewer;
+};
+
+} // namespace
+
+TEST_F(RingTest, FirstFrameShowsTheClearColourAtTheCornersAndTheFrontModelInTheMiddle)
+{
+    const int w = viewer.Width();
+    const int h = viewer.Height();
+    for (const auto& corner : {std::array<int, 2>{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
+        EXPECT_TRUE(IsClearColour(viewer.PixelAt(corner[0], corner[1]))) << corner[0] << ", " << corner[1];
+    const auto place = viewer.Project(kFrontPlace);
+    EXPECT_EQ(w / 2, place[0]);
+    EXPECT_GT(place[1], h / 2);
+    EXPECT_LT(place[1], h);
+    EXPECT_TRUE(FrontShows("airplane.x"));
+    EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
+    EXPECT_EQ(u"Number of materials: 1", viewer.StaticText(9));
+}
+
+TEST_F(RingTest, RightArrowBringsTheNextObjectToTheFrontInHalfASecondAndIgnoresAPressMeanwhile)
+{
+    viewer.Key(VK_RIGHT);
+    EXPECT_EQ(1, g_nCurrent);
+    EXPECT_EQ(u"sphere0.x", viewer.StaticText(8));
+    viewer.Frames(1);
+    viewer.Key(VK_RIGHT); // the turn is still running: lost, not queued
+    viewer.Frames(4);
+    EXPECT_NE(0.0f, g_fSpinLeft);
+    EXPECT_FALSE(FrontShows("sphere0.x")) << "the ring is still turning";
+    viewer.Frames(6); // half a second in all, and a frame to spare for rounding
+    EXPECT_EQ(0.0f, g_fSpinLeft);
+    EXPECT_EQ(1, g_nCurrent);
+    EXPECT_TRUE(FrontShows("sphere0.x"));
+    EXPECT_EQ(u"sphere0.x", viewer.StaticText(8));
+    EXPECT_EQ("sphere0.x", g_pCarousel->GetName());
+    EXPECT_EQ(1, BookGetSlot(g_pCarousel->m_pBook));
+}
+
+TEST_F(RingTest, ArrowsWrapAroundTheRingInBothDirections)
+{
+    viewer.Key(VK_LEFT);
+    viewer.Frames(11);
+    EXPECT_EQ(7, g_nCurrent);
+    EXPECT_TRUE(FrontShows("ball.x"));
+    EXPECT_EQ(u"ball.x", viewer.StaticText(8));
+    EXPECT_EQ(7, g_pCarousel->m_pBook->current->ref);
+    viewer.Key(VK_RIGHT);
+    viewer.Frames(11);
+    EXPECT_EQ(0, g_nCurrent);
+    EXPECT_TRUE(FrontShows("airplane.x"));
+    EXPECT_EQ(0, g_pCarousel->m_pBook->current->ref);
+}
+
+TEST_F(RingTest, UpAndDownArrowsShowTheNeighbouringChains)
+{
+    struct Case
+    {
+        UINT key;
+        int meshes;
+        const char16_t* front;
+    };
+    // From chain A the up arrow leads to chain B, the down arrow back to A and then on to chain C.
+    const Case cases[] = {{VK_UP, 13, u"knot.x"}, {VK_DOWN, 8, u"airplane.x"}, {VK_DOWN, 3, u"cytovirus.x"}};
+    for (const Case& step : cases)
+    {
+        viewer.Key(step.key, step.key == VK_DOWN); // Ctrl changes nothing for these keys
+        viewer.Frames(1);
+        EXPECT_EQ(step.meshes, g_nMeshes);
+        EXPECT_EQ(step.front, viewer.StaticText(8));
+        EXPECT_EQ(step.front, std::u16string(g_ObjectInfo[g_nCurrent].strName));
+    }
+    EXPECT_TRUE(FrontShows("cytovirus.x"));
+}
+
+TEST_F(RingTest, CtrlWithTheArrowsZoomsByATenthWithoutTurningTheRing)
+{
+    viewer.Key(VK_LEFT, true);
+    viewer.Frames(1);
+    EXPECT_FLOAT_EQ(4.5f, g_ViewCamera.GetRadius());
+    EXPECT_EQ(0, g_nCurrent);
+    EXPECT_EQ(0.0f, g_fSpinLeft);
+    viewer.Key(VK_RIGHT, true);
+    viewer.Key(VK_RIGHT, true);
+    viewer.Frames(1);
+    EXPECT_FLOAT_EQ(4.5f * 1.2f, g_ViewCamera.GetRadius());
+    EXPECT_EQ(0, g_nCurrent);
+}
+
+TEST_F(RingTest, F1TogglesTheHelpText)
+{
+    EXPECT_FALSE(g_bHelpVisible);
+    viewer.Key(VK_F1);
+    EXPECT_TRUE(g_bHelpVisible);
+    viewer.Frames(1);
+    viewer.Key(VK_F1, true);
+    EXPECT_FALSE(g_bHelpVisible);
+}
+
+TEST_F(RingTest, LeftDragTurnsOnlyTheFrontModelAndItKeepsItsOrientationWhileAway)
+{
+    const int cx = viewer.Width() / 2;
+    const int cy = viewer.Height() / 2;
+    viewer.Mouse(WM_LBUTTONDOWN, cx, cy, MK_LBUTTON);
+    viewer.Mouse(WM_MOUSEMOVE, cx + 60, cy + 20, MK_LBUTTON);
+    viewer.Mouse(WM_LBUTTONUP, cx + 60, cy + 20);
+    viewer.Mouse(WM_MOUSEMOVE, cx + 120, cy, 0); // no button: no turn
+    const D3DXQUATERNION turned = g_ChainArcBalls[0].qOrient;
+    EXPECT_FALSE(IsIdentity(turned));
+    for (std::size_t i = 1; i < g_ChainArcBalls.size(); ++i)
+        EXPECT_TRUE(IsIdentity(g_ChainArcBalls[i].qOrient)) << i;
+
+    viewer.Key(VK_RIGHT);
+    viewer.Frames(11);
+    viewer.Mouse(WM_LBUTTONDOWN, cx, cy, MK_LBUTTON);
+    viewer.Mouse(WM_MOUSEMOVE, cx, cy + 40, MK_LBUTTON);
+    viewer.Mouse(WM_LBUTTONUP, cx, cy + 40);
+    EXPECT_FALSE(IsIdentity(g_ChainArcBalls[1].qOrient));
+    viewer.Key(VK_LEFT);
+    viewer.Frames(11);
+    EXPECT_EQ(0, g_nCurrent);
+    EXPECT_TRUE(g_ChainArcBalls[0].qOrient == turned);
+}
