@@ -29,6 +29,15 @@ constexpr int kInitialClientWidth = 640;
 constexpr int kInitialClientHeight = 480;
 constexpr Uint32 kSdlSubsystems = SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS;
 
+// SDL's video and the GL driver it loads stay for the life of the process, as in a program that
+// makes one window: if each shutdown ended them, the driver would be unloaded with what it keeps
+// at every run of the framework in one process. Called with video started; false on failure.
+bool KeepVideoForTheProcess()
+{
+    static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    return kept;
+}
+
 bool IsKeyMessage(UINT message)
 {
     return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP;
@@ -426,6 +435,8 @@ HRESULT DXUTInit(bool parseCommandLine, bool showMsgBoxOnError, const WCHAR* ext
         return E_FAIL;
     }
     state.videoStarted = true;
+    if (!platform::KeepVideoForTheProcess())
+        SDL_LogWarn(SDL_LOG_CATEGORY_VIDEO, "the GL driver could not be loaded: %s", SDL_GetError());
     state.initialised = true;
     return S_OK;
 }
