@@ -1,8 +1,10 @@
 // Tests of the files the sample generator writes, read byte by byte without the program's loaders:
 // every model of the default book exists with the header of its intended encoding, compressed
-// models unpack block by block to their declared size, and the lobby cube map is a complete
-// six-face A8R8G8B8 cube with its mip chains, bright on every side.
+// models unpack block by block to their declared size, a second run writes the same bytes, and
+// the lobby cube map is a complete six-face A8R8G8B8 cube with its mip chains, bright all round.
 #include "tests/media/generated_collection.h"
+
+#include "sample_collection.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -125,6 +127,30 @@ TEST(SampleFiles, CompressedModelsUnpackToTheirDeclaredSize)
             EXPECT_NE(std::string(body.begin(), body.end()).find("template Mesh {"), std::string::npos)
                 << c.path;
     }
+}
+
+TEST(SampleFiles, WritingTheCollectionAgainGivesTheSameBytes)
+{
+    const std::filesystem::path& root = test::GeneratedCollection();
+    ASSERT_FALSE(root.empty());
+    const std::filesystem::path again = root.string() + "-again";
+    std::string error;
+    ASSERT_TRUE(samplegen::WriteSampleCollection(again, SAMPLEGEN_EFFECT_SOURCES, error)) << error;
+    std::size_t files = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        ++files;
+        const std::filesystem::path relative = std::filesystem::relative(entry.path(), root);
+        EXPECT_TRUE(ReadAll(entry.path()) == ReadAll(again / relative)) << relative;
+    }
+    std::size_t filesAgain = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(again))
+        filesAgain += entry.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, filesAgain);
+    std::error_code ec;
+    std::filesystem::remove_all(again, ec);
 }
 
 TEST(SampleFiles, LobbyCubeIsACompleteSixFaceA8R8G8B8CubeMap)

@@ -223,6 +223,11 @@ TEST_F(GlowEffect, CompilesWithAParameterOfTheRightTypeForEachKnotDefault)
         ASSERT_NE(parameter, nullptr);
         D3DXPARAMETER_DESC desc{};
         ASSERT_EQ(effect->GetParameterDesc(parameter, &desc), S_OK);
+        if (d.name == "g_txScene")
+        {
+            EXPECT_EQ(desc.Type, D3DXPT_TEXTURE2D) << "one default is for a texture, which loading skips";
+            continue;
+        }
         switch (d.type)
         {
         case platform::XEffectDefaultType::String:

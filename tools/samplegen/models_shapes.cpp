@@ -228,8 +228,8 @@ SampleModel MakeOcclusionBox()
 
 SampleModel MakeKnot()
 {
-    // The one model whose material asks for an effect file of ours, with a default of every kind
-    // and one for a parameter the effect does not have.
+    // The one model whose material asks for an effect file of ours, with a default of every kind,
+    // one for a parameter the effect does not have and one for a texture parameter.
     SampleModel s{"Misc/knot.x", Encoding::Text, {}, {}};
     Material glow = MakeMaterial("GlowKnot", {0.95f, 0.7f, 0.25f, 1.0f}, "knot.png", 60.0f);
     glow.effectFile = "Glow.fx";
@@ -240,6 +240,8 @@ SampleModel MakeKnot()
         {EffectDefault::Kind::Floats, "g_vGlowColor", {}, 0, {1.0f, 0.62f, 0.2f, 1.0f}},
         {EffectDefault::Kind::Floats, "g_fGlowPower", {}, 0, {2.5f}},
         {EffectDefault::Kind::Dword, "g_nNotInGlow", {}, 7, {}},
+        // A texture parameter is not set from defaults; the material's texture file fills it.
+        {EffectDefault::Kind::String, "g_txScene", "knot.png", 0, {}},
     };
     s.model.materials.push_back(glow);
     MeshPart part;
