@@ -382,6 +382,26 @@ HRESULT MakeBuffer(const std::shared_ptr<DeviceCore>& core, UINT length, Desc de
     return S_OK;
 }
 
+void FillCaps(GLint maxTextureSize, D3DCAPS9* pCaps)
+{
+    *pCaps = D3DCAPS9{};
+    pCaps->DeviceType = D3DDEVTYPE_HAL;
+    pCaps->AdapterOrdinal = D3DADAPTER_DEFAULT;
+    pCaps->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
+    pCaps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
+    pCaps->MaxTextureWidth = static_cast<DWORD>(maxTextureSize);
+    pCaps->MaxTextureHeight = static_cast<DWORD>(maxTextureSize);
+    pCaps->MaxVertexBlendMatrices = 4;
+    pCaps->MaxPrimitiveCount = 0x7fffffff / 3;
+    pCaps->MaxVertexIndex = 0xffffffff;
+    pCaps->MaxStreams = kMaxStreams;
+    pCaps->MaxStreamStride = 255;
+    pCaps->VertexShaderVersion = D3DVS_VERSION(3, 0);
+    pCaps->MaxVertexShaderConst = 256;
+    pCaps->PixelShaderVersion = D3DPS_VERSION(3, 0);
+    pCaps->NumSimultaneousRTs = 1;
+}
+
 GLenum GLPrimitive(D3DPRIMITIVETYPE type, UINT primitives, GLsizei* indexCount)
 {
     std::uint64_t count = 0;
@@ -444,23 +464,7 @@ public:
     {
         if (!pCaps)
             return D3DERR_INVALIDCALL;
-        *pCaps = D3DCAPS9{};
-        pCaps->DeviceType = D3DDEVTYPE_HAL;
-        pCaps->AdapterOrdinal = D3DADAPTER_DEFAULT;
-        pCaps->PresentationIntervals = D3DPRESENT_INTERVAL_IMMEDIATE | D3DPRESENT_INTERVAL_ONE;
-        pCaps->DevCaps = D3DDEVCAPS_HWTRANSFORMANDLIGHT;
-        pCaps->MaxTextureWidth = static_cast<DWORD>(core_->maxTextureSize);
-        pCaps->MaxTextureHeight = static_cast<DWORD>(core_->maxTextureSize);
-        pCaps->MaxVertexBlendMatrices = 4;
-        pCaps->MaxVertexBlendMatrixIndex = 0;
-        pCaps->MaxPrimitiveCount = 0x7fffffff / 3;
-        pCaps->MaxVertexIndex = 0xffffffff;
-        pCaps->MaxStreams = kMaxStreams;
-        pCaps->MaxStreamStride = 255;
-        pCaps->VertexShaderVersion = D3DVS_VERSION(3, 0);
-        pCaps->MaxVertexShaderConst = 256;
-        pCaps->PixelShaderVersion = D3DPS_VERSION(3, 0);
-        pCaps->NumSimultaneousRTs = 1;
+        FillCaps(core_->maxTextureSize, pCaps);
         return S_OK;
     }
 
@@ -853,6 +857,18 @@ HRESULT CreateDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& params, IDirec
         return hr;
     }
     *out = device;
+    return S_OK;
+}
+
+HRESULT GetCurrentContextCaps(D3DCAPS9* caps)
+{
+    if (!caps)
+        return E_POINTER;
+    if (!epoxy_is_desktop_gl() || epoxy_gl_version() < 33)
+        return D3DERR_NOTAVAILABLE;
+    GLint maxTextureSize = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
+    FillCaps(maxTextureSize, caps);
     return S_OK;
 }
 

@@ -35,6 +35,11 @@ int AttributeLocation(BYTE usage, BYTE usageIndex);
 // D3DERR_NOTAVAILABLE when no context is current or it is older than 3.3.
 HRESULT CreateDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& params, IDirect3DDevice9** out);
 
+// The capabilities a device over the current GL context reports (hardware transform and lighting,
+// vertex and pixel shader 3.0, the context's texture size limit), for choosing settings before a
+// device exists. D3DERR_NOTAVAILABLE when no GL 3.3 context is current; E_POINTER without caps.
+HRESULT GetCurrentContextCaps(D3DCAPS9* caps);
+
 // The back buffer as the device knows it (size from the last creation or Reset, format and pool).
 HRESULT GetBackBufferDesc(IDirect3DDevice9* device, D3DSURFACE_DESC* desc);
 

@@ -155,6 +155,11 @@ TEST_F(GLTest, ScenesPairAndResetTakesTheNewBackBufferSize)
     ASSERT_EQ(Device()->GetDeviceCaps(&caps), S_OK);
     EXPECT_GE(caps.PixelShaderVersion, D3DPS_VERSION(1, 1));
     EXPECT_TRUE(caps.DevCaps & D3DDEVCAPS_HWTRANSFORMANDLIGHT);
+    D3DCAPS9 before{};
+    ASSERT_EQ(platform::GetCurrentContextCaps(&before), S_OK);
+    EXPECT_EQ(before.PixelShaderVersion, caps.PixelShaderVersion);
+    EXPECT_EQ(before.MaxTextureWidth, caps.MaxTextureWidth);
+    EXPECT_GE(caps.MaxTextureWidth, 1024u);
 }
 
 TEST_F(GLTest, ClearFillsTheViewportOnlyAndLeavesTheScissorAlone)
