@@ -187,19 +187,41 @@ bool DispatchPostedMessages()
     return false;
 }
 
-// Clears what the back buffer does not cover (the strip a menu bar leaves, a window not yet
-// resized), keeping the GL state the device set.
+// Clears what the back buffer does not cover (the strip the menu bar stands on, a window not yet
+// fitted to its back buffer), keeping the GL state the device set. The back buffer's own pixels are
+// the program's to clear.
 void ClearWindowMargins()
 {
+    FrameworkState& state = Framework();
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(state.window->sdl, &width, &height);
+    const int coveredWidth = std::min(width, static_cast<int>(state.backBuffer.Width));
+    const int coveredHeight = std::min(height, static_cast<int>(state.backBuffer.Height));
+    if (coveredWidth >= width && coveredHeight >= height)
+        return;
     GLfloat colour[4] = {};
+    GLint box[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    glGetIntegerv(GL_SCISSOR_BOX, box);
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
+    glEnable(GL_SCISSOR_TEST);
     glClearColor(0.f, 0.f, 0.f, 1.f);
-    glClear(GL_COLOR_BUFFER_BIT);
+    // The back buffer is the window's lower left part (GL counts rows from the bottom).
+    if (coveredHeight < height)
+    {
+        glScissor(0, coveredHeight, width, height - coveredHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    if (coveredWidth < width)
+    {
+        glScissor(coveredWidth, 0, width - coveredWidth, coveredHeight);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
     glClearColor(colour[0], colour[1], colour[2], colour[3]);
-    if (scissor)
-        glEnable(GL_SCISSOR_TEST);
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissor)
+        glDisable(GL_SCISSOR_TEST);
 }
 
 } // namespace
