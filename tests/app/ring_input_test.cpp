@@ -11,6 +11,7 @@
 #include "book/carousel.h"
 #include "book_test_support.h"
 
+#include "platform/framework/app_framework.h"
 #include "platform/framework/win_messages.h"
 
 #include <gtest/gtest.h>
@@ -174,4 +175,19 @@ TEST_F(RingTest, LeftDragTurnsOnlyTheFrontModelAndItKeepsItsOrientationWhileAway
     viewer.Frames(11);
     EXPECT_EQ(0, g_nCurrent);
     EXPECT_TRUE(g_ChainArcBalls[0].qOrient == turned);
+}
+
+TEST_F(RingTest, ToggleFullscreenButtonTakesTheClickAndSwitchesOnlyTheDisplayMode)
+{
+    // The button stands at (35, 20) in the top panel, which is placed at the top right.
+    const int x = viewer.Width() - 170 + 35 + 60;
+    const int y = 20 + 20;
+    viewer.Mouse(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
+    viewer.Mouse(WM_MOUSEMOVE, x - 30, y + 10, MK_LBUTTON);
+    viewer.Mouse(WM_LBUTTONUP, x, y);
+    EXPECT_FALSE(DXUTIsWindowed());
+    EXPECT_TRUE(IsIdentity(g_ChainArcBalls[0].qOrient)) << "the click reached the pointer handler";
+    EXPECT_EQ(0, g_nCurrent);
+    EXPECT_EQ(8, g_nMeshes);
+    EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
 }
