@@ -6,6 +6,7 @@
 #include "platform/framework/client_area.h"
 #include "platform/framework/command_line.h"
 #include "platform/framework/framework_state.h"
+#include "platform/framework/imgui_layer.h"
 #include "platform/framework/menu_bar.h"
 #include "platform/framework/message_box.h"
 #include "platform/framework/win_user.h"
@@ -271,7 +272,15 @@ TEST_F(FrameworkRun, MenuBarStandsAboveTheClientAreaAndItsChoicesArriveAsCommand
             PushLeftPress(10, area.top + 7);
         }
         if (frame == 2)
+        {
+            // The frame's Dear ImGui drawing, ended early, paints the menu bar's light strip.
+            platform::EndImGuiFrame();
+            unsigned char bar[4] = {};
+            glReadPixels(600, 480 + area.top / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bar);
+            EXPECT_GT(bar[0], 150);
+            EXPECT_GT(bar[2], 150);
             DXUTToggleFullScreen();
+        }
         if (frame == 3)
         {
             EXPECT_EQ(0, area.top);
