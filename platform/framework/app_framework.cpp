@@ -451,6 +451,11 @@ HRESULT DXUTInit(bool parseCommandLine, bool showMsgBoxOnError, const WCHAR* ext
     // Mesa reads this when the GL driver is loaded, which happens with the window's creation.
     if (state.commandLine.forceReference.value_or(false))
         setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // As on the platform: a click that activates the window is also a click in it, touch acts as
+    // the mouse, and a windowed viewer leaves the desktop's compositor on.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_InitSubSystem(platform::kSdlSubsystems) != 0)
     {
         state.exitCode = static_cast<int>(platform::FrameworkExit::Failure);
