@@ -33,6 +33,7 @@ struct RunRecord
     int framesRendered = 0;
     bool wrongContext = false;
     std::function<bool(D3DFORMAT backBuffer)> accept = [](D3DFORMAT) { return true; };
+    std::function<void(DXUTDeviceSettings&)> adjust = [](DXUTDeviceSettings&) {};
     HRESULT createdResult = S_OK;
     HRESULT resetResult = S_OK;
     std::function<void(int frame)> onFrame;
@@ -68,6 +69,7 @@ bool CALLBACK Modify(DXUTDeviceSettings* settings, void* context)
     Note(context, "modify");
     settings->d3d9.pp.PresentationInterval = D3DPRESENT_INTERVAL_IMMEDIATE;
     settings->d3d9.BehaviorFlags = D3DCREATE_HARDWARE_VERTEXPROCESSING;
+    g_run->adjust(*settings);
     g_run->lastPresentation = settings->d3d9.pp;
     return true;
 }
@@ -423,6 +425,36 @@ TEST_F(FrameworkRun, FailingDeviceCallbacksEndWithTheirCodesAndReleaseWhatWasMad
         EXPECT_EQ(std::u16string(c.text), boxes_[0].text);
         EXPECT_EQ(0, run_.framesRendered);
     }
+}
+
+TEST_F(FrameworkRun, DeviceThatCannotBeMadeEndsWithCodeSix)
+{
+    run_.adjust = [](DXUTDeviceSettings& settings) { settings.d3d9.DeviceType = D3DDEVTYPE_SW; };
+    EXPECT_TRUE(FAILED(Start(u"")));
+    EXPECT_EQ(6, DXUTGetExitCode());
+    ASSERT_EQ(1u, boxes_.size());
+    EXPECT_EQ(std::u16string(u"Failed creating the Direct3D device."), boxes_[0].text);
+    EXPECT_EQ((std::vector<std::string>{"acceptable", "modify"}), run_.calls);
+}
+
+TEST_F(FrameworkRun, FailedResetEndsTheRunWithCodeSeven)
+{
+    run_.onFrame = [](int frame)
+    {
+        if (frame != 2)
+            return;
+        // A device cannot be reset in the middle of a scene.
+        IDirect3DDevice9* device = DXUTGetD3D9Device();
+        ASSERT_EQ(S_OK, device->BeginScene());
+        EXPECT_TRUE(FAILED(DXUTToggleFullScreen()));
+        EXPECT_EQ(nullptr, DXUTGetD3D9Device());
+    };
+    EXPECT_EQ(7, RunToEnd(u"-quitafterframe:10"));
+    EXPECT_EQ(2, run_.framesRendered) << "the loop went on without a device";
+    ASSERT_EQ(1u, boxes_.size());
+    EXPECT_EQ(std::u16string(u"Failed resetting the Direct3D device."), boxes_[0].text);
+    const std::vector<std::string> tail(run_.calls.end() - 3, run_.calls.end());
+    EXPECT_EQ((std::vector<std::string>{"modify", "lost", "destroyed"}), tail);
 }
 
 TEST_F(FrameworkRun, NoErrorBoxesFlagKeepsTheCodeButShowsNothing)
