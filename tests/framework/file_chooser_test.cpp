@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -52,7 +53,8 @@ protected:
     {
         folder_ = std::filesystem::temp_directory_path() /
                   ("viveruzi_chooser_" +
-                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+                   std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
+                   std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         std::ofstream(folder_ / "book.trvx") << "book";

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -91,7 +92,8 @@ protected:
     {
         folder_ =
             std::filesystem::temp_directory_path() /
-            ("viveruzi_copy_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
+            ("viveruzi_copy_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
     }

@@ -10,6 +10,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <unistd.h>
 
 namespace
 {
@@ -52,7 +54,10 @@ protected:
     void SetUp() override
     {
         GLTest::SetUp();
-        folder_ = std::filesystem::temp_directory_path() / "viveruzi_cache_test";
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("viveruzi_cache_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+             "_" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         std::ofstream(folder_ / "Plain.fx") << kEffect;
