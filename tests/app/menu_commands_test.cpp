@@ -7,6 +7,7 @@
 
 #include "app/about_box.h"
 #include "app/app_globals.h"
+#include "app/window_routing.h"
 #include "input/command_ids.h"
 #include "scene/chain_state.h"
 
@@ -17,6 +18,7 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/win_messages.h"
+#include "platform/framework/win_user.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +110,7 @@ TEST_F(MenuCommandTest, OpenWritesTheOpenBookAndShowsTheChosenOne)
     EXPECT_EQ(u"Tavrin Viveruzi Files (*.trvx)", request.filters[0].description);
     EXPECT_EQ(std::vector<std::u16string>{u"*.trvx"}, request.filters[0].patterns);
     EXPECT_EQ(Wide(documents.programFolder()), request.folder);
+    EXPECT_TRUE(viewer.chooser.replaceQuestions.empty()) << "opening never asks to replace";
 
     EXPECT_EQ(other, g_pCarousel->m_strPath);
     EXPECT_EQ(13, g_nMeshes);
@@ -133,13 +136,19 @@ TEST_F(MenuCommandTest, OpeningAFileThatIsNoBookSaysSoAndLeavesNoBookWhileTheRin
     EXPECT_EQ(nullptr, g_pCarousel->m_pBook);
     EXPECT_EQ(8, g_nMeshes);
     EXPECT_EQ("just some notes", booktest::ReadBytes(notABook));
+    // A name that does not exist is accepted by the chooser and fails to open in the same way.
+    Answer(documents.programFolder() + "/missing.trvx");
+    viewer.Command(IDM_OPEN_BOOK);
+    ASSERT_EQ(2u, viewer.boxes.size());
+    EXPECT_NE(std::u16string::npos, viewer.boxes[1].text.find(u"missing.trvx"));
+    EXPECT_EQ(nullptr, g_pCarousel->m_pBook);
 
     // Without a book the content commands change nothing.
     Answer(extraModel);
     viewer.Command(IDM_ADD_NEXT_OBJECT);
     viewer.Command(IDM_DELETE_OBJECT);
     viewer.Command(IDM_EXCHANGE_NEXT_OBJECT);
-    EXPECT_EQ(2u, viewer.chooser.requests.size()) << "the add chooser is shown all the same";
+    EXPECT_EQ(3u, viewer.chooser.requests.size()) << "the add chooser is shown all the same";
     EXPECT_EQ(8, g_nMeshes);
     EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
     EXPECT_EQ(0, viewer.Exit());
@@ -149,8 +158,29 @@ TEST_F(MenuCommandTest, CancelledChoosersChangeNothing)
 {
     Start();
     Book* book = g_pCarousel->m_pBook;
-    for (int id : {IDM_OPEN_BOOK, IDM_SAVE_BOOK_AS, IDM_ADD_PREVIOUS_CHAIN, IDM_ADD_NEXT_OBJECT})
-        viewer.Command(id);
+    struct Case
+    {
+        int id;
+        const char16_t* title;
+        const char16_t* filter;
+    };
+    const Case cases[] = {
+        {IDM_OPEN_BOOK, u"Please Select A .trvx File To Open", u"Tavrin Viveruzi Files (*.trvx)"},
+        {IDM_SAVE_BOOK_AS, u"Please Select a .trvx File To Save", u"Tavrin Viveruzi Files (*.trvx)"},
+        {IDM_ADD_PREVIOUS_CHAIN, u"Please Select A X File To Open", u"Model X Files (*.x)"},
+        {IDM_ADD_NEXT_OBJECT, u"Please Select A X File To Open", u"Model X Files (*.x)"},
+    };
+    for (const Case& c : cases)
+    {
+        // The high word (menu, accelerator or control notification) does not matter.
+        SendMessageW(viewer.Window(), WM_COMMAND, MAKEWPARAM(c.id, 1), 0);
+        ASSERT_FALSE(viewer.chooser.requests.empty());
+        const platform::FileChooserRequest& request = viewer.chooser.requests.back();
+        EXPECT_EQ(c.title, request.title);
+        ASSERT_EQ(1u, request.filters.size());
+        EXPECT_EQ(c.filter, request.filters[0].description);
+        EXPECT_EQ(Wide(documents.programFolder()), request.folder);
+    }
     EXPECT_EQ(4u, viewer.chooser.requests.size());
     EXPECT_EQ(book, g_pCarousel->m_pBook);
     EXPECT_EQ(documents.defaultBook(), g_pCarousel->m_strPath);
@@ -349,4 +379,12 @@ TEST_F(MenuCommandTest, ExitClosesTheWindowAndWritesTheBook)
     EXPECT_EQ(0, viewer.Exit());
     EXPECT_EQ(nullptr, g_pCarousel);
     EXPECT_EQ(7, StoredCurrentRef(documents.defaultBook()));
+
+    // Messages after shut-down reach the dialogs only.
+    bool noFurtherProcessing = true;
+    EXPECT_EQ(0, OnWindowMessage(nullptr, WM_COMMAND, IDM_ABOUT, 0, &noFurtherProcessing, nullptr));
+    EXPECT_FALSE(noFurtherProcessing);
+    OnWindowMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), &noFurtherProcessing, nullptr);
+    EXPECT_TRUE(viewer.boxes.empty());
+    EXPECT_FALSE(g_ChainArcBalls[7].bDragging);
 }

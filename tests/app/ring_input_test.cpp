@@ -13,6 +13,7 @@
 
 #include "platform/framework/app_framework.h"
 #include "platform/framework/win_messages.h"
+#include "platform/framework/win_user.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +95,8 @@ TEST_F(RingTest, RightArrowBringsTheNextObjectToTheFrontInHalfASecondAndIgnoresA
 
 TEST_F(RingTest, ArrowsWrapAroundTheRingInBothDirections)
 {
+    SendMessageW(viewer.Window(), WM_KEYUP, VK_RIGHT, static_cast<LPARAM>(0xC0000001u));
+    EXPECT_EQ(0.0f, g_fSpinLeft) << "a key-up turned the ring";
     viewer.Key(VK_LEFT);
     viewer.Frames(11);
     EXPECT_EQ(7, g_nCurrent);
@@ -140,6 +143,10 @@ TEST_F(RingTest, CtrlWithTheArrowsZoomsByATenthWithoutTurningTheRing)
     viewer.Frames(1);
     EXPECT_FLOAT_EQ(4.5f * 1.2f, g_ViewCamera.GetRadius());
     EXPECT_EQ(0, g_nCurrent);
+    for (int i = 0; i < 30; ++i)
+        viewer.Key(VK_LEFT, true);
+    viewer.Frames(1);
+    EXPECT_FLOAT_EQ(1.0f, g_ViewCamera.GetRadius()) << "zooming in stops at the distance 1";
 }
 
 TEST_F(RingTest, F1TogglesTheHelpText)
@@ -190,4 +197,17 @@ TEST_F(RingTest, ToggleFullscreenButtonTakesTheClickAndSwitchesOnlyTheDisplayMod
     EXPECT_EQ(0, g_nCurrent);
     EXPECT_EQ(8, g_nMeshes);
     EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
+}
+
+TEST_F(RingTest, DoubleClickStartsADragAndAMessageBoxTakingTheCaptureEndsIt)
+{
+    const int cx = viewer.Width() / 2;
+    const int cy = viewer.Height() / 2;
+    viewer.Mouse(WM_LBUTTONDBLCLK, cx, cy, MK_LBUTTON);
+    EXPECT_TRUE(g_ChainArcBalls[0].bDragging);
+    EXPECT_EQ(viewer.Window(), GetCapture());
+    viewer.Command(40054); // the About box
+    EXPECT_FALSE(g_ChainArcBalls[0].bDragging);
+    viewer.Mouse(WM_MOUSEMOVE, cx + 80, cy, MK_LBUTTON);
+    EXPECT_TRUE(IsIdentity(g_ChainArcBalls[0].qOrient));
 }
