@@ -9,6 +9,7 @@
 #include <new>
 #include <utility>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,7 +79,7 @@ struct XTemplate
 struct XObject
 {
     std::uint32_t templateIndex = kXNone; // kXNone for a reference
-    std::string_view name;                // the object's name, or the referenced name
+    std::string_view name;                // the object's name, or the referenced name (in XDocument::text)
     std::uint32_t slotBegin = 0, slotEnd = 0;
     std::uint32_t firstChild = kXNone, nextSibling = kXNone;
     std::uint32_t target = kXNone; // for a reference: the object it names, once resolved
@@ -113,8 +114,9 @@ struct XDocument
     std::vector<XObject> objects;          // every object, parents before their children
     std::vector<std::uint32_t> topLevel;   // indices of the top-level objects, in file order
     XSlots slots;                          // every scalar value of every object
-    std::vector<std::string_view> strings; // STRING values, pointing into the source bytes
-    std::vector<char> inflated;            // the decompressed data of a compressed file
+    std::vector<std::string_view> strings; // STRING values, pointing into `text`
+    std::deque<std::string> text;          // every name and string, owned (elements never move)
+    std::vector<char> inflated;            // the decompressed data, while a compressed file is parsed
 
     // The template an object was read with, or none for a reference.
     const XTemplate* TemplateOf(const XObject& object) const
@@ -130,10 +132,10 @@ struct XDocument
     }
 };
 
-// Parses the whole file held in `bytes`, which must outlive the document (names and strings point
-// into it). Returns false with a reason ("line 12: ...", "byte 300: ...") and clears `document` on
-// any malformed, truncated or oversized input. References are resolved by name across the file; an
-// unresolved one stays with target kXNone for the caller to judge.
+// Parses the whole file held in `bytes`; the document keeps its own copies of names and strings, so
+// the bytes may go once it returns. Returns false with a reason ("line 12: ...", "byte 300: ...") and clears
+// `document` on any malformed, truncated or oversized input. References are resolved by name across the file;
+// an unresolved one stays with target kXNone for the caller to judge.
 bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason);
 
 // True when template `a` of `docA` lays out its values exactly as template `b` of `docB` does

@@ -1137,7 +1137,7 @@ private:
         {
             XObject object;
             object.templateIndex = found->second;
-            object.name = name;
+            object.name = Keep(name);
             object.slotBegin = static_cast<std::uint32_t>(doc_.slots.size());
             doc_.objects.push_back(object);
         }
@@ -1180,7 +1180,7 @@ private:
         Token t = r_.Next();
         if (t.kind == Tok::Name || t.kind == Tok::Integer)
         {
-            ref.name = t.text;
+            ref.name = Keep(t.text);
             t = r_.Next();
         }
         if (t.kind == Tok::Guid)
@@ -1211,6 +1211,14 @@ private:
         }
     }
 
+    // A copy of a name or string the document owns, so the source bytes may go once parsed.
+    std::string_view Keep(std::string_view text)
+    {
+        if (text.empty())
+            return {};
+        return doc_.text.emplace_back(text);
+    }
+
     // Grows the slot array in steps, so many small arrays do not copy it again and again.
     void ReserveSlots(std::size_t count)
     {
@@ -1238,7 +1246,7 @@ private:
                 if (doc_.strings.size() >= 0xFFFFFFFFull)
                     r_.Error("the file holds too many strings");
                 doc_.slots.push_back(static_cast<std::uint32_t>(doc_.strings.size()));
-                doc_.strings.push_back(s);
+                doc_.strings.push_back(Keep(s));
             }
             return;
         }
@@ -1445,6 +1453,7 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
             ObjectParser<BinaryReader>(reader, doc).ParseFile();
         }
         ResolveReferences(doc);
+        doc.inflated = {};
         return true;
     }
     catch (const ParseError& e)

@@ -49,6 +49,7 @@ struct BuildError
 }
 
 constexpr std::uint32_t kMaxFrameDepth = 128;
+constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
 constexpr std::uint64_t kMaxTriangles = 0x7FFFFFFFull / 3;
 
 // Walks the slots of one object; running past its end is an error, not a read beyond it.
@@ -246,7 +247,8 @@ public:
             Fail("the file holds no mesh");
         if (out_.attributes.empty())
             Fail("the meshes of the file hold no triangles");
-        Finish();
+        if (out_.hasNormals)
+            ComputeMissingNormals();
     }
 
 private:
@@ -686,6 +688,7 @@ private:
         std::vector<std::uint32_t> faceMaterial(faceCount, 0);
         std::vector<XMaterial> materials;
         std::uint32_t declared = 0;
+        std::uint32_t highestUsed = 0;
         if (object)
         {
             Cursor c(doc_, *object, "MeshMaterialList");
@@ -700,6 +703,7 @@ private:
                     Fail("MeshMaterialList: face " + std::to_string(f) + " uses material " +
                          std::to_string(m) + " of " + std::to_string(declared));
                 faceMaterial[f] = m;
+                highestUsed = std::max(highestUsed, m);
             }
             ForChildren(*object,
                         [&](std::uint32_t index, Kind kind, bool)
@@ -710,8 +714,12 @@ private:
         }
         if (!object)
             out_.defaultMaterial = true;
-        // A list naming fewer materials than it declares gets white ones for the rest.
-        materials.resize(std::max<std::size_t>(declared, 1));
+        // A list naming fewer materials than its faces use gets white ones for the rest; declared
+        // materials that neither the list names nor a face uses are not made up.
+        if (highestUsed >= materials.size() + kMaxUnnamedMaterials)
+            Fail("MeshMaterialList: faces use material " + std::to_string(highestUsed) + ", the list names " +
+                 std::to_string(materials.size()));
+        materials.resize(std::max<std::size_t>(materials.size(), std::size_t{highestUsed} + 1));
         Spend(materials.size());
         for (XMaterial& m : materials)
             out_.materials.push_back(std::move(m));
@@ -773,41 +781,6 @@ private:
         }
     }
 
-    void Finish()
-    {
-        if (out_.hasNormals)
-            ComputeMissingNormals();
-
-        // Faces ordered by material, keeping file order within each, so every subset is one range.
-        const std::size_t materialCount = out_.materials.size();
-        const std::uint32_t triangles = out_.TriangleCount();
-        bool sorted = true;
-        for (std::uint32_t t = 1; t < triangles && sorted; ++t)
-            sorted = out_.attributes[t - 1] <= out_.attributes[t];
-        if (!sorted)
-        {
-            std::vector<std::uint32_t> start(materialCount + 1, 0);
-            for (std::uint32_t a : out_.attributes)
-                ++start[a + 1];
-            for (std::size_t m = 0; m < materialCount; ++m)
-                start[m + 1] += start[m];
-            std::vector<std::uint32_t> indices(out_.indices.size());
-            for (std::uint32_t t = 0; t < triangles; ++t)
-            {
-                const std::uint32_t to = start[out_.attributes[t]]++;
-                std::memcpy(&indices[std::size_t{to} * 3], &out_.indices[std::size_t{t} * 3], 12);
-            }
-            out_.indices.swap(indices);
-            std::sort(out_.attributes.begin(), out_.attributes.end());
-        }
-
-        ReserveHuge(out_.adjacency, out_.indices.size());
-        out_.adjacency.resize(out_.indices.size());
-        const PositionView view{reinterpret_cast<const unsigned char*>(out_.positions.data()), 12,
-                                out_.VertexCount()};
-        ComputeAdjacency(view, out_.indices.data(), triangles, out_.adjacency.data());
-    }
-
     const XDocument& doc_;
     XMesh& out_;
     std::vector<Kind> kinds_;
@@ -821,18 +794,55 @@ private:
     std::vector<MeshRange> ranges_;
 };
 
+// Orders the faces by material, keeping file order within each, so every subset is one range, then
+// finds each face's neighbours. Needs nothing of the document, which may be gone.
+void OrderAndConnect(XMesh& mesh)
+{
+    // Faces ordered by material, keeping file order within each, so every subset is one range.
+    const std::size_t materialCount = mesh.materials.size();
+    const std::uint32_t triangles = mesh.TriangleCount();
+    bool sorted = true;
+    for (std::uint32_t t = 1; t < triangles && sorted; ++t)
+        sorted = mesh.attributes[t - 1] <= mesh.attributes[t];
+    if (!sorted)
+    {
+        std::vector<std::uint32_t> start(materialCount + 1, 0);
+        for (std::uint32_t a : mesh.attributes)
+            ++start[a + 1];
+        for (std::size_t m = 0; m < materialCount; ++m)
+            start[m + 1] += start[m];
+        std::vector<std::uint32_t> indices(mesh.indices.size());
+        for (std::uint32_t t = 0; t < triangles; ++t)
+        {
+            const std::uint32_t to = start[mesh.attributes[t]]++;
+            std::memcpy(&indices[std::size_t{to} * 3], &mesh.indices[std::size_t{t} * 3], 12);
+        }
+        mesh.indices.swap(indices);
+        std::sort(mesh.attributes.begin(), mesh.attributes.end());
+    }
+
+    ReserveHuge(mesh.adjacency, mesh.indices.size());
+    mesh.adjacency.resize(mesh.indices.size());
+    const PositionView view{reinterpret_cast<const unsigned char*>(mesh.positions.data()), 12,
+                            mesh.VertexCount()};
+    ComputeAdjacency(view, mesh.indices.data(), triangles, mesh.adjacency.data());
+}
+
 } // namespace
 
 //-----------------------------------------------------------------------------
 // [SECTION] Entry points
 //-----------------------------------------------------------------------------
 
-bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason)
+namespace
 {
-    mesh = XMesh{};
+
+// Runs one step of the build; a failure clears the mesh and gives the reason.
+template <class Step> bool Guarded(XMesh& mesh, std::string& reason, Step step)
+{
     try
     {
-        Builder(document, mesh).Build();
+        step();
         return true;
     }
     catch (const BuildError& e)
@@ -851,13 +861,34 @@ bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason)
     return false;
 }
 
-bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)
+// Parses, lets the source go (`sourceDone`), builds, drops the document, then orders and connects
+// the faces: the source, the parsed values and the working arrays of adjacency are never all held
+// at once.
+template <class SourceDone>
+bool LoadFromBytes(std::span<const char> bytes, XMesh& mesh, std::string& reason, SourceDone sourceDone)
 {
     mesh = XMesh{};
     XDocument document;
-    if (!ParseXFile(bytes, document, reason))
+    const bool parsed = ParseXFile(bytes, document, reason);
+    sourceDone();
+    if (!parsed || !Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); }))
         return false;
-    return BuildXMesh(document, mesh, reason);
+    document = XDocument{};
+    return Guarded(mesh, reason, [&] { OrderAndConnect(mesh); });
+}
+
+} // namespace
+
+bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason)
+{
+    mesh = XMesh{};
+    return Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); }) &&
+           Guarded(mesh, reason, [&] { OrderAndConnect(mesh); });
+}
+
+bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)
+{
+    return LoadFromBytes(bytes, mesh, reason, [] {});
 }
 
 bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure)
@@ -898,9 +929,10 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XL
         else
         {
             ::madvise(mapped, size, MADV_SEQUENTIAL);
-            if (!LoadXMesh(std::span<const char>(static_cast<const char*>(mapped), size), mesh, reason))
+            // The mapping goes as soon as the file is parsed, before the mesh is built.
+            if (!LoadFromBytes(std::span<const char>(static_cast<const char*>(mapped), size), mesh, reason,
+                               [&] { ::munmap(mapped, size); }))
                 kind = reason == "out of memory" ? XLoadFailure::OutOfMemory : XLoadFailure::Invalid;
-            ::munmap(mapped, size);
         }
     }
     if (fd >= 0)

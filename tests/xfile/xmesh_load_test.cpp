@@ -339,3 +339,36 @@ TEST(XMeshLoad, BinaryFilesMayDeclareTheirOwnTemplatesAndCarryStrings)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(XMeshLoad, DeclaredMaterialCountsMakeUpOnlyTheMaterialsFacesUse)
+{
+    // Four billion declared, one named, faces using the first two: two materials, the second white.
+    const XMesh mesh = test::LoadText(R"(
+Mesh {
+ 3; 0;0;0;, 1;0;0;, 0;1;0;;
+ 2; 3;0,1,2;, 3;0,2,1;;
+ MeshMaterialList { 4000000000; 2; 0, 1;; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; } }
+})");
+    ASSERT_EQ(mesh.materials.size(), 2u);
+    EXPECT_EQ(mesh.materials[1].diffuse[1], 1.0f);
+
+    // The fuzzer's find: a material count flipped to almost 2^32 and a face using material 2^26.
+    platform::XMesh found;
+    std::string reason;
+    EXPECT_FALSE(platform::LoadXMeshFile(test::DataPath("fuzz_material_count.x"), found, reason));
+    EXPECT_NE(reason.find("faces use material 100663296, the list names 1"), std::string::npos) << reason;
+}
+
+TEST(XMeshLoad, MirroringFramesReverseTheWindingSoFacesKeepTheirFront)
+{
+    const XMesh mesh = test::LoadText(R"(
+Frame { FrameTransformMatrix { -1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
+ Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }
+})");
+    EXPECT_EQ(mesh.indices, (std::vector<std::uint32_t>{0, 2, 1}));
+}
+
+} // namespace
