@@ -48,6 +48,10 @@ bool ChooseCombination(bool windowed, D3DDEVTYPE& type, D3DFORMAT& backBufferFor
 {
     FrameworkState& state = Framework();
     type = RequestedDeviceType();
+    // The adapter flag can only name the one adapter there is; any other has no device.
+    const UINT adapter = static_cast<UINT>(state.commandLine.adapter.value_or(0));
+    if (adapter >= state.d3d->GetAdapterCount())
+        return false;
     std::array formats = kBackBufferFormats;
     if (state.device && state.backBuffer.Format == formats[1])
         std::swap(formats[0], formats[1]);

@@ -427,6 +427,15 @@ TEST_F(FrameworkRun, FailingDeviceCallbacksEndWithTheirCodesAndReleaseWhatWasMad
     }
 }
 
+TEST_F(FrameworkRun, AdapterFlagNamingAnAdapterThatDoesNotExistFindsNoDevice)
+{
+    EXPECT_TRUE(FAILED(Start(u"-adapter:1")));
+    EXPECT_EQ(3, DXUTGetExitCode());
+    EXPECT_TRUE(run_.calls.empty()) << "a device of a missing adapter was offered";
+    DXUTShutdown();
+    EXPECT_EQ(S_OK, Start(u"-adapter:0"));
+}
+
 TEST_F(FrameworkRun, DeviceThatCannotBeMadeEndsWithCodeSix)
 {
     run_.adjust = [](DXUTDeviceSettings& settings) { settings.d3d9.DeviceType = D3DDEVTYPE_SW; };
