@@ -251,7 +251,10 @@ public:
         if (!locked_)
             return D3DERR_INVALIDCALL;
         locked_ = false;
-        if (readOnly_ || lockLength_ == 0 || !core_->Alive())
+        if (readOnly_ || lockLength_ == 0)
+            return S_OK;
+        ++generation_;
+        if (!core_->Alive())
             return S_OK;
         BufferBindingGuard guard;
         glBindVertexArray(0);
@@ -272,6 +275,8 @@ public:
 
     GLuint Name() const { return name_; }
     std::size_t Size() const { return bytes_.size(); }
+    // Counts the writes that reached the copy, so that what is derived from it can be cached.
+    std::uint64_t Generation() const { return generation_; }
     const std::uint8_t* Bytes() const { return bytes_.data(); }
 
 protected:
@@ -285,6 +290,7 @@ private:
     bool readOnly_ = false;
     std::size_t lockOffset_ = 0;
     std::size_t lockLength_ = 0;
+    std::uint64_t generation_ = 1;
 };
 
 class VertexBuffer final : public GLBuffer<IDirect3DVertexBuffer9, D3DVERTEXBUFFER_DESC>
@@ -338,8 +344,21 @@ public:
         return largest;
     }
 
+    // The largest index of the whole buffer, worked out again only after a write.
+    std::uint32_t WholeMax() const
+    {
+        if (wholeMaxGeneration_ != Generation())
+        {
+            wholeMax_ = MaxIndex(0, Size() / IndexBytes());
+            wholeMaxGeneration_ = Generation();
+        }
+        return wholeMax_;
+    }
+
 private:
     D3DFORMAT format_ = D3DFMT_INDEX16;
+    mutable std::uint32_t wholeMax_ = 0;
+    mutable std::uint64_t wholeMaxGeneration_ = 0;
 };
 
 namespace
@@ -690,8 +709,10 @@ public:
         if (mode == GL_NONE)
             return D3DERR_INVALIDCALL;
         const std::uint64_t lastVertex = std::uint64_t{StartVertex} + static_cast<std::uint64_t>(count) - 1;
+        if (const HRESULT hr = CheckStreams(lastVertex); FAILED(hr))
+            return hr;
         BufferBindingGuard guard;
-        if (const HRESULT hr = BindAttributes(0, lastVertex); FAILED(hr))
+        if (const HRESULT hr = BindAttributes(0); FAILED(hr))
             return hr;
         if (core_->beforeDraw)
             core_->beforeDraw();
@@ -713,11 +734,16 @@ public:
         const std::size_t available = indices->Size() / indices->IndexBytes();
         if (StartIndex > available || static_cast<std::size_t>(count) > available - StartIndex)
             return D3DERR_INVALIDCALL;
-        // Every index must name a vertex inside the streams: GL does not promise to check.
-        const std::uint64_t lastVertex = std::uint64_t{static_cast<UINT>(BaseVertexIndex)} +
-                                         indices->MaxIndex(StartIndex, static_cast<std::size_t>(count));
+        // Every index must name a vertex inside the streams: GL does not promise to check. The
+        // whole buffer's largest index usually settles it; otherwise the drawn range is looked at.
+        const std::uint64_t base = static_cast<UINT>(BaseVertexIndex);
+        if (FAILED(CheckStreams(base + indices->WholeMax())))
+            if (const HRESULT hr =
+                    CheckStreams(base + indices->MaxIndex(StartIndex, static_cast<std::size_t>(count)));
+                FAILED(hr))
+                return hr;
         BufferBindingGuard guard;
-        if (const HRESULT hr = BindAttributes(indices->Name(), lastVertex); FAILED(hr))
+        if (const HRESULT hr = BindAttributes(indices->Name()); FAILED(hr))
             return hr;
         if (core_->beforeDraw)
             core_->beforeDraw();
@@ -783,14 +809,34 @@ private:
         return TakeGLError();
     }
 
-    // Points the attribute locations at the streams of the current declaration, with our vertex array
-    // bound (and the index buffer when given). D3DERR_INVALIDCALL when a stream is missing or too
-    // short for lastVertex.
-    HRESULT BindAttributes(GLuint indexBuffer, std::uint64_t lastVertex)
+    // D3DERR_INVALIDCALL unless there is a declaration and every stream it reads holds lastVertex.
+    HRESULT CheckStreams(std::uint64_t lastVertex) const
     {
-        VertexDeclaration* declaration = core_->declaration;
+        const VertexDeclaration* declaration = core_->declaration;
         if (!declaration)
             return D3DERR_INVALIDCALL;
+        for (std::size_t i = 0; i < declaration->Count(); ++i)
+        {
+            const D3DVERTEXELEMENT9& e = declaration->Elements()[i];
+            AttribFormat format{};
+            if (AttributeLocation(e.Usage, e.UsageIndex) < 0 || !DescribeDeclType(e.Type, &format))
+                continue;
+            const DeviceCore::Stream& stream = core_->streams[e.Stream];
+            if (!stream.buffer || stream.stride == 0)
+                return D3DERR_INVALIDCALL;
+            const std::uint64_t end =
+                std::uint64_t{stream.offset} + lastVertex * stream.stride + e.Offset + format.bytes;
+            if (end > stream.buffer->Size())
+                return D3DERR_INVALIDCALL;
+        }
+        return S_OK;
+    }
+
+    // Points the attribute locations at the streams of the current declaration (checked by
+    // CheckStreams), with our vertex array bound and indexBuffer as its indices.
+    HRESULT BindAttributes(GLuint indexBuffer)
+    {
+        const VertexDeclaration* declaration = core_->declaration;
         glBindVertexArray(vertexArray_);
         ClearGLErrors();
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
@@ -803,12 +849,6 @@ private:
             if (location < 0 || !DescribeDeclType(e.Type, &format))
                 continue;
             const DeviceCore::Stream& stream = core_->streams[e.Stream];
-            if (!stream.buffer || stream.stride == 0)
-                return D3DERR_INVALIDCALL;
-            const std::uint64_t end =
-                std::uint64_t{stream.offset} + lastVertex * stream.stride + e.Offset + format.bytes;
-            if (end > stream.buffer->Size())
-                return D3DERR_INVALIDCALL;
             glBindBuffer(GL_ARRAY_BUFFER, stream.buffer->Name());
             const std::uintptr_t offset = std::uintptr_t{stream.offset} + e.Offset;
             glVertexAttribPointer(static_cast<GLuint>(location), format.size, format.type, format.normalized,

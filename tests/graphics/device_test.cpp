@@ -128,6 +128,13 @@ TEST_F(GLTest, DrawsRefuseMissingDeclarationsAndIndicesOutsideTheirBuffers)
     EXPECT_EQ(wild.Draw(), D3DERR_INVALIDCALL);
     EXPECT_EQ(Device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 2, 1), D3DERR_INVALIDCALL);
     EXPECT_EQ(Device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 1, 0, 3, 0, 1), D3DERR_INVALIDCALL);
+    // A wild index outside the drawn range does not stop the range from drawing.
+    const test::TestMesh partly(
+        Device(), {{0, 0, 0, 0, 0, -1, 0, 0}, {0, 1, 0, 0, 0, -1, 0, 0}, {1, 0, 0, 0, 0, -1, 0, 0}},
+        {0, 1, 2, 0, 1, 9});
+    ASSERT_EQ(partly.Draw(), D3DERR_INVALIDCALL);
+    EXPECT_EQ(Device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 0, 1), S_OK);
+    EXPECT_EQ(Device()->DrawIndexedPrimitive(D3DPT_TRIANGLELIST, 0, 0, 3, 3, 1), D3DERR_INVALIDCALL);
     declaration->Release();
 }
 
