@@ -64,6 +64,7 @@ struct OPENFILENAMEW
     DWORD FlagsEx = 0;
 };
 using LPOPENFILENAMEW = OPENFILENAMEW*;
+static_assert(sizeof(void*) != 8 || sizeof(OPENFILENAMEW) == 152, "the request has the platform's layout");
 
 // Shows the open chooser; TRUE with the chosen path in lpstrFile, FALSE when the user cancels or
 // the request is unusable (see CommDlgExtendedError; 0 after a cancel).
