@@ -1,5 +1,6 @@
 // This file contains the parser of the framework's command-line flags. It reads the text only and
-// keeps no state beyond the program's command line: a malformed flag is skipped and the rest of the line is still read.
+// keeps no state beyond the program's command line: a malformed flag is skipped and the rest of the line is
+// still read.
 #include "platform/framework/command_line.h"
 
 #include <array>
