@@ -188,6 +188,24 @@ TEST_F(EffectRender, NearerSurfaceHidesAFartherOneWhateverTheOrder)
     EXPECT_LT(centre.g, 10);
 }
 
+TEST_F(EffectRender, DepthRunsFromTheNearPlaneSoCloserSurfacesAreClipped)
+{
+    ID3DXEffect* effect = Load("lit.fx");
+    ASSERT_NE(effect, nullptr);
+    const test::TestMesh square = test::MakeSquare(Device(), -0.05f, -0.05f, 0.05f, 0.05f);
+    // The camera stands at z = -5 with its near plane 0.1 in front of it.
+    for (const auto& [distance, drawn] : {std::pair{0.07f, false}, std::pair{0.2f, true}})
+    {
+        SCOPED_TRACE(distance);
+        D3DXMATRIX world;
+        D3DXMatrixTranslation(&world, 0, 0, -5 + distance);
+        SetCamera(effect, world);
+        Clear();
+        DrawWith(effect, square);
+        EXPECT_EQ(static_cast<bool>(IsBackground(ReadPixel(32, 32))), !drawn);
+    }
+}
+
 TEST_F(EffectRender, SharedParameterSetThroughOneEffectChangesWhatAnotherDraws)
 {
     ID3DXEffect* a = Load("shared_tint_a.fx");
