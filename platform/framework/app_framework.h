@@ -8,6 +8,7 @@
 
 #include "platform/core/win_types.h"
 #include "platform/framework/direct3d9.h"
+#include "platform/framework/framework_errors.h"
 #include "platform/framework/win_messages.h"
 #include "platform/graphics/d3d9.h"
 
@@ -110,7 +111,7 @@ HRESULT DXUTCreateWindow(const WCHAR* title = u"Direct3D Window", HINSTANCE inst
 // Selects and creates the device (windowed or full screen; a suggested back-buffer size, 0 for the
 // window's), sizes the window to the back buffer within the monitor and shows it, then calls the
 // created and reset callbacks. Creates a default window first if none exists. On failure returns
-// the failure's code with the exit code recorded (2, 3, 6, 8, 9) and no device left.
+// the failure's DXUTERR_* code with the exit code recorded (2, 3, 4, 6, 8, 9) and no device left.
 HRESULT DXUTCreateDevice(bool windowed = true, int suggestedWidth = 0, int suggestedHeight = 0);
 // Pumps messages and renders frames until WM_QUIT; S_OK then. E_FAIL at once, with exit code 1 if
 // it was 0 or 10, when the framework has no window or no device.

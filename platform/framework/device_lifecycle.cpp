@@ -139,7 +139,8 @@ HRESULT CallResetCallback()
     if (FAILED(hr))
     {
         ReleaseDevice();
-        return ReportFailure(FrameworkExit::ResetCallbackFailed, hr);
+        return ReportFailure(hr == DXUTERR_MEDIANOTFOUND ? FrameworkExit::MediaNotFound
+                                                         : FrameworkExit::ResetCallbackFailed);
     }
     return S_OK;
 }
@@ -160,7 +161,7 @@ HRESULT ResetDevice(const DXUTDeviceSettings& settings)
     if (const HRESULT hr = state.device->Reset(&pp); FAILED(hr))
     {
         ReleaseDevice();
-        return ReportFailure(FrameworkExit::ResettingDeviceFailed, hr);
+        return ReportFailure(FrameworkExit::ResettingDeviceFailed);
     }
     ApplyPresentation(settings);
     if (const HRESULT hr = CallResetCallback(); FAILED(hr))
@@ -175,14 +176,14 @@ HRESULT CreateDevice(const DXUTDeviceSettings& settings)
     const D3DDEVTYPE type = settings.d3d9.DeviceType;
     if (settings.d3d9.AdapterOrdinal != D3DADAPTER_DEFAULT ||
         (type != D3DDEVTYPE_HAL && type != D3DDEVTYPE_REF))
-        return ReportFailure(FrameworkExit::CreatingDeviceFailed, D3DERR_INVALIDCALL);
+        return ReportFailure(FrameworkExit::CreatingDeviceFailed);
     if (settings.d3d9.pp.Windowed)
         FitWindowToBackBuffer(static_cast<int>(settings.d3d9.pp.BackBufferWidth),
                               static_cast<int>(settings.d3d9.pp.BackBufferHeight));
     if (const HRESULT hr = CreateDeviceOnCurrentContext(settings.d3d9.pp, &state.device); FAILED(hr))
     {
         state.device = nullptr;
-        return ReportFailure(FrameworkExit::CreatingDeviceFailed, hr);
+        return ReportFailure(FrameworkExit::CreatingDeviceFailed);
     }
     ApplyPresentation(settings);
     SDL_ShowWindow(state.window->sdl);
@@ -195,7 +196,8 @@ HRESULT CreateDevice(const DXUTDeviceSettings& settings)
         if (const HRESULT hr = created.function(state.device, &state.backBuffer, created.context); FAILED(hr))
         {
             ReleaseDevice();
-            return ReportFailure(FrameworkExit::CreateCallbackFailed, hr);
+            return ReportFailure(hr == DXUTERR_MEDIANOTFOUND ? FrameworkExit::MediaNotFound
+                                                             : FrameworkExit::CreateCallbackFailed);
         }
     }
     if (const HRESULT hr = CallResetCallback(); FAILED(hr))
@@ -214,10 +216,10 @@ HRESULT StartDirect3D()
         return S_OK;
     state.glContext = SDL_GL_CreateContext(state.window->sdl);
     if (!state.glContext || SDL_GL_MakeCurrent(state.window->sdl, state.glContext) != 0)
-        return ReportFailure(FrameworkExit::NoDirect3D, E_FAIL);
+        return ReportFailure(FrameworkExit::NoDirect3D);
     state.d3d = CreateDirect3D9();
     if (!state.d3d)
-        return ReportFailure(FrameworkExit::NoDirect3D, E_OUTOFMEMORY);
+        return ReportFailure(FrameworkExit::NoDirect3D);
     // Without the backends the frames still run; only the menu bar and the dialogs are not drawn.
     if (!StartImGuiBackends(state.window->sdl, state.glContext))
         SDL_LogWarn(SDL_LOG_CATEGORY_VIDEO, "the menu bar and dialogs cannot be drawn: %s", SDL_GetError());
@@ -258,14 +260,14 @@ void FullScreenSize(int& width, int& height)
 
 } // namespace
 
-HRESULT ReportFailure(FrameworkExit code, HRESULT result)
+HRESULT ReportFailure(FrameworkExit code)
 {
     FrameworkState& state = Framework();
     state.exitCode = static_cast<int>(code);
     const LPCWSTR text = FrameworkErrorText(code, GetSystemMetrics(SM_REMOTESESSION) != 0);
     if (state.showMessageBoxes && text)
         MessageBoxW(DXUTGetHWND(), text, WindowTitle(), MB_ICONERROR | MB_OK);
-    return result;
+    return FrameworkErrorResult(code);
 }
 
 void ReleaseDevice()
@@ -289,7 +291,7 @@ void ReleaseDevice()
     state.device = nullptr;
     state.backBuffer = {};
     if (left > 0)
-        ReportFailure(FrameworkExit::NonZeroRefCount, E_FAIL);
+        ReportFailure(FrameworkExit::NonZeroRefCount);
 }
 
 HRESULT ChangeDevice(bool windowed, int width, int height)
@@ -304,15 +306,14 @@ HRESULT ChangeDevice(bool windowed, int width, int height)
     if (!ChooseCombination(windowed, type, format))
     {
         // A change that finds nothing keeps the device it has.
-        return creating ? ReportFailure(FrameworkExit::NoCompatibleDevices, D3DERR_NOTAVAILABLE)
-                        : D3DERR_NOTAVAILABLE;
+        return creating ? ReportFailure(FrameworkExit::NoCompatibleDevices) : DXUTERR_NOCOMPATIBLEDEVICES;
     }
     DXUTDeviceSettings settings =
         ProposedSettings(windowed, std::max(width, 1), std::max(height, 1), type, format);
     ApplyForcedChoices(settings);
     const auto& modify = state.callbacks.modify;
     if (modify.function && !modify.function(&settings, modify.context))
-        return creating ? ReportFailure(FrameworkExit::NoCompatibleDevices, E_ABORT) : E_ABORT;
+        return creating ? ReportFailure(FrameworkExit::NoCompatibleDevices) : E_ABORT;
     ApplyForcedChoices(settings);
     settings.d3d9.pp.BackBufferWidth = std::max(settings.d3d9.pp.BackBufferWidth, 1u);
     settings.d3d9.pp.BackBufferHeight = std::max(settings.d3d9.pp.BackBufferHeight, 1u);

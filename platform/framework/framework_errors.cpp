@@ -1,4 +1,5 @@
-// This file contains the texts of the framework's error boxes, one per exit code that has one.
+// This file contains the texts of the framework's error boxes and the results of its failing calls,
+// one per exit code that has them.
 #include "platform/framework/framework_errors.h"
 
 namespace platform
@@ -33,6 +34,33 @@ LPCWSTR FrameworkErrorText(FrameworkExit code, bool remoteSession)
         return u"The Direct3D device was removed.";
     default:
         return nullptr;
+    }
+}
+
+HRESULT FrameworkErrorResult(FrameworkExit code)
+{
+    switch (code)
+    {
+    case FrameworkExit::NoDirect3D:
+        return DXUTERR_NODIRECT3D;
+    case FrameworkExit::NoCompatibleDevices:
+        return DXUTERR_NOCOMPATIBLEDEVICES;
+    case FrameworkExit::MediaNotFound:
+        return DXUTERR_MEDIANOTFOUND;
+    case FrameworkExit::NonZeroRefCount:
+        return DXUTERR_NONZEROREFCOUNT;
+    case FrameworkExit::CreatingDeviceFailed:
+        return DXUTERR_CREATINGDEVICE;
+    case FrameworkExit::ResettingDeviceFailed:
+        return DXUTERR_RESETTINGDEVICE;
+    case FrameworkExit::CreateCallbackFailed:
+        return DXUTERR_CREATINGDEVICEOBJECTS;
+    case FrameworkExit::ResetCallbackFailed:
+        return DXUTERR_RESETTINGDEVICEOBJECTS;
+    case FrameworkExit::DeviceRemoved:
+        return DXUTERR_DEVICEREMOVED;
+    default:
+        return E_FAIL;
     }
 }
 

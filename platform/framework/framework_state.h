@@ -101,8 +101,8 @@ FrameworkState& Framework();
 HRESULT ChangeDevice(bool windowed, int width, int height);
 // Lost and destroyed callbacks, release, leak check (exit code 5).
 void ReleaseDevice();
-// Records the exit code and shows its box (unless boxes are off); returns `result`.
-HRESULT ReportFailure(FrameworkExit code, HRESULT result);
+// Records the exit code and shows its box (unless boxes are off); returns the code's result.
+HRESULT ReportFailure(FrameworkExit code);
 
 // Window (app_framework.cpp).
 // Pixels between the window's top edge and the client area: the attached menu bar's height.

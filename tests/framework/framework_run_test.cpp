@@ -407,6 +407,16 @@ TEST_F(FrameworkRun, FailingDeviceCallbacksEndWithTheirCodesAndReleaseWhatWasMad
          9,
          u"An error occurred in the device reset callback function.",
          {"acceptable", "modify", "created 800x600", "reset 800x600", "lost", "destroyed"}},
+        {DXUTERR_MEDIANOTFOUND,
+         S_OK,
+         4,
+         u"Could not find required media.",
+         {"acceptable", "modify", "created 800x600", "destroyed"}},
+        {S_OK,
+         DXUTERR_MEDIANOTFOUND,
+         4,
+         u"Could not find required media.",
+         {"acceptable", "modify", "created 800x600", "reset 800x600", "lost", "destroyed"}},
     };
     for (const FailureCase& c : cases)
     {
@@ -415,7 +425,7 @@ TEST_F(FrameworkRun, FailingDeviceCallbacksEndWithTheirCodesAndReleaseWhatWasMad
         boxes_.clear();
         run_.createdResult = c.created;
         run_.resetResult = c.reset;
-        EXPECT_EQ(c.created != S_OK ? c.created : c.reset, Start(u""));
+        EXPECT_TRUE(FAILED(Start(u"")));
         EXPECT_EQ(nullptr, DXUTGetD3D9Device());
         EXPECT_EQ(E_FAIL, DXUTMainLoop());
         DXUTShutdown();
