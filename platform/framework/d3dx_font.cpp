@@ -38,6 +38,10 @@ namespace
 // replacement character: what names of models and files are written in.
 const ImWchar kGlyphRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F,
                                 0x20A0, 0x20CF, 0x2100, 0x214F, 0xFFFD, 0xFFFD, 0};
+// Large text keeps to Latin-1, so that its atlas stays a few megabytes; larger cells are refused.
+const ImWchar kLargeGlyphRanges[] = {0x0020, 0x00FF, 0xFFFD, 0xFFFD, 0};
+constexpr float kLargeCellHeight = 64.0f;
+constexpr float kMaxCellHeight = 256.0f;
 
 constexpr INT kDefaultCellHeight = 16;
 
@@ -185,6 +189,8 @@ public:
         if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX))
             return D3DERR_NOTAVAILABLE;
         cellHeight_ = CellHeight(desc_.Height, data, face.index);
+        if (!(cellHeight_ >= 1.0f && cellHeight_ <= kMaxCellHeight))
+            return D3DERR_INVALIDCALL;
         desc_.Height = static_cast<INT>(cellHeight_);
 
         // The atlas owns its copy of the face data (allocated with ImGui's allocator, as it frees it).
@@ -199,8 +205,9 @@ public:
         config.OversampleV = 1;
         atlas_ = std::make_unique<ImFontAtlas>();
         atlas_->Flags |= ImFontAtlasFlags_NoMouseCursors;
-        font_ = atlas_->AddFontFromMemoryTTF(owned, static_cast<int>(data.size()), cellHeight_, &config,
-                                             kGlyphRanges);
+        font_ =
+            atlas_->AddFontFromMemoryTTF(owned, static_cast<int>(data.size()), cellHeight_, &config,
+                                         cellHeight_ > kLargeCellHeight ? kLargeGlyphRanges : kGlyphRanges);
         if (!font_ || !atlas_->Build())
             return E_FAIL;
         unsigned char* pixels = nullptr;
@@ -330,8 +337,6 @@ public:
         return (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? top + height - rect->top
                                                                                : height;
     }
-
-    INT LineHeight() const { return static_cast<INT>(cellHeight_); }
 
 private:
     IDirect3DDevice9* device_;

@@ -109,7 +109,8 @@ using LPD3DXFONT = ID3DXFont*;
 // Makes a font for `device` from the description: the face fontconfig matches for the face name,
 // weight and slant, rasterised at the requested height. The font counts as one of the device's
 // live objects. E_POINTER without a description or out-pointer, D3DERR_INVALIDCALL without a
-// device or with no GL context current, D3DERR_NOTAVAILABLE when no face file can be found or
+// device, with no GL context current or for a cell taller than 256 pixels (above 64 pixels only
+// Latin-1 text is rasterised), D3DERR_NOTAVAILABLE when no face file can be found or
 // read, E_OUTOFMEMORY or E_FAIL when the glyphs cannot be rasterised or uploaded.
 HRESULT D3DXCreateFontIndirectW(IDirect3DDevice9* device, const D3DXFONT_DESCW* desc, ID3DXFont** font);
 // As D3DXCreateFontIndirectW with the description given field by field (a longer face name is cut).

@@ -72,6 +72,12 @@ TEST_F(TextWriterTest, CreationFailuresLeaveNoObject)
     EXPECT_EQ(D3DERR_INVALIDCALL, D3DXCreateFontIndirectW(nullptr, &desc, &font));
     EXPECT_EQ(nullptr, font);
     EXPECT_EQ(E_POINTER, D3DXCreateFontIndirectW(gl_.Device(), nullptr, &font));
+    const D3DXFONT_DESCW huge = Description(100000, FW_BOLD, u"Arial");
+    EXPECT_EQ(D3DERR_INVALIDCALL, D3DXCreateFontIndirectW(gl_.Device(), &huge, &font));
+    EXPECT_EQ(nullptr, font);
+    const D3DXFONT_DESCW large = Description(-120, FW_BOLD, u"Arial");
+    ASSERT_EQ(S_OK, D3DXCreateFontIndirectW(gl_.Device(), &large, &font));
+    font->Release();
     EXPECT_EQ(E_POINTER, D3DXCreateSprite(gl_.Device(), nullptr));
     ID3DXSprite* sprite = reinterpret_cast<ID3DXSprite*>(0x1);
     EXPECT_EQ(D3DERR_INVALIDCALL, D3DXCreateSprite(nullptr, &sprite));
