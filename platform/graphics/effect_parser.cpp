@@ -623,6 +623,9 @@ bool ParseEffect(std::string_view text, EffectSource* source, std::string* error
         *error = "effect text holds a NUL character";
         return false;
     }
+    // Editors on the program's first platform often start UTF-8 files with a byte-order mark.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     EffectSource parsed;
     Parser parser(text, &parsed, error);
     if (!parser.Parse())

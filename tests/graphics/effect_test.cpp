@@ -62,6 +62,15 @@ TEST(EffectParser, ReadsDeclarationsDefaultsAndPassStates)
     EXPECT_FALSE(pass.depthWrite);
     EXPECT_EQ(source.techniques[1].passes.size(), 2u);
     EXPECT_FALSE(source.techniques[1].passes[1].depthTest);
+
+    // A byte-order mark and Windows line ends change nothing.
+    std::string windows = "\xEF\xBB\xBF";
+    for (const char c : std::string(kValidEffect))
+        windows += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    platform::EffectSource again;
+    ASSERT_TRUE(platform::ParseEffect(windows, &again, &error)) << error;
+    EXPECT_EQ(again.parameters.size(), source.parameters.size());
+    EXPECT_EQ(again.parameters[6].text, source.parameters[6].text);
 }
 
 TEST(EffectParser, RefusesMalformedTextWithTheLine)
