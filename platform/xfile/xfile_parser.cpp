@@ -675,6 +675,17 @@ public:
     // Values a list holds beyond the object's members are dropped, as in the text form.
     void EndValues() { listLeft_ = 0; }
 
+    // The integers left in the current list, fetching the next list when this one is used up; 0 when
+    // the values at hand are floats. The caller reads them in place and then calls SkipValues.
+    std::size_t IntegerRun(const unsigned char*& data)
+    {
+        if (listLeft_ == 0)
+            FetchList();
+        data = list_;
+        return listIsFloat_ ? 0 : listLeft_;
+    }
+    void SkipValues(std::size_t count) { Consume(count); }
+
 private:
     static std::uint32_t FloatBits(float f)
     {
@@ -1350,8 +1361,32 @@ private:
         // Most runs are triangles or quads; room for those is reserved within what the file can hold.
         ReserveSlots(std::min<std::uint64_t>(count * 4, r_.RemainingBytes() / Reader::kMinBytesPerValue));
         XSlots& slots = doc_.slots;
-        for (std::uint64_t c = 0; c < count; ++c)
+        for (std::uint64_t c = 0; c < count;)
         {
+            if constexpr (std::is_same_v<Reader, BinaryReader>)
+            {
+                // Binary files hold the runs in integer lists: whole runs are copied straight from one.
+                const unsigned char* run = nullptr;
+                const std::size_t available = r_.IntegerRun(run);
+                std::size_t used = 0;
+                std::uint64_t runs = 0;
+                while (c + runs < count && used < available)
+                {
+                    const std::uint32_t n = LoadDword(run + used * 4);
+                    if (n > available - used - 1)
+                        break;
+                    used += std::size_t{n} + 1;
+                    ++runs;
+                }
+                if (runs > 0)
+                {
+                    std::memcpy(AppendSlots(used), run, used * 4);
+                    r_.SkipValues(used);
+                    c += runs;
+                    continue;
+                }
+                // A run that spans lists, or floats where integers belong: read the general way.
+            }
             const std::uint32_t n = r_.ReadInteger();
             if (n > r_.RemainingBytes() / Reader::kMinBytesPerValue)
                 r_.Error("a " + Quoted(tpl.name) + " claims " + std::to_string(n) +
@@ -1362,6 +1397,7 @@ private:
             slots.resize(at + n + 1);
             slots[at] = n;
             r_.ReadIntegers(slots.data() + at + 1, n);
+            ++c;
         }
     }
 

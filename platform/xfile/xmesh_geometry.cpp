@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <system_error>
+#include <thread>
 
 namespace platform
 {
@@ -57,6 +59,40 @@ void Unite(std::vector<std::uint32_t>& parent, std::uint32_t a, std::uint32_t b)
         parent[a < b ? b : a] = a < b ? a : b;
 }
 
+// How many workers share `count` items when each should have at least `minimum` of them.
+unsigned WorkerCount(std::size_t count, std::size_t minimum)
+{
+    const unsigned hardware = std::max(1u, std::min(8u, std::thread::hardware_concurrency()));
+    return static_cast<unsigned>(
+        std::clamp<std::size_t>(count / std::max<std::size_t>(minimum, 1), 1, hardware));
+}
+
+// Runs work(begin, end) over [0, count) in contiguous shares on worker threads, the last share on
+// the calling thread, and returns when all are done. Where a thread cannot start, its share runs
+// here instead. `work` must not throw.
+template <class Work> void ParallelFor(std::size_t count, std::size_t minimum, Work work)
+{
+    const unsigned workers = WorkerCount(count, minimum);
+    std::vector<std::thread> threads;
+    std::size_t begin = 0;
+    for (unsigned w = 0; w + 1 < workers; ++w)
+    {
+        const std::size_t end = count * (w + 1) / workers;
+        try
+        {
+            threads.emplace_back(work, begin, end);
+        }
+        catch (const std::system_error&)
+        {
+            work(begin, end);
+        }
+        begin = end;
+    }
+    work(begin, count);
+    for (std::thread& t : threads)
+        t.join();
+}
+
 void Normalize(float* v)
 {
     const float length = std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]);
@@ -75,37 +111,58 @@ void Normalize(float* v)
 std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
 {
     std::vector<std::uint32_t> reps(vertices.count);
-    std::size_t size = 16;
-    while (size < std::size_t{vertices.count} * 2)
-        size *= 2;
-    // Each slot holds a vertex and the upper half of its hash, so most probes never load a position.
-    constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-    std::vector<std::uint64_t> table(size, kEmpty);
-    const std::size_t mask = size - 1;
-    for (std::uint32_t v = 0; v < vertices.count; ++v)
-    {
-        const float* p = vertices.At(v);
-        const std::uint64_t hash = HashPosition(p);
-        const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
-        std::size_t slot = static_cast<std::size_t>(hash) & mask;
-        for (;;)
-        {
-            const std::uint64_t entry = table[slot];
-            if (entry == kEmpty)
-            {
-                table[slot] = tag | v;
-                reps[v] = v;
-                break;
-            }
-            const auto other = static_cast<std::uint32_t>(entry);
-            if ((entry & 0xFFFFFFFF00000000ull) == tag && SamePosition(vertices.At(other), p))
-            {
-                reps[v] = other;
-                break;
-            }
-            slot = (slot + 1) & mask;
-        }
-    }
+    std::vector<std::uint64_t> hashes(vertices.count);
+    ParallelFor(vertices.count, 1u << 16,
+                [&](std::size_t begin, std::size_t end)
+                {
+                    for (std::size_t v = begin; v < end; ++v)
+                        hashes[v] = HashPosition(vertices.At(static_cast<std::uint32_t>(v)));
+                });
+    // Each worker welds the vertices whose hash falls in its share, in a table of its own; every
+    // worker walks the vertices in order, so the lowest index of a position is always its first.
+    const unsigned shares = WorkerCount(vertices.count, 1u << 17);
+    ParallelFor(shares, 1,
+                [&](std::size_t firstShare, std::size_t endShare)
+                {
+                    for (std::size_t share = firstShare; share < endShare; ++share)
+                    {
+                        std::size_t size = 16;
+                        while (size < std::size_t{vertices.count} * 2 / shares)
+                            size *= 2;
+                        // Each slot holds a vertex and the upper half of its hash, so most probes load no
+                        // position.
+                        constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+                        std::vector<std::uint64_t> table(size, kEmpty);
+                        const std::size_t mask = size - 1;
+                        for (std::uint32_t v = 0; v < vertices.count; ++v)
+                        {
+                            const std::uint64_t hash = hashes[v];
+                            if ((hash >> 56) % shares != share)
+                                continue;
+                            const float* p = vertices.At(v);
+                            const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+                            std::size_t slot = static_cast<std::size_t>(hash) & mask;
+                            for (;;)
+                            {
+                                const std::uint64_t entry = table[slot];
+                                if (entry == kEmpty)
+                                {
+                                    table[slot] = tag | v;
+                                    reps[v] = v;
+                                    break;
+                                }
+                                const auto other = static_cast<std::uint32_t>(entry);
+                                if ((entry & 0xFFFFFFFF00000000ull) == tag &&
+                                    SamePosition(vertices.At(other), p))
+                                {
+                                    reps[v] = other;
+                                    break;
+                                }
+                                slot = (slot + 1) & mask;
+                            }
+                        }
+                    }
+                });
     return reps;
 }
 
@@ -118,16 +175,24 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
     point.resize(corners);
     {
         const std::vector<std::uint32_t> reps = PointRepresentatives(vertices);
-        for (std::size_t c = 0; c < corners; ++c)
-            point[c] = reps[indices[c]];
+        ParallelFor(corners, 1u << 18,
+                    [&](std::size_t begin, std::size_t end)
+                    {
+                        for (std::size_t c = begin; c < end; ++c)
+                            point[c] = reps[indices[c]];
+                    });
     }
 
-    // Every edge, filed under the point it starts from together with the point it runs to, so the
-    // opposite edge of a->b is found by scanning the short list of edges leaving b.
+    // Every edge, filed under the point it starts from and sorted by the point it runs to, so the
+    // edges a->b and b->a are found by binary search in the short lists of a and b.
     struct Edge
     {
-        std::uint32_t corner; // triangle * 3 + the corner the edge starts at
         std::uint32_t to;
+        std::uint32_t corner; // triangle * 3 + the corner the edge starts at
+        bool operator<(const Edge& other) const
+        {
+            return to != other.to ? to < other.to : corner < other.corner;
+        }
     };
     std::vector<std::uint32_t> start(std::size_t{vertices.count} + 1, 0);
     for (std::size_t c = 0; c < corners; ++c)
@@ -142,43 +207,49 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
         for (std::size_t c = 0; c < corners; ++c)
         {
             const std::size_t next = c % 3 == 2 ? c - 2 : c + 1;
-            edges[fill[point[c]]++] = Edge{static_cast<std::uint32_t>(c), point[next]};
+            edges[fill[point[c]]++] = Edge{point[next], static_cast<std::uint32_t>(c)};
         }
     }
 
-    std::fill(adjacency, adjacency + corners, kNone);
-    for (std::uint32_t a = 0; a < vertices.count; ++a)
-    {
-        for (std::uint32_t i = start[a]; i < start[a + 1]; ++i)
-        {
-            const Edge& edge = edges[i];
-            const std::uint32_t b = edge.to;
-            const std::uint32_t f = edge.corner / 3;
-            if (adjacency[edge.corner] != kNone || b == a)
-                continue;
-            std::uint32_t sameWay = kNone;
-            bool paired = false;
-            for (std::uint32_t j = start[b]; j < start[b + 1]; ++j)
-            {
-                const Edge& back = edges[j];
-                const std::uint32_t g = back.corner / 3;
-                if (back.to == a && g != f && adjacency[back.corner] == kNone)
+    ParallelFor(vertices.count, 1u << 15,
+                [&](std::size_t firstPoint, std::size_t endPoint)
                 {
-                    adjacency[edge.corner] = g;
-                    adjacency[back.corner] = f;
-                    paired = true;
-                    break;
-                }
-            }
-            if (paired)
-                continue;
-            // An edge whose neighbour runs the same way (a flipped face) still joins the surface.
-            for (std::uint32_t j = start[a]; j < start[a + 1] && sameWay == kNone; ++j)
-                if (j != i && edges[j].to == b && edges[j].corner / 3 != f)
-                    sameWay = edges[j].corner / 3;
-            adjacency[edge.corner] = sameWay;
-        }
-    }
+                    for (std::size_t a = firstPoint; a < endPoint; ++a)
+                        std::sort(edges.begin() + start[a], edges.begin() + start[a + 1]);
+                });
+
+    // The k-th edge a->b pairs with the k-th edge b->a, which makes the pairing symmetric and lets
+    // every point be handled on its own. An edge with no partner that way takes another face
+    // running the same way (a flipped neighbour), or none.
+    ParallelFor(vertices.count, 1u << 15,
+                [&](std::size_t firstPoint, std::size_t endPoint)
+                {
+                    for (std::size_t a = firstPoint; a < endPoint; ++a)
+                    {
+                        const Edge* begin = edges.data() + start[a];
+                        const Edge* end = edges.data() + start[a + 1];
+                        for (const Edge* e = begin; e != end; ++e)
+                        {
+                            std::uint32_t neighbour = kNone;
+                            const std::uint32_t b = e->to;
+                            if (b != a)
+                            {
+                                const Edge* same = std::lower_bound(begin, e, Edge{b, 0});
+                                const auto rank = static_cast<std::size_t>(e - same);
+                                const Edge* backBegin = edges.data() + start[b];
+                                const Edge* backEnd = edges.data() + start[b + 1];
+                                const Edge* back = std::lower_bound(backBegin, backEnd,
+                                                                    Edge{static_cast<std::uint32_t>(a), 0});
+                                if (static_cast<std::size_t>(backEnd - back) > rank && back[rank].to == a)
+                                    neighbour = back[rank].corner / 3;
+                                for (const Edge* o = same; o != end && o->to == b && neighbour == kNone; ++o)
+                                    if (o->corner / 3 != e->corner / 3)
+                                        neighbour = o->corner / 3;
+                            }
+                            adjacency[e->corner] = neighbour;
+                        }
+                    }
+                });
 }
 
 namespace
