@@ -14,6 +14,7 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -363,6 +364,46 @@ TEST_F(FrameworkRun, SizeFlagsReplaceTheSuggestedBackBuffer)
     ASSERT_EQ(S_OK, Start(u"-width:320 -height:200"));
     EXPECT_EQ(320u, DXUTGetD3D9BackBufferSurfaceDesc()->Width);
     EXPECT_EQ(200u, DXUTGetD3D9BackBufferSurfaceDesc()->Height);
+}
+
+TEST_F(FrameworkRun, BackBufferOfTheScreensSizeIsFittedIntoTheMonitorBelowTheMenuBar)
+{
+    const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+    const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+    ASSERT_GT(screenWidth, 0);
+    platform::SetProgramCommandLine(u"");
+    Register();
+    DXUTInit(true, true, nullptr, false);
+    DXUTCreateWindow(u"Framework Test", GetModuleHandleW(nullptr), nullptr, TestMenu(), 0, 0);
+    ASSERT_EQ(S_OK, DXUTCreateDevice(true, screenWidth, screenHeight));
+    const platform::ClientArea area = platform::GetClientArea();
+    EXPECT_GT(area.top, 0);
+    SDL_Rect usable{};
+    ASSERT_EQ(0, SDL_GetDisplayUsableBounds(0, &usable));
+    EXPECT_EQ(static_cast<UINT>(std::min(screenWidth, usable.w)), DXUTGetD3D9BackBufferSurfaceDesc()->Width);
+    EXPECT_EQ(static_cast<UINT>(std::min(screenHeight, usable.h) - area.top),
+              DXUTGetD3D9BackBufferSurfaceDesc()->Height);
+    int x = -1;
+    int y = -1;
+    SDL_GetWindowPosition(SdlWindow(), &x, &y);
+    EXPECT_GE(x, usable.x);
+    EXPECT_GE(y, usable.y);
+    EXPECT_TRUE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_SHOWN);
+}
+
+TEST_F(FrameworkRun, WindowIsHiddenUntilItHasADevice)
+{
+    platform::SetProgramCommandLine(u"");
+    DXUTInit(true, true, nullptr, false);
+    DXUTCreateWindow(u"Framework Test");
+    EXPECT_FALSE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_SHOWN);
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(SdlWindow(), &width, &height);
+    EXPECT_EQ(640, width);
+    EXPECT_EQ(480, height);
+    EXPECT_EQ(nullptr, DXUTGetD3D9Device());
+    EXPECT_EQ(nullptr, DXUTGetD3D9BackBufferSurfaceDesc());
 }
 
 TEST_F(FrameworkRun, OnlyAcceptedCombinationsAreChosen)
