@@ -636,6 +636,24 @@ TEST_F(FrameworkRun, ReferenceDeviceIsForcedAndEndsWithCodeTen)
     EXPECT_EQ(1, run_.framesRendered);
 }
 
+TEST_F(FrameworkRun, ReferenceDeviceWarningIsAWarningBoxUnlessBoxesAreOff)
+{
+    ASSERT_EQ(S_OK, Start(u"-forceref"));
+    EXPECT_EQ(D3DDEVTYPE_REF, DXUTGetDeviceSettings().d3d9.DeviceType);
+    EXPECT_EQ(0u, std::u16string(DXUTGetDeviceStats()).find(u"REF (hw vp): "));
+    DXUTDisplaySwitchingToREFWarning(DXUT_D3D9_DEVICE);
+    ASSERT_EQ(1u, boxes_.size());
+    EXPECT_EQ(MB_ICONWARNING | MB_OK, boxes_[0].type);
+    EXPECT_EQ(std::u16string(u"Framework Test"), boxes_[0].caption);
+    EXPECT_NE(std::u16string::npos, boxes_[0].text.find(u"reference device"));
+    DXUTShutdown();
+
+    boxes_.clear();
+    ASSERT_EQ(S_OK, Start(u"-forceref -noerrormsgboxes"));
+    DXUTDisplaySwitchingToREFWarning(DXUT_D3D9_DEVICE);
+    EXPECT_TRUE(boxes_.empty());
+}
+
 TEST_F(FrameworkRun, NoDeviceMeansTheLoopFailsAtOnce)
 {
     platform::SetProgramCommandLine(u"");
