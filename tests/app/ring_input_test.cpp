@@ -11,12 +11,14 @@
 #include "book/carousel.h"
 #include "book_test_support.h"
 
+#include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/framework/win_messages.h"
 #include "platform/framework/win_user.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace apptest;
@@ -210,4 +212,28 @@ TEST_F(RingTest, DoubleClickStartsADragAndAMessageBoxTakingTheCaptureEndsIt)
     EXPECT_FALSE(g_ChainArcBalls[0].bDragging);
     viewer.Mouse(WM_MOUSEMOVE, cx + 80, cy, MK_LBUTTON);
     EXPECT_TRUE(IsIdentity(g_ChainArcBalls[0].qOrient));
+}
+
+TEST(RingWithMissingModels, TurnsKeepTheBookOnTheObjectInFrontAllTheWayRound)
+{
+    booktest::DocumentsFixture documents;
+    WriteSampleMedia(documents.programFolder());
+    std::filesystem::remove(documents.programFolder() + "/Misc/sphere.x"); // refs 2 and 6 of chain A
+    ViewerSession viewer;
+    ASSERT_EQ(S_OK, viewer.Start());
+    viewer.Frames(1);
+    ASSERT_EQ(6, g_nMeshes);
+    for (const UINT key : {VK_RIGHT, VK_LEFT})
+    {
+        for (int turn = 0; turn < 7; ++turn)
+        {
+            viewer.Key(key);
+            viewer.Frames(11);
+            ASSERT_NE("sphere.x", g_pCarousel->GetName());
+            EXPECT_EQ(platform::Utf8ToWide(g_pCarousel->GetName()), viewer.StaticText(8))
+                << key << " " << turn;
+            EXPECT_EQ(g_nCurrent, BookGetSlot(g_pCarousel->m_pBook));
+        }
+    }
+    EXPECT_EQ(0, viewer.Exit());
 }
