@@ -59,6 +59,11 @@ protected:
         ASSERT_TRUE(gl_.Open());
         g_pCarousel = &carousel_;
         g_ChainArcBalls.clear();
+        // The statics start-up gives the information panel.
+        if (!g_InfoPanel.GetStatic(IDC_MESHNAME))
+            g_InfoPanel.AddStatic(IDC_MESHNAME, u"Mesh Name", 0, 10, 160, 40);
+        if (!g_InfoPanel.GetStatic(IDC_MATERIALCOUNT))
+            g_InfoPanel.AddStatic(IDC_MATERIALCOUNT, u"Number of materials: 0", 0, 30, 160, 40);
     }
     void TearDown() override
     {
@@ -171,6 +176,9 @@ TEST_F(SceneLoad, StoredSlotPutsTheCurrentObjectAtThatEntryAndIsClampedToTheRing
         for (int j = 0; j < 3; ++j)
             EXPECT_EQ(models[static_cast<std::size_t>(j)], Narrow(g_ObjectInfo[(c.current + j) % 3].strPath));
         EXPECT_EQ(models[0], carousel_.GetPath());
+        EXPECT_EQ("a.x", Narrow(g_InfoPanel.GetStatic(IDC_MESHNAME)->GetText()))
+            << "the statics name the front object";
+        EXPECT_EQ("Number of materials: 1", Narrow(g_InfoPanel.GetStatic(IDC_MATERIALCOUNT)->GetText()));
     }
 }
 
@@ -254,6 +262,22 @@ TEST_F(SceneLoad, ArcballsKeepTheirOrientationsAcrossReloadsAndNeverShrink)
     EXPECT_EQ(3u, g_ChainArcBalls.size());
     EXPECT_EQ(D3DXQUATERNION(0, 1, 0, 0), g_ChainArcBalls[2].qOrient);
     EXPECT_EQ(64, g_ChainArcBalls[2].iWidth) << "every arcball gets the back buffer at reset";
+}
+
+TEST_F(SceneLoad, ResetPlacesTheDialogsFromTheBackBufferEvenWhenItIsNarrowerThanThem)
+{
+    CreateDevice(); // a 64 by 64 back buffer
+    int x = 0, y = 0;
+    g_TopPanel.GetLocation(x, y);
+    EXPECT_EQ(64 - 170, x);
+    EXPECT_EQ(0, y);
+    EXPECT_EQ(170, g_TopPanel.GetWidth());
+    EXPECT_EQ(170, g_TopPanel.GetHeight());
+    g_InfoPanel.GetLocation(x, y);
+    EXPECT_EQ((64 - 170) / 2, x);
+    EXPECT_EQ(64 - 120, y);
+    EXPECT_EQ(170, g_InfoPanel.GetWidth());
+    EXPECT_EQ(120, g_InfoPanel.GetHeight());
 }
 
 TEST_F(SceneLoad, LoadingEndsARunningSpin)
