@@ -112,10 +112,14 @@ public:
     {
         for (const Run& run : runs)
             if (!run.error_occurred)
+            {
                 seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
+                cpuSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
+            }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> seconds;
+    std::map<std::string, double> cpuSeconds; // all threads together
 };
 
 // The process's peak resident size so far (VmHWM), in KiB; unlike getrusage it starts afresh at exec.
@@ -191,10 +195,13 @@ int main(int argc, char** argv)
     for (const char* encoding : {"text", "binary"})
     {
         const std::string e = encoding;
-        const double ours = reporter.seconds["Load/" + e + "/ours"],
-                     theirs = reporter.seconds["Load/" + e + "/assimp"];
+        const double ours = reporter.seconds["Load/" + e + "/ours"];
+        const double theirs = reporter.seconds["Load/" + e + "/assimp"];
+        const double ourCpu = reporter.cpuSeconds["Load/" + e + "/ours"];
+        const double theirCpu = reporter.cpuSeconds["Load/" + e + "/assimp"];
         const long ourPeak = peak[e + "/ours"], theirPeak = peak[e + "/assimp"];
-        std::printf("  %-7s speed %.2fx  memory %.2fx\n", encoding, ours > 0 ? theirs / ours : 0.0,
+        std::printf("  %-7s speed %.2fx (processor time %.2fx)  memory %.2fx\n", encoding,
+                    ours > 0 ? theirs / ours : 0.0, ourCpu > 0 ? theirCpu / ourCpu : 0.0,
                     ourPeak > 0 ? static_cast<double>(theirPeak) / static_cast<double>(ourPeak) : 0.0);
     }
 #endif
