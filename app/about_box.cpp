@@ -1,4 +1,6 @@
-// This file contains the About box's text and the call that shows it.
+// This file contains the About box's text and the call that shows it. The box is modal and has
+// no owner, so it waits on its own until the user closes it; one that cannot be shown changes
+// nothing in the program.
 #include "app/about_box.h"
 
 #include "platform/framework/win_user.h"

@@ -61,6 +61,8 @@ bool OpenOrBuildDefaultBook()
 
 void FillObjectList()
 {
+    // An opened book has not read its current content yet; the list starts with it.
+    g_pCarousel->ReadContent();
     const int chainCount = g_pCarousel->GetChainCount();
     for (int i = 0; i < chainCount; ++i)
     {

@@ -1,5 +1,6 @@
-// This file contains the main menu's table. The prompt texts travel with the resource although
-// the program shows none of them (it has no status bar); the grayed items cannot be chosen.
+// This file contains the main menu's table: the three menus in bar order with their items, and the
+// prompt texts stored under the command ids. The prompts travel with the resource although the
+// program shows none of them (it has no status bar); the grayed items cannot be chosen.
 #include "app/main_menu.h"
 
 #include "input/command_ids.h"

@@ -1,5 +1,6 @@
 // This file contains the command identifiers of the main menu, shared by the menu resource, the
-// message routing and the command handlers. Declarations only; nothing here fails.
+// message routing and the command handlers. The ids between 40043 and 40054 that are not named
+// here are not commands of the program. Declarations only; nothing here fails.
 #pragma once
 
 constexpr int IDM_OPEN_BOOK = 40029;

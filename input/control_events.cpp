@@ -1,5 +1,6 @@
 // This file contains the on-screen dialogs' event callback. The switch of display mode belongs to
-// the framework; the carousel's state is not touched by it.
+// the framework, which reports a failed switch as any device failure; the carousel's state is not
+// touched by it.
 #include "input/control_events.h"
 
 #include "app/app_globals.h"

@@ -1,22 +1,30 @@
 // Tests of start-up and shut-down: the first run builds the default book and leaves exactly the
-// default grid in its file, a second run opens the book where the first left it, and a default
-// book that can be neither opened nor built leaves an empty ring and the file untouched.
+// default grid in its file, a second run opens the book where the first left it, a default book
+// that can be neither opened nor built leaves an empty ring and the file untouched, and the first
+// object list starts at the book's current object, fits its table and leaves the book where it was.
 #include "viewer_media.h"
 #include "viewer_session.h"
 
 #include "app/app_globals.h"
+#include "app/app_startup.h"
+#include "app/viveruzi_main.h"
 #include "scene/chain_state.h"
 
+#include "book/book_grid.h"
+#include "book/book_store.h"
 #include "book/carousel.h"
 #include "book_test_support.h"
 
+#include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/framework/command_line.h"
 #include "platform/framework/win_user.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
 
 using namespace apptest;
 
@@ -93,4 +101,40 @@ TEST_F(StartupTest, DefaultFileThatIsNoBookLeavesAnEmptyRingAndIsNotReplaced)
         EXPECT_EQ(0, run.Exit());
     }
     EXPECT_EQ("not a book", booktest::ReadBytes(documents.defaultBook()));
+}
+
+TEST_F(StartupTest, PreparationListsTheChainFromTheCurrentObjectAndLeavesTheBookOnIt)
+{
+    for (const int count : {1, 105})
+    {
+        SCOPED_TRACE(count);
+        std::filesystem::remove(documents.defaultBook());
+        {
+            ASSERT_EQ(1, BookCreateFile(documents.defaultBook().c_str()));
+            CCarousel carousel;
+            ASSERT_TRUE(carousel.Open(documents.defaultBook()));
+            for (int i = 1; i < count; ++i)
+            {
+                const std::string model = "/models/obj" + std::to_string(i) + ".x";
+                ASSERT_TRUE(carousel.AddContent(model));
+                carousel.InsertRight(carousel.m_pBook->nref);
+                carousel.AdvanceRef();
+            }
+            ASSERT_TRUE(carousel.Close());
+        }
+        const std::u16string current = count == 1 ? u"airplane.x" : u"obj104.x";
+        ViewerSession cleanUp;
+        PrepareApplication();
+        ASSERT_NE(nullptr, g_pCarousel->m_pBook);
+        EXPECT_EQ(std::min(count, 100), g_nObjects);
+        EXPECT_EQ(current, std::u16string(g_ObjectInfo[0].strName));
+        if (count > 1)
+        {
+            EXPECT_EQ(u"airplane.x", std::u16string(g_ObjectInfo[1].strName));
+            EXPECT_EQ(u"/models/obj98.x", std::u16string(g_ObjectInfo[99].strPath));
+        }
+        EXPECT_EQ(platform::WideToUtf8(current), g_pCarousel->GetName()) << "the book moved";
+        EXPECT_EQ(0, BookGetSlot(g_pCarousel->m_pBook));
+        StopViewer();
+    }
 }
