@@ -74,6 +74,7 @@ template <class Work> void ParallelFor(std::size_t count, std::size_t minimum, W
 {
     const unsigned workers = WorkerCount(count, minimum);
     std::vector<std::thread> threads;
+    threads.reserve(workers); // before any thread starts, so nothing below throws but thread creation
     std::size_t begin = 0;
     for (unsigned w = 0; w + 1 < workers; ++w)
     {
@@ -121,18 +122,19 @@ std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
     // Each worker welds the vertices whose hash falls in its share, in a table of its own; every
     // worker walks the vertices in order, so the lowest index of a position is always its first.
     const unsigned shares = WorkerCount(vertices.count, 1u << 17);
+    std::size_t size = 16;
+    while (size < std::size_t{vertices.count} * 2 / shares)
+        size *= 2;
+    // Each slot holds a vertex and the upper half of its hash, so most probes load no position. The
+    // tables are made here: a worker thread must not fail.
+    constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
+    std::vector<std::vector<std::uint64_t>> tables(shares, std::vector<std::uint64_t>(size, kEmpty));
     ParallelFor(shares, 1,
                 [&](std::size_t firstShare, std::size_t endShare)
                 {
                     for (std::size_t share = firstShare; share < endShare; ++share)
                     {
-                        std::size_t size = 16;
-                        while (size < std::size_t{vertices.count} * 2 / shares)
-                            size *= 2;
-                        // Each slot holds a vertex and the upper half of its hash, so most probes load no
-                        // position.
-                        constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-                        std::vector<std::uint64_t> table(size, kEmpty);
+                        std::vector<std::uint64_t>& table = tables[share];
                         const std::size_t mask = size - 1;
                         for (std::uint32_t v = 0; v < vertices.count; ++v)
                         {
