@@ -145,6 +145,7 @@ TranslationContext CurrentTranslationContext()
         static_cast<int>(std::lround(static_cast<float>(y) * context.pixelsPerPoint)) + context.clientTop;
     context.captured = GetCapture() == window;
     context.menuWantsMouse = window->menuAttached && ImGuiMenuIsOpen();
+    context.menuHasKeyboard = context.menuWantsMouse;
     return context;
 }
 
@@ -164,7 +165,10 @@ void PumpEvents()
             GetCapture() == state.window.get())
             ReleaseCapture();
         messages.clear();
-        state.translator.Translate(event, CurrentTranslationContext(), messages);
+        const TranslationContext context = CurrentTranslationContext();
+        if (context.menuHasKeyboard && event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+            CloseImGuiMenus();
+        state.translator.Translate(event, context, messages);
         for (const WindowMessage& message : messages)
             PostMessageW(message.window, message.message, message.wParam, message.lParam);
     }

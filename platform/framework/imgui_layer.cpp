@@ -4,6 +4,7 @@
 #include "platform/framework/imgui_layer.h"
 
 #include <imgui.h>
+#include <imgui_internal.h> // for: closing the open menus from outside a frame
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
@@ -94,6 +95,12 @@ bool ImGuiMenuIsOpen()
     if (!Layer().context)
         return false;
     return ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+}
+
+void CloseImGuiMenus()
+{
+    if (Layer().context && !Layer().frameOpen && ImGuiMenuIsOpen())
+        ImGui::ClosePopupToLevel(0, true);
 }
 
 void DestroyImGui()

@@ -22,6 +22,8 @@ bool BeginImGuiFrame();
 void EndImGuiFrame();
 // A menu of the bar is open: the mouse and its clicks belong to it.
 bool ImGuiMenuIsOpen();
+// Closes every open menu, as Escape does on the platform.
+void CloseImGuiMenus();
 // The ImGui context exists (menu heights can be measured).
 bool HasImGuiContext();
 // Stops the backends (with the GL context still current) and destroys the context.

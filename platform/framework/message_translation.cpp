@@ -229,8 +229,17 @@ void MessageTranslator::Translate(const SDL_Event& event, const TranslationConte
     {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        if (event.key.windowID == 0 || event.key.windowID == context.sdlWindowId)
-            TranslateKey(event.key, context, out);
+        if (event.key.windowID != 0 && event.key.windowID != context.sdlWindowId)
+            break;
+        if (context.menuHasKeyboard)
+        {
+            // The menu takes the keys, but a key released after the menu closes still comes up.
+            const auto scancode = static_cast<std::size_t>(event.key.keysym.scancode);
+            if (event.type == SDL_KEYDOWN && scancode < keysDown_.size())
+                keysDown_[scancode] = false;
+            break;
+        }
+        TranslateKey(event.key, context, out);
         break;
     case SDL_MOUSEMOTION:
     {

@@ -35,8 +35,9 @@ struct TranslationContext
     float pixelsPerPoint = 1.f; // SDL's window coordinates times this give pixels
     int screenX = 0;            // the client area's top-left corner on the screen, in pixels
     int screenY = 0;
-    bool captured = false;       // the window holds the mouse capture: points outside still count
-    bool menuWantsMouse = false; // the menu bar is hovered or open: the mouse belongs to it
+    bool captured = false;        // the window holds the mouse capture: points outside still count
+    bool menuWantsMouse = false;  // a menu of the bar is open: the mouse belongs to it
+    bool menuHasKeyboard = false; // a menu of the bar is open: the keys belong to it
 };
 
 // What translation remembers between events: the keys that are down (to mark auto-repeat), whether

@@ -220,6 +220,7 @@ TEST_F(MessageTranslation, EventsBecomeMessagesWithThePlatformsPacking)
               return event;
           }()},
          {}},
+        {"key while a menu is open", {Key(SDL_KEYDOWN, SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}, {}, false, true},
         {"size change",
          {Window(SDL_WINDOWEVENT_SIZE_CHANGED)},
          {{kWindow, WM_SIZE, SIZE_RESTORED, MAKELPARAM(800, 600)}}},
@@ -233,6 +234,7 @@ TEST_F(MessageTranslation, EventsBecomeMessagesWithThePlatformsPacking)
         TranslationContext context = Context();
         context.captured = c.captured;
         context.menuWantsMouse = c.menuWantsMouse;
+        context.menuHasKeyboard = c.menuWantsMouse;
         std::vector<WindowMessage> messages;
         for (const SDL_Event& event : c.events)
         {
