@@ -11,8 +11,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
-#include <cstdlib>
 
 namespace platform
 {
@@ -22,7 +22,7 @@ namespace
 constexpr D3DFORMAT kAdapterFormat = D3DFMT_X8R8G8B8;
 constexpr std::array kBackBufferFormats = {D3DFMT_X8R8G8B8, D3DFMT_A8R8G8B8};
 
-// Closes every failure path of a change: size messages of the change are not the user's.
+// Marks a change on every path out of it: size messages sent meanwhile are the change's own.
 struct ChangeScope
 {
     ChangeScope() { Framework().changingDevice = true; }
