@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -364,7 +365,11 @@ TEST_F(MenuCommandTest, AboutShowsTheHelpTextAndOtherIdsDoNothing)
 
     viewer.Command(IDM_ABOUT);
     ASSERT_EQ(1u, viewer.boxes.size());
-    EXPECT_EQ(kAboutText, viewer.boxes[0].text);
+    const std::u16string text = viewer.boxes[0].text;
+    EXPECT_EQ(kAboutText, text);
+    EXPECT_EQ(0u, text.find(u"Tavrin 3D Viveruzi Help. Version 1.0.0.\n"));
+    EXPECT_EQ(26, std::count(text.begin(), text.end(), u'\n')) << "26 lines, each ended by a line feed";
+    EXPECT_EQ(u'\n', text.back());
     EXPECT_EQ(u"Tavrin 3D Viveruzi", viewer.boxes[0].caption);
     EXPECT_EQ(MB_OK, viewer.boxes[0].type);
     EXPECT_EQ(nullptr, viewer.boxes[0].owner);

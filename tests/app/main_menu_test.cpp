@@ -1,0 +1,96 @@
+// Tests of the main menu resource: the three menus in bar order with their items, ids,
+// separators and grayed items, and the prompt stored under every command but "Scan 3D Model".
+#include "app/main_menu.h"
+
+#include "platform/framework/menu_bar.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct Item
+{
+    std::u16string text; // empty for a separator
+    UINT id;
+    bool grayed;
+};
+
+} // namespace
+
+TEST(MainMenu, HoldsTheFileViveruziAndHelpMenusWithTheirPrompts)
+{
+    RegisterMainMenu();
+    const platform::MenuResource* menu = platform::MenuResourceOf(LoadMenuW(nullptr, MAKEINTRESOURCEW(113)));
+    ASSERT_NE(nullptr, menu);
+    const std::vector<std::pair<std::u16string, std::vector<Item>>> expected = {
+        {u"&File",
+         {{u"&Open Viveruzi", 40029, false},
+          {u"&Save Viveruzi", 40030, false},
+          {u"Save&As Viveruzi", 40031, false},
+          {u"", 0, false},
+          {u"Scan 3D Model", 40055, true},
+          {u"&Print 3D Model", 40032, true},
+          {u"S&hare Viveruzi", 40033, true},
+          {u"", 0, false},
+          {u"&Exit", 40034, false}}},
+        {u"&Viveruzi",
+         {{u"Add to &Previous Chain", 40035, false},
+          {u"Add to Next &Chain", 40036, false},
+          {u"Add to Previous &Object", 40037, false},
+          {u"Add to &Next Object", 40038, false},
+          {u"", 0, false},
+          {u"&Delete Object", 40039, false},
+          {u"", 0, false},
+          {u"Exch Previous Chain", 40040, false},
+          {u"Exch Next Chain", 40041, false},
+          {u"Exch Previous Object", 40042, false},
+          {u"Exch Next Object", 40043, false}}},
+        {u"&Help", {{u"", 0, false}, {u"&About", 40054, false}}},
+    };
+    ASSERT_EQ(expected.size(), menu->popups.size());
+    for (std::size_t p = 0; p < expected.size(); ++p)
+    {
+        const platform::MenuPopup& popup = menu->popups[p];
+        EXPECT_EQ(expected[p].first, popup.text);
+        ASSERT_EQ(expected[p].second.size(), popup.items.size()) << p;
+        for (std::size_t i = 0; i < popup.items.size(); ++i)
+        {
+            const Item& want = expected[p].second[i];
+            const platform::MenuItem& item = popup.items[i];
+            EXPECT_EQ(want.text.empty(), item.separator) << p << " " << i;
+            EXPECT_EQ(want.text, item.text);
+            EXPECT_EQ(want.id, item.id);
+            EXPECT_EQ(want.grayed, item.grayed);
+        }
+    }
+
+    const std::vector<std::pair<UINT, std::u16string>> prompts = {
+        {40029, u"Open Tavrin Carouse File"},
+        {40030, u"Save current Tavrin Viveruzi File"},
+        {40031, u"Save Tavrin Viveruzi File As ..."},
+        {40032, u"Print Current 3D Model"},
+        {40033, u"Share Tavrin Viveruzi File"},
+        {40034, u"Exit"},
+        {40035, u"Add a new chain in previous"},
+        {40036, u"Add a new chain in next"},
+        {40037, u"Add new object in previous"},
+        {40038, u"Add new object in next"},
+        {40039, u"Delete current object"},
+        {40040, u"Exchange with previous chain"},
+        {40041, u"Exchange next chain"},
+        {40042, u"Exchange with previous object"},
+        {40043, u"Exchange with next object"},
+        {40054, u"About"},
+    };
+    WCHAR buffer[64];
+    for (const auto& [id, text] : prompts)
+    {
+        ASSERT_GT(LoadStringW(nullptr, id, buffer, 64), 0) << id;
+        EXPECT_EQ(text, std::u16string(buffer));
+    }
+    EXPECT_EQ(0, LoadStringW(nullptr, 40055, buffer, 64));
+}
