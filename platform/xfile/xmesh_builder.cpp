@@ -109,6 +109,13 @@ template <class Vector> void Grow(Vector& v, std::size_t count)
         ReserveHuge(v, std::max(v.size() + count, v.capacity() + v.capacity() / 2));
 }
 
+// memcpy for spans that may be empty, where either pointer may then be null.
+void CopyBytes(void* to, const void* from, std::size_t bytes)
+{
+    if (bytes > 0)
+        std::memcpy(to, from, bytes);
+}
+
 float AsFloat(std::uint32_t bits)
 {
     float f;
@@ -357,7 +364,7 @@ private:
                             const std::uint32_t count = p.U();
                             const std::uint32_t* floats = p.Take(count);
                             d.bytes.resize(std::size_t{count} * 4);
-                            std::memcpy(d.bytes.data(), floats, d.bytes.size());
+                            CopyBytes(d.bytes.data(), floats, d.bytes.size());
                         }
                         else
                             return;
@@ -566,7 +573,7 @@ private:
         const std::size_t begin = out.size();
         out.resize(begin + (std::size_t{count} + extra.size()) * 3);
         float* dst = out.data() + begin;
-        std::memcpy(dst, positions, std::size_t{count} * 12);
+        CopyBytes(dst, positions, std::size_t{count} * 12);
         for (std::size_t i = 0; i < extra.size(); ++i)
             std::memcpy(dst + (count + i) * 3, positions + std::size_t{extra[i]} * 3, 12);
         if (IsIdentity(world))
@@ -636,7 +643,7 @@ private:
         const std::uint32_t given = std::min(c.U(), count);
         const std::uint32_t* uv = c.Take(std::size_t{given} * 2);
         float* dst = out.data() + begin;
-        std::memcpy(dst, uv, std::size_t{given} * 8);
+        CopyBytes(dst, uv, std::size_t{given} * 8);
         for (std::size_t i = 0; i < extra.size(); ++i)
             if (extra[i] < given)
                 std::memcpy(dst + (count + i) * 2, uv + std::size_t{extra[i]} * 2, 8);
