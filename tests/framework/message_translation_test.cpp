@@ -121,6 +121,14 @@ TEST_F(MessageTranslation, EventsBecomeMessagesWithThePlatformsPacking)
          {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 50),
           Button(SDL_MOUSEBUTTONUP, SDL_BUTTON_LEFT, 11, 51)},
          {{kWindow, WM_LBUTTONUP, 0, MAKELPARAM(11, 31)}}},
+        {"a finger's press, as SDL derives it",
+         {[]
+          {
+              SDL_Event event = Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 50);
+              event.button.which = SDL_TOUCH_MOUSEID;
+              return event;
+          }()},
+         {{kWindow, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 30)}}},
         {"second click of a series",
          {Button(SDL_MOUSEBUTTONDOWN, SDL_BUTTON_LEFT, 10, 50, 2)},
          {{kWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(10, 30)}}},
