@@ -139,6 +139,7 @@ enum class Kind : std::uint8_t
     EffectParamFloats,
     Frame,
     FrameTransformMatrix,
+    DeclData,
     Unreadable, // a known name declared with a layout of its own
 };
 
@@ -162,6 +163,7 @@ constexpr KindName kKinds[] = {
     {Kind::EffectParamFloats, "EffectParamFloats"},
     {Kind::Frame, "Frame"},
     {Kind::FrameTransformMatrix, "FrameTransformMatrix"},
+    {Kind::DeclData, "DeclData"},
 };
 
 // Row-vector 4x4 matrix: a point p becomes p * M.
@@ -422,6 +424,7 @@ private:
         const XObject* coordsObject = nullptr;
         const XObject* colorsObject = nullptr;
         const XObject* materialsObject = nullptr;
+        const XObject* declObject = nullptr;
         ForChildren(mesh,
                     [&](std::uint32_t index, Kind kind, bool)
                     {
@@ -430,6 +433,7 @@ private:
                                                : kind == Kind::MeshTextureCoords ? &coordsObject
                                                : kind == Kind::MeshVertexColors  ? &colorsObject
                                                : kind == Kind::MeshMaterialList  ? &materialsObject
+                                               : kind == Kind::DeclData          ? &declObject
                                                                                  : nullptr;
                         if (slot && !*slot)
                             *slot = child;
@@ -450,9 +454,18 @@ private:
                      std::to_string(faces.count));
         }
 
+        // Vertex data in a declaration's layout stands in for the templates a mesh lacks.
+        const DeclValues declared = ReadDeclData(declObject, vertexCount);
+        if (!normalsObject && !declared.normals.empty())
+        {
+            normals = declared.normals.data();
+            normalCount = vertexCount;
+        }
+
         // Normals indexed like the positions (most exporters) need no splitting.
-        const bool normalsAlongside = normals && normalFaces.slots == faces.slots &&
-                                      std::memcmp(normalFaces.data, faces.data, faces.slots * 4) == 0;
+        const bool normalsAlongside =
+            normals && (!normalsObject || (normalFaces.slots == faces.slots &&
+                                           std::memcmp(normalFaces.data, faces.data, faces.slots * 4) == 0));
         std::vector<std::uint32_t> corner;      // vertex index of each face slot, when vertices split
         std::vector<std::uint32_t> extraSource; // position index of each split vertex
         std::vector<std::uint32_t> extraNormal;
@@ -469,7 +482,7 @@ private:
             for (std::uint32_t f = 0; f < faces.count; ++f)
             {
                 const std::uint32_t n = faces.data[at];
-                if (normals && normalFaces.data[at] != n)
+                if (!corner.empty() && normalFaces.data[at] != n)
                     Fail("MeshNormals face " + std::to_string(f) + " has " +
                          std::to_string(normalFaces.data[at]) + " corners, the mesh face has " +
                          std::to_string(n));
@@ -537,8 +550,22 @@ private:
                            static_cast<std::uint32_t>(out_.attributes.size() + triangles),
                            normals != nullptr});
 
-        AppendTexCoords(coordsObject, vertexCount, extraSource, base);
-        AppendColors(colorsObject, vertexCount, extraSource, base);
+        const std::uint32_t* uv = nullptr;
+        std::uint32_t uvGiven = 0;
+        if (coordsObject)
+        {
+            Cursor t(doc_, *coordsObject, "MeshTextureCoords");
+            // A shorter list leaves the remaining vertices at (0, 0).
+            uvGiven = std::min(t.U(), vertexCount);
+            uv = t.Take(std::size_t{uvGiven} * 2);
+        }
+        else if (!declared.texCoords.empty())
+        {
+            uv = declared.texCoords.data();
+            uvGiven = vertexCount;
+        }
+        AppendTexCoords(coordsObject || uv, uv, uvGiven, vertexCount, extraSource, base);
+        AppendColors(colorsObject, declared.colors, vertexCount, extraSource, base);
 
         // Triangles: polygons become fans around their first corner.
         const std::vector<std::uint32_t> faceMaterial = ReadMaterialList(materialsObject, faces.count);
@@ -625,10 +652,10 @@ private:
         }
     }
 
-    void AppendTexCoords(const XObject* object, std::uint32_t count, const std::vector<std::uint32_t>& extra,
-                         std::uint32_t base)
+    void AppendTexCoords(bool present, const std::uint32_t* uv, std::uint32_t given, std::uint32_t count,
+                         const std::vector<std::uint32_t>& extra, std::uint32_t base)
     {
-        if (!object && !out_.hasTexCoords)
+        if (!present && !out_.hasTexCoords)
             return;
         std::vector<float>& out = out_.texCoords;
         if (!out_.hasTexCoords)
@@ -636,17 +663,69 @@ private:
         out_.hasTexCoords = true;
         const std::size_t begin = out.size();
         out.resize(out_.positions.size() / 3 * 2, 0.0f);
-        if (!object)
+        if (!present)
             return;
-        Cursor c(doc_, *object, "MeshTextureCoords");
-        // A shorter list leaves the remaining vertices at (0, 0).
-        const std::uint32_t given = std::min(c.U(), count);
-        const std::uint32_t* uv = c.Take(std::size_t{given} * 2);
         float* dst = out.data() + begin;
         CopyBytes(dst, uv, std::size_t{given} * 8);
         for (std::size_t i = 0; i < extra.size(); ++i)
             if (extra[i] < given)
                 std::memcpy(dst + (count + i) * 2, uv + std::size_t{extra[i]} * 2, 8);
+    }
+
+    // Normals, first texture coordinates and first colours of a DeclData, for each vertex; empty
+    // where the declaration has none of that usage and type.
+    struct DeclValues
+    {
+        std::vector<float> normals;           // 3 per vertex
+        std::vector<std::uint32_t> texCoords; // 2 float bits per vertex
+        std::vector<std::uint32_t> colors;    // A8R8G8B8 per vertex
+    };
+
+    DeclValues ReadDeclData(const XObject* object, std::uint32_t vertexCount)
+    {
+        DeclValues out;
+        if (!object)
+            return out;
+        Cursor c(doc_, *object, "DeclData");
+        const std::uint32_t elements = c.U();
+        const std::uint32_t* element = c.Take(std::size_t{elements} * 4);
+        // DWORDs per element, by declaration type (FLOAT1 .. FLOAT16_4).
+        static constexpr std::uint32_t kSizes[] = {1, 2, 3, 4, 1, 1, 1, 2, 1, 1, 2, 1, 2, 1, 1, 1, 2};
+        std::uint64_t stride = 0;
+        int normalAt = -1, uvAt = -1, colorAt = -1;
+        for (std::uint32_t e = 0; e < elements; ++e)
+        {
+            const std::uint32_t type = element[e * 4], usage = element[e * 4 + 2],
+                                usageIndex = element[e * 4 + 3];
+            if (type >= std::size(kSizes))
+                Fail("DeclData names an unknown element type " + std::to_string(type));
+            const int at = stride < 64 ? static_cast<int>(stride) : -1;
+            if (usageIndex == 0 && usage == 3 && type == 2 && normalAt < 0) // NORMAL, FLOAT3
+                normalAt = at;
+            else if (usageIndex == 0 && usage == 5 && type == 1 && uvAt < 0) // TEXCOORD, FLOAT2
+                uvAt = at;
+            else if (usageIndex == 0 && usage == 10 && type == 4 && colorAt < 0) // COLOR, D3DCOLOR
+                colorAt = at;
+            stride += kSizes[type];
+        }
+        const std::uint32_t words = c.U();
+        if (stride * vertexCount != words)
+            Fail("DeclData holds " + std::to_string(words) + " values, its " + std::to_string(vertexCount) +
+                 " vertices need " + std::to_string(stride * vertexCount));
+        const std::uint32_t* data = c.Take(words);
+        auto gather = [&](int at, std::size_t width, auto& into)
+        {
+            if (at < 0)
+                return;
+            into.resize(std::size_t{vertexCount} * width);
+            for (std::uint32_t v = 0; v < vertexCount; ++v)
+                CopyBytes(&into[std::size_t{v} * width], data + v * stride + static_cast<std::size_t>(at),
+                          width * 4);
+        };
+        gather(normalAt, 3, out.normals);
+        gather(uvAt, 2, out.texCoords);
+        gather(colorAt, 1, out.colors);
+        return out;
     }
 
     static std::uint32_t ToByte(float f)
@@ -658,10 +737,10 @@ private:
         return static_cast<std::uint32_t>(f * 255.0f + 0.5f);
     }
 
-    void AppendColors(const XObject* object, std::uint32_t count, const std::vector<std::uint32_t>& extra,
-                      std::uint32_t base)
+    void AppendColors(const XObject* object, const std::vector<std::uint32_t>& declared, std::uint32_t count,
+                      const std::vector<std::uint32_t>& extra, std::uint32_t base)
     {
-        if (!object && !out_.hasColors)
+        if (!object && declared.empty() && !out_.hasColors)
             return;
         std::vector<std::uint32_t>& out = out_.colors;
         if (!out_.hasColors)
@@ -670,7 +749,12 @@ private:
         const std::size_t begin = out.size();
         out.resize(out_.positions.size() / 3, 0xFFFFFFFFu);
         if (!object)
+        {
+            CopyBytes(out.data() + begin, declared.data(), declared.size() * 4);
+            for (std::size_t i = 0; i < extra.size() && !declared.empty(); ++i)
+                out[begin + count + i] = out[begin + extra[i]];
             return;
+        }
         Cursor c(doc_, *object, "MeshVertexColors");
         const std::uint32_t given = c.U();
         if (given > c.Left() / 5)

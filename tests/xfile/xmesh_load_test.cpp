@@ -372,3 +372,39 @@ Frame { FrameTransformMatrix { -1,0,0,0, 0,1,0,0, 0,0,1,0, 0,0,0,1;; }
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(XMeshLoad, DeclDataStandsInForNormalsTextureCoordinatesAndColours)
+{
+    // Elements: NORMAL FLOAT3, TANGENT FLOAT3 (passed over), TEXCOORD0 FLOAT2, COLOR0 D3DCOLOR.
+    const XMesh mesh = test::LoadText(R"(
+Mesh {
+ 3; 0;0;0;, 1;0;0;, 0;1;0;;
+ 1; 3;0,1,2;;
+ DeclData {
+  4; 2;0;3;0;, 2;0;6;0;, 1;0;5;0;, 4;0;10;0;;
+  27;
+  0,0,1065353216, 0,0,0, 0,1056964608, 4294901760,
+  0,0,1065353216, 0,0,0, 1065353216,0, 4294901760,
+  0,0,1065353216, 0,0,0, 0,1065353216, 4278190335;
+ }
+})");
+    ASSERT_TRUE(mesh.hasNormals);
+    ASSERT_TRUE(mesh.hasTexCoords);
+    ASSERT_TRUE(mesh.hasColors);
+    EXPECT_EQ(mesh.normals[2], 1.0f);
+    EXPECT_EQ(mesh.texCoords[1], 0.5f);
+    EXPECT_EQ(mesh.texCoords[2], 1.0f);
+    EXPECT_EQ(mesh.colors, (std::vector<std::uint32_t>{0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu}));
+
+    platform::XMesh broken;
+    std::string reason;
+    EXPECT_FALSE(test::Load("xof 0303txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; DeclData { 1; "
+                            "2;0;3;0;; 3; 0,0,0; } }",
+                            broken, reason));
+    EXPECT_NE(reason.find("DeclData holds 3 values, its 3 vertices need 9"), std::string::npos) << reason;
+}
+
+} // namespace
