@@ -22,6 +22,7 @@
 #include <imgui.h>
 
 #include <cfloat>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>

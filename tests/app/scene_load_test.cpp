@@ -2,7 +2,6 @@
 // loaded models and the book's current object stands in front, failed models are left out, long
 // chains stay within the table, arcballs survive reloads, and every material gets its effect, its
 // texture through the look-up rules and its recorded values. The device must end with nothing alive.
-#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/device_resources.h"
 #include "scene/shaded_mesh.h"
@@ -19,7 +18,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 #include <vector>
 

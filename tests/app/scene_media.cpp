@@ -3,7 +3,6 @@
 // with a message naming the file.
 #include "tests/app/scene_media.h"
 
-#include "book/book_grid.h"
 #include "book/book_store.h"
 
 #include <gtest/gtest.h>
