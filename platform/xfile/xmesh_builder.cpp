@@ -218,9 +218,9 @@ public:
                                 : Kind::Unreadable;
             }
         }
-        // Instances through references may repeat data, but never beyond a few times the file.
-        std::uint64_t budget = doc.slots.size();
-        budget_ = budget * 8 + 65536;
+        // Frames naming one mesh many times repeat its data: allowed up to sixteen times the file's
+        // values, or sixteen million values (a few hundred megabytes of mesh) for small files.
+        budget_ = std::max<std::uint64_t>(std::uint64_t{doc.slots.size()} * 16, std::uint64_t{1} << 24);
     }
 
     void Build()
