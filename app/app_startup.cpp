@@ -10,8 +10,10 @@
 
 #include "book/book_grid.h"
 #include "book/carousel.h"
+#include "book/default_paths.h"
 
 #include "platform/core/debug_output.h"
+#include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
 
 #include <algorithm>
@@ -47,12 +49,22 @@ void PrepareCamera()
 }
 
 // Opens the default book, or builds it where the carousel looked for it. False when neither works.
+// A first run finds no program folder: it gets the sample collection the default book points
+// into. An existing folder is never touched, so a user's own files and books stay as they are.
+void InstallSamplesOnFirstRun()
+{
+    std::string programFolder;
+    if (BookModelBaseFolder(programFolder) && platform::InstallSampleCollection(programFolder))
+        OutputDebugStringA(("Sample collection copied to " + programFolder + "\n").c_str());
+}
+
 bool OpenOrBuildDefaultBook()
 {
     if (g_pCarousel->OpenDefault())
         return true;
     const std::string path = g_pCarousel->m_strPath;
     OutputDebugStringA((path + "\n").c_str());
+    InstallSamplesOnFirstRun();
     if (g_pCarousel->BuildDefault(path))
         return true;
     OutputDebugStringA("New Tavrin Book Error!\n");
