@@ -120,9 +120,10 @@ HRESULT DXUTMainLoop(HACCEL accelerators = nullptr);
 // left at release, 6 create failed, 7 reset failed, 8 create callback failed, 9 reset callback
 // failed, 10 the reference device was used, 11 device removed.
 int DXUTGetExitCode();
-// Releases the device (lost and destroyed callbacks, leak check with exit code 5), the window and
-// SDL's video, and forgets every callback and setting except the exit code. The platform's entry
-// point calls it after wWinMain has returned; calling it twice does nothing more.
+// Releases the device (lost and destroyed callbacks, leak check with exit code 5) and the window,
+// and forgets every callback and setting except the exit code; SDL's video and the GL driver stay
+// for the life of the process. The platform's entry point calls it after wWinMain has returned
+// (platform::RunProgram); calling it twice does nothing more.
 void DXUTShutdown();
 
 // ---- Queries and actions ---------------------------------------------------------------------------
