@@ -288,22 +288,27 @@ TEST_F(SceneLoad, LoadingEndsARunningSpin)
     EXPECT_TRUE(D3DXMatrixIsIdentity(&g_mSpin));
 }
 
-TEST_F(SceneLoad, MaterialsWithoutEffectsShareTheSceneEffectWithTexturesOfTheirOwn)
+TEST_F(SceneLoad, MaterialsWithoutEffectsShareTheSceneEffectWithTexturesFoundByEachRule)
 {
     scenetest::WriteTexelTexture(media_.File("models/near.dds"), 0xFF00FF00u);
     scenetest::WriteTexelTexture((media_.ProgramFolder() / "far.dds").string(), 0xFFFF0000u);
     CubeModel model;
-    model.materials = {{"near.dds", "", ""}, {"far.dds", "", ""}, {"nowhere.dds", "", ""}, {"", "", ""}};
+    scenetest::WriteTexelTexture(media_.File("models/Hull.dds"), 0xFF0000FFu);
+    model.materials = {{"near.dds", "", ""}, {"far.dds", "", ""},     {"D:\\art\\Hull.dds", "", ""},
+                       {"NEAR.DDS", "", ""}, {"nowhere.dds", "", ""}, {"", "", ""}};
     const std::string path = Model("m.x", model);
     CreateDevice();
 
     CShadedMesh mesh;
     ASSERT_EQ(S_OK, mesh.Load(gl_.Device(), platform::Utf8ToWide(path).c_str()));
-    ASSERT_EQ(4u, mesh.nMaterials);
+    ASSERT_EQ(6u, mesh.nMaterials);
     IDirect3DTexture9* const expected[] = {CachedTexture(media_.File("models/near.dds")),
                                            CachedTexture((media_.ProgramFolder() / "far.dds").string()),
-                                           g_pWhiteTex, g_pWhiteTex};
-    for (DWORD i = 0; i < 4; ++i)
+                                           CachedTexture(media_.File("models/Hull.dds")),
+                                           CachedTexture(media_.File("models/near.dds")),
+                                           g_pWhiteTex,
+                                           g_pWhiteTex};
+    for (DWORD i = 0; i < 6; ++i)
     {
         SCOPED_TRACE(i);
         const MeshMaterial& record = mesh.pMaterialTable[i];
