@@ -32,7 +32,10 @@ vertex vsLit <<<
         worldPosition = world.xyz;
         // The normaliser scales uniformly, so the upper 3x3 turns normals correctly.
         worldNormal = inNormal * mat3(g_mWorld);
-        eyePosition = (vec4(0.0, 0.0, 0.0, 1.0) * inverse(g_mView)).xyz;
+        // The view turns by its upper 3x3 and then moves by its last row: the eye is where the
+        // view puts the origin, -(row 3) turned back by the transpose of the 3x3.
+        vec3 viewMove = vec3(g_mView[0][3], g_mView[1][3], g_mView[2][3]);
+        eyePosition = -(mat3(g_mView) * viewMove);
         texCoord = inTexCoord;
         gl_Position = world * g_mView * g_mProj;
     }
