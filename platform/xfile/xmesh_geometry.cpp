@@ -18,6 +18,7 @@ namespace
 {
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
+constexpr std::size_t kShortList = 32; // edges around a point scanned rather than searched
 
 std::uint32_t Bits(float f)
 {
@@ -213,12 +214,42 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
         }
     }
 
+    // Each point's edges are in corner order, as filled. Long lists (a fan's centre) are sorted by
+    // the point they run to, corner order kept among equals, so that lookups in them stay
+    // logarithmic; short ones are scanned.
     ParallelFor(vertices.count, 1u << 15,
                 [&](std::size_t firstPoint, std::size_t endPoint)
                 {
                     for (std::size_t a = firstPoint; a < endPoint; ++a)
-                        std::sort(edges.begin() + start[a], edges.begin() + start[a + 1]);
+                        if (start[a + 1] - start[a] > kShortList)
+                            std::sort(edges.begin() + start[a], edges.begin() + start[a + 1]);
                 });
+    // The edges of `from`'s list that run to `to`, in corner order: [first, first + count).
+    auto runTo = [&](std::uint32_t from, std::uint32_t to, const Edge*& first)
+    {
+        const Edge* begin = edges.data() + start[from];
+        const Edge* end = edges.data() + start[from + 1];
+        if (end - begin > static_cast<std::ptrdiff_t>(kShortList))
+        {
+            first = std::lower_bound(begin, end, Edge{to, 0});
+            const Edge* last = first;
+            while (last != end && last->to == to)
+                ++last;
+            return static_cast<std::size_t>(last - first);
+        }
+        first = begin;
+        std::size_t count = 0;
+        for (const Edge* e = begin; e != end; ++e)
+            count += e->to == to;
+        return count;
+    };
+    // The n-th edge of a run found by runTo.
+    auto nth = [&](const Edge* first, std::uint32_t to, std::size_t n)
+    {
+        for (;; ++first)
+            if (first->to == to && n-- == 0)
+                return first;
+    };
 
     // The k-th edge a->b pairs with the k-th edge b->a, which makes the pairing symmetric and lets
     // every point be handled on its own. An edge with no partner that way takes another face
@@ -226,8 +257,9 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
     ParallelFor(vertices.count, 1u << 15,
                 [&](std::size_t firstPoint, std::size_t endPoint)
                 {
-                    for (std::size_t a = firstPoint; a < endPoint; ++a)
+                    for (std::size_t p = firstPoint; p < endPoint; ++p)
                     {
+                        const auto a = static_cast<std::uint32_t>(p);
                         const Edge* begin = edges.data() + start[a];
                         const Edge* end = edges.data() + start[a + 1];
                         for (const Edge* e = begin; e != end; ++e)
@@ -236,16 +268,16 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
                             const std::uint32_t b = e->to;
                             if (b != a)
                             {
-                                const Edge* same = std::lower_bound(begin, e, Edge{b, 0});
-                                const auto rank = static_cast<std::size_t>(e - same);
-                                const Edge* backBegin = edges.data() + start[b];
-                                const Edge* backEnd = edges.data() + start[b + 1];
-                                const Edge* back = std::lower_bound(backBegin, backEnd,
-                                                                    Edge{static_cast<std::uint32_t>(a), 0});
-                                if (static_cast<std::size_t>(backEnd - back) > rank && back[rank].to == a)
-                                    neighbour = back[rank].corner / 3;
-                                for (const Edge* o = same; o != end && o->to == b && neighbour == kNone; ++o)
-                                    if (o->corner / 3 != e->corner / 3)
+                                const Edge* same = nullptr;
+                                runTo(a, b, same);
+                                std::size_t rank = 0;
+                                for (const Edge* o = same; o != e; ++o)
+                                    rank += o->to == b;
+                                const Edge* back = nullptr;
+                                if (runTo(b, a, back) > rank)
+                                    neighbour = nth(back, a, rank)->corner / 3;
+                                for (const Edge* o = same; o != end && neighbour == kNone; ++o)
+                                    if (o->to == b && o->corner / 3 != e->corner / 3)
                                         neighbour = o->corner / 3;
                             }
                             adjacency[e->corner] = neighbour;
