@@ -408,3 +408,36 @@ Mesh {
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(XMeshLoad, AdjacencyPairsEdgesAroundAWideFanAndAcrossFlippedFaces)
+{
+    // Forty triangles around one centre: more edges at one point than a short scan covers.
+    constexpr int kRim = 40;
+    std::string text = "Mesh {\n " + std::to_string(kRim + 1) + ";\n 0;0;0;";
+    for (int i = 0; i < kRim; ++i)
+        text +=
+            ", " + std::to_string(std::cos(0.157 * i)) + ";" + std::to_string(std::sin(0.157 * i)) + ";0;";
+    text += ";\n " + std::to_string(kRim) + ";\n";
+    for (int i = 0; i < kRim; ++i)
+        text += " 3;0," + std::to_string(1 + i) + "," + std::to_string(1 + (i + 1) % kRim) +
+                (i + 1 < kRim ? ";," : ";;");
+    text += "\n}";
+    const XMesh fan = test::LoadText(text);
+    ASSERT_EQ(fan.TriangleCount(), static_cast<std::uint32_t>(kRim));
+    for (std::uint32_t t = 0; t < kRim; ++t)
+    {
+        EXPECT_EQ(fan.adjacency[t * 3], (t + kRim - 1) % kRim) << t;
+        EXPECT_EQ(fan.adjacency[t * 3 + 1], kNone) << t;
+        EXPECT_EQ(fan.adjacency[t * 3 + 2], (t + 1) % kRim) << t;
+    }
+
+    // Two faces running the same way along their shared edge are still neighbours there.
+    const XMesh flipped = test::LoadText(R"(
+Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 0;-1;0;; 2; 3;0,1,2;, 3;0,1,3;; })");
+    EXPECT_EQ(flipped.adjacency, (std::vector<std::uint32_t>{1, kNone, kNone, 0, kNone, kNone}));
+}
+
+} // namespace
