@@ -10,7 +10,7 @@
 #include "platform/framework/imgui_layer.h"
 #include "platform/framework/menu_bar.h"
 #include "platform/framework/program_icon.h"
-#include "platform/framework/wide_text.h"
+#include "platform/core/text_conversion.h"
 #include "platform/framework/win_user.h"
 
 #include <epoxy/gl.h>
@@ -523,7 +523,7 @@ HRESULT DXUTCreateWindow(const WCHAR* title, HINSTANCE, HICON icon, HMENU menu, 
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
-    window->sdl = SDL_CreateWindow(platform::Utf8FromWide(window->title).c_str(), sdlX, sdlY,
+    window->sdl = SDL_CreateWindow(platform::WideToUtf8(window->title).c_str(), sdlX, sdlY,
                                    platform::kInitialClientWidth, platform::kInitialClientHeight + menuHeight,
                                    SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE |
                                        SDL_WINDOW_ALLOW_HIGHDPI);

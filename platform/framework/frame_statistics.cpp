@@ -2,7 +2,7 @@
 // buffer's size, format and vsync state, and the device's type, vertex processing and renderer.
 // The texts are rebuilt when asked for; with the nostats flag they stay empty.
 #include "platform/framework/framework_state.h"
-#include "platform/framework/wide_text.h"
+#include "platform/core/text_conversion.h"
 
 #include <epoxy/gl.h>
 
@@ -58,7 +58,7 @@ void UpdateDeviceStatistics()
     FrameStatistics& statistics = state.statistics;
     const GLubyte* renderer = glGetString(GL_RENDERER);
     statistics.renderer =
-        renderer ? WideFromUtf8(reinterpret_cast<const char*>(renderer)) : u"unknown renderer";
+        renderer ? Utf8ToWide(reinterpret_cast<const char*>(renderer)) : u"unknown renderer";
     const DXUTD3D9DeviceSettings& settings = state.settings.d3d9;
     std::u16string text = settings.DeviceType == D3DDEVTYPE_REF ? u"REF" : u"HAL";
     if (settings.BehaviorFlags & D3DCREATE_HARDWARE_VERTEXPROCESSING)
@@ -91,7 +91,7 @@ LPCWSTR DXUTGetFrameStats(bool includeFPS)
         std::snprintf(buffer, sizeof buffer, "%ux%u %s, vsync %s", state.backBuffer.Width,
                       state.backBuffer.Height, platform::FormatName(state.backBuffer.Format),
                       vsync ? "on" : "off");
-    statistics.frameText = platform::WideFromUtf8(buffer);
+    statistics.frameText = platform::Utf8ToWide(buffer);
     return statistics.frameText.c_str();
 }
 

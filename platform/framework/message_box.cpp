@@ -3,7 +3,7 @@
 // to the standard error stream so that no report is lost, and the answer is 0.
 #include "platform/framework/message_box.h"
 
-#include "platform/framework/wide_text.h"
+#include "platform/core/text_conversion.h"
 #include "platform/framework/win_user.h"
 #include "platform/framework/window_registry.h"
 
@@ -99,8 +99,8 @@ int ShowWithSdl(const MessageBoxRequest& request)
             flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
         buttons.push_back({flags, specs[i].id, specs[i].label});
     }
-    const std::string text = Utf8FromWide(request.text);
-    const std::string caption = Utf8FromWide(request.caption);
+    const std::string text = WideToUtf8(request.text);
+    const std::string caption = WideToUtf8(request.caption);
     SDL_Window* owner = IsLiveWindow(request.owner) ? request.owner->sdl : nullptr;
     const SDL_MessageBoxData data{IconFlag(request.type) | SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT,
                                   owner,

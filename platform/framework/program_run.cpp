@@ -4,7 +4,7 @@
 
 #include "platform/framework/app_framework.h"
 #include "platform/framework/command_line.h"
-#include "platform/framework/wide_text.h"
+#include "platform/core/text_conversion.h"
 #include "platform/framework/win_user.h"
 
 #include <string>
@@ -19,7 +19,7 @@ std::u16string JoinArguments(int argc, char** argv)
     std::u16string line;
     for (int i = 1; i < argc; ++i)
     {
-        const std::u16string argument = WideFromUtf8(argv[i] ? argv[i] : "");
+        const std::u16string argument = Utf8ToWide(argv[i] ? argv[i] : "");
         if (!line.empty())
             line += u' ';
         if (argument.find(u' ') != std::u16string::npos)

@@ -1,7 +1,7 @@
 // This file contains the system queries: screen metrics from SDL's displays, the program's module
 // handle and the executable's path from /proc/self/exe. Each query answers 0 or none when the
 // system cannot tell, and none changes any state.
-#include "platform/framework/wide_text.h"
+#include "platform/core/text_conversion.h"
 #include "platform/framework/win_user.h"
 
 #include <SDL.h>
@@ -91,7 +91,7 @@ DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size)
         fileName[0] = 0;
         return 0;
     }
-    const std::u16string wide = platform::WideFromUtf8(path.string());
+    const std::u16string wide = platform::Utf8ToWide(path.string());
     if (wide.size() < size)
     {
         std::copy(wide.begin(), wide.end(), fileName);
