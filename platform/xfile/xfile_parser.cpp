@@ -633,6 +633,15 @@ public:
         }
     }
 
+    // An integer member written as a float keeps its whole part; a value no 32-bit member can
+    // hold is an error, since converting it would be undefined.
+    std::uint32_t IntegerFromFloat(float value) const
+    {
+        if (!(value > -2147483649.0f && value < 4294967296.0f))
+            Error("integer member out of range");
+        return static_cast<std::uint32_t>(static_cast<std::int64_t>(value));
+    }
+
     void ReadIntegers(std::uint32_t* out, std::size_t count)
     {
         while (count > 0)
@@ -642,7 +651,7 @@ public:
             const std::size_t n = std::min<std::size_t>(count, listLeft_);
             if (listIsFloat_)
                 for (std::size_t i = 0; i < n; ++i)
-                    out[i] = static_cast<std::uint32_t>(static_cast<std::int64_t>(ListFloat(i)));
+                    out[i] = IntegerFromFloat(ListFloat(i));
             else
                 std::memcpy(out, list_, n * 4);
             Consume(n);

@@ -171,4 +171,13 @@ TEST(BrokenFiles, ByteFlipsThroughTheBinaryCubeNeverCrash)
         }
 }
 
+// The fuzzer's find: a binary file that gives an integer member as a float far outside 32 bits.
+TEST(BrokenFiles, AnIntegerMemberWrittenAsAHugeFloatIsRefused)
+{
+    platform::XMesh mesh;
+    std::string reason;
+    EXPECT_FALSE(platform::LoadXMeshFile(test::DataPath("fuzz_float_integer.x"), mesh, reason));
+    EXPECT_NE(reason.find("integer member out of range"), std::string::npos) << reason;
+}
+
 } // namespace
