@@ -44,7 +44,10 @@ run_fuzzers() {
         work=$(mktemp -d)
         echo "== fuzzing $name for ${seconds}s"
         if [ -d "$corpus" ]; then cp -r "$corpus"/. "$work"/; fi
-        "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 "$work" 2>&1 | tail -n 5
+        # A crash leaves its input in build-fuzz/artifacts, to be turned into a test.
+        mkdir -p "$dir/artifacts"
+        "$fuzzer" -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+            -artifact_prefix="$dir/artifacts/$name-" "$work" 2>&1 | tail -n 5
         rm -rf "$work"
     done
 }
