@@ -29,12 +29,21 @@ std::uint32_t Bits(float f)
     return b;
 }
 
+std::uint64_t Mix(std::uint64_t z)
+{
+    z ^= z >> 30;
+    z *= 0xBF58476D1CE4E5B9ull;
+    z ^= z >> 27;
+    z *= 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// Every bit of the three coordinates reaches every bit of the hash, so grids of round numbers
+// spread over the table as well as scanned data does.
 std::uint64_t HashPosition(const float* p)
 {
-    std::uint64_t h = Bits(p[0]) * 0x9E3779B97F4A7C15ull;
-    h ^= (h >> 29) ^ (Bits(p[1]) * 0xBF58476D1CE4E5B9ull);
-    h ^= (h >> 31) ^ (Bits(p[2]) * 0x94D049BB133111EBull);
-    return h ^ (h >> 32);
+    const std::uint64_t xy = Bits(p[0]) | (std::uint64_t{Bits(p[1])} << 32);
+    return Mix(xy ^ Mix(Bits(p[2]) + 0x9E3779B97F4A7C15ull));
 }
 
 bool SamePosition(const float* a, const float* b)
@@ -112,60 +121,82 @@ void Normalize(float* v)
 
 std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
 {
-    std::vector<std::uint32_t> reps(vertices.count);
-    std::vector<std::uint64_t> hashes(vertices.count);
-    ParallelFor(vertices.count, 1u << 16,
+    const std::uint32_t count = vertices.count;
+    std::vector<std::uint32_t> reps(count);
+    std::vector<std::uint64_t> hashes(count);
+    ParallelFor(count, 1u << 16,
                 [&](std::size_t begin, std::size_t end)
                 {
                     for (std::size_t v = begin; v < end; ++v)
                         hashes[v] = HashPosition(vertices.At(static_cast<std::uint32_t>(v)));
                 });
-    // Each worker welds the vertices whose hash falls in its share, in a table of its own; every
-    // worker walks the vertices in order, so the lowest index of a position is always its first.
-    const unsigned shares = WorkerCount(vertices.count, 1u << 17);
+
+    // The vertices sorted stably into 256 buckets by the top byte of their hash: equal positions
+    // share a bucket, each bucket is welded in a table small enough to stay in cache, and the
+    // lowest index of a position is met first.
+    constexpr std::size_t kBuckets = 256;
+    std::vector<std::uint32_t> bucketStart(kBuckets + 1, 0);
+    for (std::uint32_t v = 0; v < count; ++v)
+        ++bucketStart[(hashes[v] >> 56) + 1];
+    std::size_t largest = 0;
+    for (std::size_t b = 0; b < kBuckets; ++b)
+    {
+        largest = std::max<std::size_t>(largest, bucketStart[b + 1]);
+        bucketStart[b + 1] += bucketStart[b];
+    }
+    std::vector<std::uint32_t> order(count);
+    {
+        std::vector<std::uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
+        for (std::uint32_t v = 0; v < count; ++v)
+            order[fill[hashes[v] >> 56]++] = v;
+    }
+
+    // Tables are made here, one per worker: a worker thread must not fail. Each slot holds a vertex
+    // and the upper half of its hash, so most probes load no position.
     std::size_t size = 16;
-    while (size < std::size_t{vertices.count} * 2 / shares)
+    while (size < largest * 2)
         size *= 2;
-    // Each slot holds a vertex and the upper half of its hash, so most probes load no position. The
-    // tables are made here: a worker thread must not fail.
     constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
-    std::vector<std::vector<std::uint64_t>> tables(shares, std::vector<std::uint64_t>(size, kEmpty));
-    ParallelFor(shares, 1,
-                [&](std::size_t firstShare, std::size_t endShare)
+    const unsigned workers = WorkerCount(count, 1u << 16);
+    std::vector<std::vector<std::uint64_t>> tables(workers, std::vector<std::uint64_t>(size, kEmpty));
+    ParallelFor(
+        kBuckets, kBuckets / workers + 1,
+        [&](std::size_t firstBucket, std::size_t endBucket)
+        {
+            std::vector<std::uint64_t>& table = tables[firstBucket * workers / kBuckets];
+            for (std::size_t b = firstBucket; b < endBucket; ++b)
+            {
+                const std::uint32_t begin = bucketStart[b], end = bucketStart[b + 1];
+                std::size_t used = 16;
+                while (used < std::size_t{end - begin} * 2)
+                    used *= 2;
+                std::fill(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(used), kEmpty);
+                const std::size_t mask = used - 1;
+                for (std::uint32_t i = begin; i < end; ++i)
                 {
-                    for (std::size_t share = firstShare; share < endShare; ++share)
+                    const std::uint32_t v = order[i];
+                    const std::uint64_t hash = hashes[v];
+                    const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
+                    const float* p = vertices.At(v);
+                    for (std::size_t slot = static_cast<std::size_t>(hash) & mask;; slot = (slot + 1) & mask)
                     {
-                        std::vector<std::uint64_t>& table = tables[share];
-                        const std::size_t mask = size - 1;
-                        for (std::uint32_t v = 0; v < vertices.count; ++v)
+                        const std::uint64_t entry = table[slot];
+                        if (entry == kEmpty)
                         {
-                            const std::uint64_t hash = hashes[v];
-                            if ((hash >> 56) % shares != share)
-                                continue;
-                            const float* p = vertices.At(v);
-                            const std::uint64_t tag = hash & 0xFFFFFFFF00000000ull;
-                            std::size_t slot = static_cast<std::size_t>(hash) & mask;
-                            for (;;)
-                            {
-                                const std::uint64_t entry = table[slot];
-                                if (entry == kEmpty)
-                                {
-                                    table[slot] = tag | v;
-                                    reps[v] = v;
-                                    break;
-                                }
-                                const auto other = static_cast<std::uint32_t>(entry);
-                                if ((entry & 0xFFFFFFFF00000000ull) == tag &&
-                                    SamePosition(vertices.At(other), p))
-                                {
-                                    reps[v] = other;
-                                    break;
-                                }
-                                slot = (slot + 1) & mask;
-                            }
+                            table[slot] = tag | v;
+                            reps[v] = v;
+                            break;
+                        }
+                        const auto other = static_cast<std::uint32_t>(entry);
+                        if ((entry & 0xFFFFFFFF00000000ull) == tag && SamePosition(vertices.At(other), p))
+                        {
+                            reps[v] = other;
+                            break;
                         }
                     }
-                });
+                }
+            }
+        });
     return reps;
 }
 
