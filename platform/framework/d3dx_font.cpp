@@ -392,6 +392,29 @@ INT FontLineHeight(ID3DXFont* font)
     return font && SUCCEEDED(font->GetDescW(&desc)) ? desc.Height : 0;
 }
 
+D3DXFONT_DESCW MakeFontDesc(INT height, UINT width, UINT weight, UINT mipLevels, BOOL italic, DWORD charSet,
+                            DWORD outputPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName)
+{
+    D3DXFONT_DESCW desc{};
+    desc.Height = height;
+    desc.Width = width;
+    desc.Weight = weight;
+    desc.MipLevels = mipLevels;
+    desc.Italic = italic;
+    desc.CharSet = static_cast<BYTE>(charSet);
+    desc.OutputPrecision = static_cast<BYTE>(outputPrecision);
+    desc.Quality = static_cast<BYTE>(quality);
+    desc.PitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (faceName)
+    {
+        std::size_t i = 0;
+        for (; i + 1 < LF_FACESIZE && faceName[i]; ++i)
+            desc.FaceName[i] = faceName[i];
+        desc.FaceName[i] = 0;
+    }
+    return desc;
+}
+
 } // namespace platform
 
 HRESULT D3DXCreateFontIndirectW(IDirect3DDevice9* device, const D3DXFONT_DESCW* desc, ID3DXFont** font)
@@ -418,23 +441,8 @@ HRESULT D3DXCreateFontW(IDirect3DDevice9* device, INT height, UINT width, UINT w
                         BOOL italic, DWORD charSet, DWORD outputPrecision, DWORD quality,
                         DWORD pitchAndFamily, LPCWSTR faceName, ID3DXFont** font)
 {
-    D3DXFONT_DESCW desc;
-    desc.Height = height;
-    desc.Width = width;
-    desc.Weight = weight;
-    desc.MipLevels = mipLevels;
-    desc.Italic = italic;
-    desc.CharSet = static_cast<BYTE>(charSet);
-    desc.OutputPrecision = static_cast<BYTE>(outputPrecision);
-    desc.Quality = static_cast<BYTE>(quality);
-    desc.PitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-    if (faceName)
-    {
-        std::size_t i = 0;
-        for (; i + 1 < LF_FACESIZE && faceName[i]; ++i)
-            desc.FaceName[i] = faceName[i];
-        desc.FaceName[i] = 0;
-    }
+    const D3DXFONT_DESCW desc = platform::MakeFontDesc(height, width, weight, mipLevels, italic, charSet,
+                                                       outputPrecision, quality, pitchAndFamily, faceName);
     return D3DXCreateFontIndirectW(device, &desc, font);
 }
 

@@ -136,4 +136,9 @@ FontFace MatchFontFace(const D3DXFONT_DESCW& desc);
 // The cell height in pixels of a font (its line spacing).
 INT FontLineHeight(ID3DXFont* font);
 
+// A font description from its fields, as the field-by-field creation calls take them (a longer
+// face name is cut; no face name leaves it empty).
+D3DXFONT_DESCW MakeFontDesc(INT height, UINT width, UINT weight, UINT mipLevels, BOOL italic, DWORD charSet,
+                            DWORD outputPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName);
+
 } // namespace platform

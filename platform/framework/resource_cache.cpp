@@ -115,23 +115,8 @@ HRESULT CDXUTResourceCache::CreateFont(LPDIRECT3DDEVICE9 device, INT height, UIN
                                        DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName,
                                        LPD3DXFONT* font)
 {
-    D3DXFONT_DESCW desc;
-    desc.Height = height;
-    desc.Width = width;
-    desc.Weight = weight;
-    desc.MipLevels = mipLevels;
-    desc.Italic = italic;
-    desc.CharSet = static_cast<BYTE>(charSet);
-    desc.OutputPrecision = static_cast<BYTE>(outputPrecision);
-    desc.Quality = static_cast<BYTE>(quality);
-    desc.PitchAndFamily = static_cast<BYTE>(pitchAndFamily);
-    if (faceName)
-    {
-        UINT i = 0;
-        for (; i + 1 < LF_FACESIZE && faceName[i]; ++i)
-            desc.FaceName[i] = faceName[i];
-        desc.FaceName[i] = 0;
-    }
+    const D3DXFONT_DESCW desc = platform::MakeFontDesc(height, width, weight, mipLevels, italic, charSet,
+                                                       outputPrecision, quality, pitchAndFamily, faceName);
     return CreateFontIndirect(device, &desc, font);
 }
 
