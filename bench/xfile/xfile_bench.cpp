@@ -36,11 +36,11 @@ std::string g_textPath, g_binaryPath;
 // Loads `path` with the named loader; returns its triangle count, 0 on failure.
 std::size_t LoadWith(const std::string& loader, const std::string& path)
 {
-    if (loader == "ours")
+    if (loader == "ours" || loader == "ours-no-adjacency")
     {
         platform::XMesh mesh;
         std::string reason;
-        if (!platform::LoadXMeshFile(path, mesh, reason))
+        if (!platform::LoadXMeshFile(path, mesh, reason, nullptr, loader == "ours"))
         {
             std::fprintf(stderr, "load failed: %s\n", reason.c_str());
             return 0;
@@ -162,7 +162,9 @@ int main(int argc, char** argv)
         !WriteFile(g_binaryPath, bench::GenerateGridBinary(kGridSide)))
         return 1;
 
-    std::vector<std::string> loaders{"ours"};
+    // "ours" is the load as the program asks for it, adjacency included; the other row shows what
+    // the adjacency costs, since Assimp makes none.
+    std::vector<std::string> loaders{"ours", "ours-no-adjacency"};
 #ifdef VIVERUZI_HAVE_ASSIMP
     loaders.push_back("assimp");
 #endif
@@ -187,23 +189,24 @@ int main(int argc, char** argv)
         {
             const std::string& path = std::strcmp(encoding, "text") == 0 ? g_textPath : g_binaryPath;
             peak[std::string(encoding) + "/" + loader] = PeakMemory("/proc/self/exe", loader, path);
-            std::printf("  %-7s %-7s %ld\n", encoding, loader.c_str(),
+            std::printf("  %-7s %-18s %ld\n", encoding, loader.c_str(),
                         peak[std::string(encoding) + "/" + loader]);
         }
 #ifdef VIVERUZI_HAVE_ASSIMP
     std::printf("\nratios (Assimp / ours; targets: speed >= 3 text, >= 5 binary; memory >= 2):\n");
-    for (const char* encoding : {"text", "binary"})
-    {
-        const std::string e = encoding;
-        const double ours = reporter.seconds["Load/" + e + "/ours"];
-        const double theirs = reporter.seconds["Load/" + e + "/assimp"];
-        const double ourCpu = reporter.cpuSeconds["Load/" + e + "/ours"];
-        const double theirCpu = reporter.cpuSeconds["Load/" + e + "/assimp"];
-        const long ourPeak = peak[e + "/ours"], theirPeak = peak[e + "/assimp"];
-        std::printf("  %-7s speed %.2fx (processor time %.2fx)  memory %.2fx\n", encoding,
-                    ours > 0 ? theirs / ours : 0.0, ourCpu > 0 ? theirCpu / ourCpu : 0.0,
-                    ourPeak > 0 ? static_cast<double>(theirPeak) / static_cast<double>(ourPeak) : 0.0);
-    }
+    for (const char* mine : {"ours", "ours-no-adjacency"})
+        for (const char* encoding : {"text", "binary"})
+        {
+            const std::string e = encoding, m = mine;
+            const double ours = reporter.seconds["Load/" + e + "/" + m];
+            const double theirs = reporter.seconds["Load/" + e + "/assimp"];
+            const double ourCpu = reporter.cpuSeconds["Load/" + e + "/" + m];
+            const double theirCpu = reporter.cpuSeconds["Load/" + e + "/assimp"];
+            const long ourPeak = peak[e + "/" + m], theirPeak = peak[e + "/assimp"];
+            std::printf("  %-18s %-7s speed %.2fx (processor time %.2fx)  memory %.2fx\n", mine, encoding,
+                        ours > 0 ? theirs / ours : 0.0, ourCpu > 0 ? theirCpu / ourCpu : 0.0,
+                        ourPeak > 0 ? static_cast<double>(theirPeak) / static_cast<double>(ourPeak) : 0.0);
+        }
 #endif
     std::remove(g_textPath.c_str());
     std::remove(g_binaryPath.c_str());

@@ -628,7 +628,7 @@ HRESULT Load(const std::string& path, DWORD options, IDirect3DDevice9* device, L
 {
     XMesh cpu;
     XLoadFailure failure = XLoadFailure::None;
-    if (!LoadXMeshFile(path, cpu, reason, &failure))
+    if (!LoadXMeshFile(path, cpu, reason, &failure, adjacency != nullptr))
         return FailureCode(failure);
 
     MeshData data;

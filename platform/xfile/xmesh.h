@@ -81,10 +81,11 @@ enum class XLoadFailure : std::uint8_t
     OutOfMemory, // a mesh too large for the memory at hand
 };
 
-// Reads the file at `path` (UTF-8, '/' or '\' separators) and loads it as LoadXMesh does. A file
+// Reads the file at `path` (UTF-8, '/' or '\' separators) and loads it as LoadXMesh does; without
+// `withAdjacency` the adjacency is left empty (callers that do not use it save its time). A file
 // that cannot be opened or read gives false with a reason naming the path; `failure`, when given,
 // tells which kind of failure it was.
-bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason,
-                   XLoadFailure* failure = nullptr);
+bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure = nullptr,
+                   bool withAdjacency = true);
 
 } // namespace platform

@@ -886,8 +886,8 @@ private:
 };
 
 // Orders the faces by material, keeping file order within each, so every subset is one range, then
-// finds each face's neighbours. Needs nothing of the document, which may be gone.
-void OrderAndConnect(XMesh& mesh)
+// finds each face's neighbours when asked. Needs nothing of the document, which may be gone.
+void OrderAndConnect(XMesh& mesh, bool withAdjacency)
 {
     // Faces ordered by material, keeping file order within each, so every subset is one range.
     const std::size_t materialCount = mesh.materials.size();
@@ -912,6 +912,8 @@ void OrderAndConnect(XMesh& mesh)
         std::sort(mesh.attributes.begin(), mesh.attributes.end());
     }
 
+    if (!withAdjacency)
+        return;
     ReserveHuge(mesh.adjacency, mesh.indices.size());
     mesh.adjacency.resize(mesh.indices.size());
     const PositionView view{reinterpret_cast<const unsigned char*>(mesh.positions.data()), 12,
@@ -956,7 +958,8 @@ template <class Step> bool Guarded(XMesh& mesh, std::string& reason, Step step)
 // the faces: the source, the parsed values and the working arrays of adjacency are never all held
 // at once.
 template <class SourceDone>
-bool LoadFromBytes(std::span<const char> bytes, XMesh& mesh, std::string& reason, SourceDone sourceDone)
+bool LoadFromBytes(std::span<const char> bytes, XMesh& mesh, std::string& reason, SourceDone sourceDone,
+                   bool withAdjacency)
 {
     mesh = XMesh{};
     XDocument document;
@@ -965,7 +968,7 @@ bool LoadFromBytes(std::span<const char> bytes, XMesh& mesh, std::string& reason
     if (!parsed || !Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); }))
         return false;
     document = XDocument{};
-    return Guarded(mesh, reason, [&] { OrderAndConnect(mesh); });
+    return Guarded(mesh, reason, [&] { OrderAndConnect(mesh, withAdjacency); });
 }
 
 } // namespace
@@ -974,15 +977,17 @@ bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason)
 {
     mesh = XMesh{};
     return Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); }) &&
-           Guarded(mesh, reason, [&] { OrderAndConnect(mesh); });
+           Guarded(mesh, reason, [&] { OrderAndConnect(mesh, true); });
 }
 
 bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)
 {
-    return LoadFromBytes(bytes, mesh, reason, [] {});
+    return LoadFromBytes(
+        bytes, mesh, reason, [] {}, true);
 }
 
-bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure)
+bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure,
+                   bool withAdjacency)
 {
     mesh = XMesh{};
     XLoadFailure kind = XLoadFailure::None;
@@ -1021,8 +1026,9 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XL
         {
             ::madvise(mapped, size, MADV_SEQUENTIAL);
             // The mapping goes as soon as the file is parsed, before the mesh is built.
-            if (!LoadFromBytes(std::span<const char>(static_cast<const char*>(mapped), size), mesh, reason,
-                               [&] { ::munmap(mapped, size); }))
+            if (!LoadFromBytes(
+                    std::span<const char>(static_cast<const char*>(mapped), size), mesh, reason,
+                    [&] { ::munmap(mapped, size); }, withAdjacency))
                 kind = reason == "out of memory" ? XLoadFailure::OutOfMemory : XLoadFailure::Invalid;
         }
     }

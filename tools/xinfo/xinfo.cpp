@@ -119,7 +119,7 @@ int main(int argc, char** argv)
             continue;
         platform::XMesh mesh;
         std::string reason;
-        if (!platform::LoadXMeshFile(argv[i], mesh, reason))
+        if (!platform::LoadXMeshFile(argv[i], mesh, reason, nullptr, false))
         {
             std::printf("error: %s\n", reason.c_str());
             ++failures;
