@@ -255,31 +255,21 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
                         if (start[a + 1] - start[a] > kShortList)
                             std::sort(edges.begin() + start[a], edges.begin() + start[a + 1]);
                 });
-    // The edges of `from`'s list that run to `to`, in corner order: [first, first + count).
-    auto runTo = [&](std::uint32_t from, std::uint32_t to, const Edge*& first)
+    // The n-th edge of `from`'s list that runs to `to` (lists are in corner order among equals),
+    // or none.
+    auto nthTo = [&](std::uint32_t from, std::uint32_t to, std::size_t n) -> const Edge*
     {
-        const Edge* begin = edges.data() + start[from];
+        const Edge* e = edges.data() + start[from];
         const Edge* end = edges.data() + start[from + 1];
-        if (end - begin > static_cast<std::ptrdiff_t>(kShortList))
+        if (end - e > static_cast<std::ptrdiff_t>(kShortList))
         {
-            first = std::lower_bound(begin, end, Edge{to, 0});
-            const Edge* last = first;
-            while (last != end && last->to == to)
-                ++last;
-            return static_cast<std::size_t>(last - first);
+            e = std::lower_bound(e, end, Edge{to, 0});
+            return static_cast<std::size_t>(end - e) > n && e[n].to == to ? e + n : nullptr;
         }
-        first = begin;
-        std::size_t count = 0;
-        for (const Edge* e = begin; e != end; ++e)
-            count += e->to == to;
-        return count;
-    };
-    // The n-th edge of a run found by runTo.
-    auto nth = [&](const Edge* first, std::uint32_t to, std::size_t n)
-    {
-        for (;; ++first)
-            if (first->to == to && n-- == 0)
-                return first;
+        for (; e != end; ++e)
+            if (e->to == to && n-- == 0)
+                return e;
+        return nullptr;
     };
 
     // The k-th edge a->b pairs with the k-th edge b->a, which makes the pairing symmetric and lets
@@ -293,20 +283,19 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
                         const auto a = static_cast<std::uint32_t>(p);
                         const Edge* begin = edges.data() + start[a];
                         const Edge* end = edges.data() + start[a + 1];
+                        const bool sorted = end - begin > static_cast<std::ptrdiff_t>(kShortList);
                         for (const Edge* e = begin; e != end; ++e)
                         {
                             std::uint32_t neighbour = kNone;
                             const std::uint32_t b = e->to;
                             if (b != a)
                             {
-                                const Edge* same = nullptr;
-                                runTo(a, b, same);
+                                const Edge* same = sorted ? std::lower_bound(begin, e, Edge{b, 0}) : begin;
                                 std::size_t rank = 0;
                                 for (const Edge* o = same; o != e; ++o)
                                     rank += o->to == b;
-                                const Edge* back = nullptr;
-                                if (runTo(b, a, back) > rank)
-                                    neighbour = nth(back, a, rank)->corner / 3;
+                                if (const Edge* back = nthTo(b, a, rank))
+                                    neighbour = back->corner / 3;
                                 for (const Edge* o = same; o != end && neighbour == kNone; ++o)
                                     if (o->to == b && o->corner / 3 != e->corner / 3)
                                         neighbour = o->corner / 3;
