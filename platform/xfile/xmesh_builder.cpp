@@ -887,7 +887,7 @@ private:
 
 // Orders the faces by material, keeping file order within each, so every subset is one range, then
 // finds each face's neighbours when asked. Needs nothing of the document, which may be gone.
-void OrderAndConnect(XMesh& mesh, bool withAdjacency)
+void OrderAndConnect(XMesh& mesh, bool withAdjacency, Workspace& workspace)
 {
     // Faces ordered by material, keeping file order within each, so every subset is one range.
     const std::size_t materialCount = mesh.materials.size();
@@ -918,7 +918,7 @@ void OrderAndConnect(XMesh& mesh, bool withAdjacency)
     mesh.adjacency.resize(mesh.indices.size());
     const PositionView view{reinterpret_cast<const unsigned char*>(mesh.positions.data()), 12,
                             mesh.VertexCount()};
-    ComputeAdjacency(view, mesh.indices.data(), triangles, mesh.adjacency.data());
+    ComputeAdjacency(view, mesh.indices.data(), triangles, mesh.adjacency.data(), &workspace);
 }
 
 } // namespace
@@ -967,8 +967,10 @@ bool LoadFromBytes(std::span<const char> bytes, XMesh& mesh, std::string& reason
     sourceDone();
     if (!parsed || !Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); }))
         return false;
+    // The parsed values are paged in and no longer needed: adjacency works in their memory.
+    Workspace workspace(std::move(document.slots));
     document = XDocument{};
-    return Guarded(mesh, reason, [&] { OrderAndConnect(mesh, withAdjacency); });
+    return Guarded(mesh, reason, [&] { OrderAndConnect(mesh, withAdjacency, workspace); });
 }
 
 } // namespace
@@ -977,7 +979,12 @@ bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason)
 {
     mesh = XMesh{};
     return Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); }) &&
-           Guarded(mesh, reason, [&] { OrderAndConnect(mesh, true); });
+           Guarded(mesh, reason,
+                   [&]
+                   {
+                       Workspace workspace;
+                       OrderAndConnect(mesh, true, workspace);
+                   });
 }
 
 bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)

@@ -119,11 +119,15 @@ void Normalize(float* v)
 
 } // namespace
 
-std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
+namespace
+{
+
+// PointRepresentatives, with its working arrays and its result taken from `workspace`.
+std::uint32_t* WeldPositions(const PositionView& vertices, Workspace& workspace)
 {
     const std::uint32_t count = vertices.count;
-    std::vector<std::uint32_t> reps(count);
-    std::vector<std::uint64_t> hashes(count);
+    std::uint32_t* reps = workspace.Take<std::uint32_t>(count);
+    std::uint64_t* hashes = workspace.Take<std::uint64_t>(count);
     ParallelFor(count, 1u << 16,
                 [&](std::size_t begin, std::size_t end)
                 {
@@ -144,7 +148,7 @@ std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
         largest = std::max<std::size_t>(largest, bucketStart[b + 1]);
         bucketStart[b + 1] += bucketStart[b];
     }
-    std::vector<std::uint32_t> order(count);
+    std::uint32_t* order = workspace.Take<std::uint32_t>(count);
     {
         std::vector<std::uint32_t> fill(bucketStart.begin(), bucketStart.end() - 1);
         for (std::uint32_t v = 0; v < count; ++v)
@@ -152,25 +156,26 @@ std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
     }
 
     // Tables are made here, one per worker: a worker thread must not fail. Each slot holds a vertex
-    // and the upper half of its hash, so most probes load no position.
+    // and the upper half of its hash, so most probes load no position; each bucket clears the part
+    // of its table it uses.
     std::size_t size = 16;
     while (size < largest * 2)
         size *= 2;
     constexpr std::uint64_t kEmpty = ~std::uint64_t{0};
     const unsigned workers = WorkerCount(count, 1u << 16);
-    std::vector<std::vector<std::uint64_t>> tables(workers, std::vector<std::uint64_t>(size, kEmpty));
+    std::uint64_t* tables = workspace.Take<std::uint64_t>(std::size_t{workers} * size);
     ParallelFor(
         kBuckets, kBuckets / workers + 1,
         [&](std::size_t firstBucket, std::size_t endBucket)
         {
-            std::vector<std::uint64_t>& table = tables[firstBucket * workers / kBuckets];
+            std::uint64_t* table = tables + firstBucket * workers / kBuckets * size;
             for (std::size_t b = firstBucket; b < endBucket; ++b)
             {
                 const std::uint32_t begin = bucketStart[b], end = bucketStart[b + 1];
                 std::size_t used = 16;
                 while (used < std::size_t{end - begin} * 2)
                     used *= 2;
-                std::fill(table.begin(), table.begin() + static_cast<std::ptrdiff_t>(used), kEmpty);
+                std::fill(table, table + used, kEmpty);
                 const std::size_t mask = used - 1;
                 for (std::uint32_t i = begin; i < end; ++i)
                 {
@@ -200,15 +205,24 @@ std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
     return reps;
 }
 
-void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
-                      std::uint32_t* adjacency)
+} // namespace
+
+std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices)
 {
+    Workspace workspace;
+    const std::uint32_t* reps = WeldPositions(vertices, workspace);
+    return std::vector<std::uint32_t>(reps, reps + vertices.count);
+}
+
+void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
+                      std::uint32_t* adjacency, Workspace* given)
+{
+    Workspace local;
+    Workspace& workspace = given ? *given : local;
     const std::size_t corners = std::size_t{triangles} * 3;
-    std::vector<std::uint32_t> point; // the welded point at each corner
-    ReserveHuge(point, corners);
-    point.resize(corners);
+    std::uint32_t* point = workspace.Take<std::uint32_t>(corners); // the welded point at each corner
     {
-        const std::vector<std::uint32_t> reps = PointRepresentatives(vertices);
+        const std::uint32_t* reps = WeldPositions(vertices, workspace);
         ParallelFor(corners, 1u << 18,
                     [&](std::size_t begin, std::size_t end)
                     {
@@ -228,16 +242,16 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
             return to != other.to ? to < other.to : corner < other.corner;
         }
     };
-    std::vector<std::uint32_t> start(std::size_t{vertices.count} + 1, 0);
+    std::uint32_t* start = workspace.Take<std::uint32_t>(std::size_t{vertices.count} + 1);
+    std::fill(start, start + vertices.count + 1, 0u);
     for (std::size_t c = 0; c < corners; ++c)
         ++start[point[c] + 1];
     for (std::size_t v = 0; v < vertices.count; ++v)
         start[v + 1] += start[v];
-    std::vector<Edge> edges;
-    ReserveHuge(edges, corners);
-    edges.resize(corners);
+    Edge* edges = workspace.Take<Edge>(corners);
     {
-        std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+        std::uint32_t* fill = workspace.Take<std::uint32_t>(vertices.count);
+        std::copy(start, start + vertices.count, fill);
         for (std::size_t c = 0; c < corners; ++c)
         {
             const std::size_t next = c % 3 == 2 ? c - 2 : c + 1;
@@ -253,14 +267,14 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
                 {
                     for (std::size_t a = firstPoint; a < endPoint; ++a)
                         if (start[a + 1] - start[a] > kShortList)
-                            std::sort(edges.begin() + start[a], edges.begin() + start[a + 1]);
+                            std::sort(edges + start[a], edges + start[a + 1]);
                 });
     // The n-th edge of `from`'s list that runs to `to` (lists are in corner order among equals),
     // or none.
     auto nthTo = [&](std::uint32_t from, std::uint32_t to, std::size_t n) -> const Edge*
     {
-        const Edge* e = edges.data() + start[from];
-        const Edge* end = edges.data() + start[from + 1];
+        const Edge* e = edges + start[from];
+        const Edge* end = edges + start[from + 1];
         if (end - e > static_cast<std::ptrdiff_t>(kShortList))
         {
             e = std::lower_bound(e, end, Edge{to, 0});
@@ -281,8 +295,8 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
                     for (std::size_t p = firstPoint; p < endPoint; ++p)
                     {
                         const auto a = static_cast<std::uint32_t>(p);
-                        const Edge* begin = edges.data() + start[a];
-                        const Edge* end = edges.data() + start[a + 1];
+                        const Edge* begin = edges + start[a];
+                        const Edge* end = edges + start[a + 1];
                         const bool sorted = end - begin > static_cast<std::ptrdiff_t>(kShortList);
                         for (const Edge* e = begin; e != end; ++e)
                         {

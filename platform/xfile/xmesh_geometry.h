@@ -4,8 +4,12 @@
 // fail apart from running out of memory (std::bad_alloc).
 #pragma once
 
+#include "platform/xfile/xfile_document.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <type_traits>
 #include <vector>
 
 namespace platform
@@ -21,13 +25,51 @@ struct PositionView
     const float* At(std::uint32_t v) const { return reinterpret_cast<const float*>(positions + stride * v); }
 };
 
+// Memory for working arrays: a buffer its owner no longer needs (its contents are overwritten), used
+// before anything new is allocated, so memory already paged in serves again. What it hands out
+// lives as long as the workspace.
+class Workspace
+{
+public:
+    Workspace() = default;
+    explicit Workspace(XSlots buffer) : buffer_(std::move(buffer)) { buffer_.resize(buffer_.capacity()); }
+
+    // Room for `count` values of a trivial type, uninitialised. Throws std::bad_alloc.
+    template <class T> T* Take(std::size_t count)
+    {
+        static_assert(std::is_trivially_copyable_v<T> && alignof(T) <= 8);
+        const std::size_t words = (count * sizeof(T) + 7) / 8; // in 8-byte units
+        used_ = (used_ + 1) / 2 * 2;
+        void* place;
+        if ((buffer_.size() - used_) / 2 >= words)
+        {
+            place = buffer_.data() + used_;
+            used_ += words * 2;
+        }
+        else
+        {
+            owned_.push_back(std::make_unique_for_overwrite<std::uint64_t[]>(words));
+            place = owned_.back().get();
+        }
+        T* values = static_cast<T*>(place);
+        std::uninitialized_default_construct_n(values, count);
+        return values;
+    }
+
+private:
+    XSlots buffer_;
+    std::size_t used_ = 0;
+    std::vector<std::unique_ptr<std::uint64_t[]>> owned_;
+};
+
 // For every vertex, the lowest-numbered vertex with exactly the same position.
 std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices);
 
 // Fills `adjacency` (3 per triangle) with the triangle across each edge (edge k runs from corner k to
-// corner k+1), or 0xFFFFFFFF where none is. Vertices at the same position count as one.
+// corner k+1), or 0xFFFFFFFF where none is. Vertices at the same position count as one. Working
+// arrays come from `workspace` when given.
 void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
-                      std::uint32_t* adjacency);
+                      std::uint32_t* adjacency, Workspace* workspace = nullptr);
 
 // Writes unit vertex normals (three floats every `normalStride` bytes from `normals`): the mean of the
 // unit normals of the faces around each vertex. With `adjacency` (3 per triangle, as above), vertices
