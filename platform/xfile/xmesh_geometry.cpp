@@ -1,10 +1,9 @@
-// This file contains edge adjacency and vertex-normal generation for triangle lists. Positions that
-// are bitwise equal (with -0 read as 0) are one point, found with an open-addressing hash table, so
-// a mesh whose faces carry their own copies of shared corners still welds into one surface. Nothing
-// here fails apart from std::bad_alloc; outputs are written only once all working arrays exist.
+// This file contains edge adjacency, vertex-normal generation and the bounding sphere for triangle
+// lists. Positions that are bitwise equal (with -0 read as 0) are one point, found by hashing, so a
+// mesh whose faces carry their own copies of shared corners still welds into one surface. Large
+// meshes are shared among a few worker threads that are joined before each function returns.
+// Nothing here fails apart from std::bad_alloc, thrown before any output is written.
 #include "platform/xfile/xmesh_geometry.h"
-
-#include "platform/xfile/huge_pages.h"
 
 #include <algorithm>
 #include <cmath>
