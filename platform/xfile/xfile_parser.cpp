@@ -1131,6 +1131,18 @@ private:
 
     // ---- data objects ----
 
+    // Some exporters spell standard names in their own case ("TextureFileName"); the exact
+    // spelling wins when both exist.
+    auto FindIgnoringCase(std::string_view name)
+    {
+        for (auto it = templateByName_.begin(); it != templateByName_.end(); ++it)
+            if (it->first.size() == name.size() &&
+                std::equal(name.begin(), name.end(), it->first.begin(),
+                           [](char a, char b) { return (a | 0x20) == (b | 0x20); }))
+                return it;
+        return templateByName_.end();
+    }
+
     std::uint32_t ParseObject(std::string_view templateName, std::uint32_t depth)
     {
         if (depth >= kMaxObjectDepth)
@@ -1147,7 +1159,9 @@ private:
         if (t.kind != Tok::OpenBrace)
             r_.Error("expected '{' to open " + Quoted(templateName));
 
-        const auto found = templateByName_.find(templateName);
+        auto found = templateByName_.find(templateName);
+        if (found == templateByName_.end())
+            found = FindIgnoringCase(templateName);
         if (found == templateByName_.end())
         {
             SkipObject(templateName);

@@ -166,6 +166,12 @@ constexpr KindName kKinds[] = {
     {Kind::DeclData, "DeclData"},
 };
 
+bool SameNameIgnoringCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return (x | 0x20) == (y | 0x20); });
+}
+
 // Row-vector 4x4 matrix: a point p becomes p * M.
 struct Matrix
 {
@@ -206,7 +212,7 @@ public:
         {
             for (const KindName& k : kKinds)
             {
-                if (doc.templates[t].name != k.name)
+                if (!SameNameIgnoringCase(doc.templates[t].name, k.name))
                     continue;
                 std::uint32_t s = 0;
                 while (s < standard.templates.size() && standard.templates[s].name != k.name)

@@ -441,3 +441,20 @@ Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 0;-1;0;; 2; 3;0,1,2;, 3;0,1,3;; })");
 }
 
 } // namespace
+
+namespace
+{
+
+TEST(XMeshLoad, StandardNamesSpelledInAnotherCaseAreStillRead)
+{
+    const XMesh mesh = test::LoadText(R"(
+mesh {
+ 3; 0;0;0;, 1;0;0;, 0;1;0;;
+ 1; 3;0,1,2;;
+ MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFileName { "tex.png"; } } }
+})");
+    ASSERT_EQ(mesh.materials.size(), 1u);
+    EXPECT_EQ(mesh.materials[0].textureFilename, "tex.png");
+}
+
+} // namespace
