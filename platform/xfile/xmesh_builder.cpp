@@ -49,6 +49,7 @@ struct BuildError
 }
 
 constexpr std::uint32_t kMaxFrameDepth = 128;
+constexpr std::uint64_t kVisitCost = 64;          // budget a frame or mesh visit takes beyond its values
 constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
 constexpr std::uint64_t kMaxTriangles = 0x7FFFFFFFull / 3;
 
@@ -424,7 +425,7 @@ private:
         const std::uint32_t vertexCount = c.U();
         const float* positions = reinterpret_cast<const float*>(c.Take(std::size_t{vertexCount} * 3));
         const Faces faces = ReadFaces(c, vertexCount, "Mesh");
-        Spend(std::size_t{vertexCount} * 3 + faces.slots);
+        Spend(kVisitCost + std::size_t{vertexCount} * 3 + faces.slots);
 
         const XObject* normalsObject = nullptr;
         const XObject* coordsObject = nullptr;
@@ -831,7 +832,7 @@ private:
     {
         if (depth >= kMaxFrameDepth)
             Fail("frames nest too deeply, or reference each other in a loop");
-        Spend(1);
+        Spend(kVisitCost);
         const XObject& frame = doc_.objects[index];
         Matrix local;
         bool haveLocal = false;

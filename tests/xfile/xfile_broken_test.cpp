@@ -58,6 +58,11 @@ std::vector<BrokenCase> Cases()
     for (int i = 0; i < 200; ++i)
         deepFrames += "Frame {";
     deepFrames += std::string(200, '}');
+    // Each frame names the one before twice: 2^40 copies of one triangle.
+    std::string doublingFrames = "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } Frame F0 { {M} {M} }";
+    for (int i = 1; i < 40; ++i)
+        doublingFrames += " Frame F" + std::to_string(i) + " { {F" + std::to_string(i - 1) + "} {F" +
+                          std::to_string(i - 1) + "} }";
     return {
         {"Empty", "", "shorter than"},
         {"NotAnXFile", "PK\x03\x04 this is a zip file", "not a .x file"},
@@ -93,6 +98,7 @@ std::vector<BrokenCase> Cases()
          "unknown object 'Gone'"},
         {"FramesReferencingEachOther", Text("Frame A { { B } } Frame B { { A } }"), "loop"},
         {"FramesNestedTooDeeply", Text(deepFrames), "nest too deeply"},
+        {"FramesRepeatingAMeshBeyondReason", Text(doublingFrames), "repeat its data too many times"},
         {"UnterminatedString", Text("TextureFilename { \"open"), "unterminated string"},
         {"UnterminatedObject", Text("Frame { Frame {"), "ends inside"},
         {"GarbageWhereANumberBelongs", Text("Mesh { three; }"), "expected an integer"},
