@@ -967,7 +967,7 @@ public:
     ObjectParser(Reader& reader, XDocument& doc) : r_(reader), doc_(doc)
     {
         for (std::uint32_t i = 0; i < doc_.templates.size(); ++i)
-            templateByName_[doc_.templates[i].name] = i;
+            Name(i);
     }
 
     void ParseFile()
@@ -1040,11 +1040,11 @@ private:
             XMember member;
             if (!ScalarType(t.text, member.type))
             {
-                const auto found = templateByName_.find(t.text);
-                if (found == templateByName_.end())
+                const std::uint32_t found = FindTemplate(t.text);
+                if (found == kXNone)
                     r_.Error("unknown type " + Quoted(t.text) + " in template " + Quoted(tpl.name));
                 member.type = XType::Template;
-                member.templateIndex = found->second;
+                member.templateIndex = found;
             }
             member.name = std::string(Expect(Tok::Name, "a member name").text);
             t = r_.Next();
@@ -1126,21 +1126,32 @@ private:
             doc_.templates.pop_back();
             return;
         }
-        templateByName_[doc_.templates[index].name] = index;
+        Name(index);
     }
 
     // ---- data objects ----
 
-    // Some exporters spell standard names in their own case ("TextureFileName"); the exact
-    // spelling wins when both exist.
-    auto FindIgnoringCase(std::string_view name)
+    // Files name templates by their exact spelling; some exporters spell standard names in their own
+    // case ("TextureFileName"), which is the fallback.
+    static std::string Folded(std::string_view name)
     {
-        for (auto it = templateByName_.begin(); it != templateByName_.end(); ++it)
-            if (it->first.size() == name.size() &&
-                std::equal(name.begin(), name.end(), it->first.begin(),
-                           [](char a, char b) { return (a | 0x20) == (b | 0x20); }))
-                return it;
-        return templateByName_.end();
+        std::string folded(name);
+        for (char& c : folded)
+            c = static_cast<char>(c | 0x20);
+        return folded;
+    }
+    void Name(std::uint32_t index)
+    {
+        templateByName_[doc_.templates[index].name] = index;
+        templateByFoldedName_[Folded(doc_.templates[index].name)] = index;
+    }
+    std::uint32_t FindTemplate(std::string_view name) const
+    {
+        auto exact = templateByName_.find(name);
+        if (exact != templateByName_.end())
+            return exact->second;
+        auto folded = templateByFoldedName_.find(Folded(name));
+        return folded == templateByFoldedName_.end() ? kXNone : folded->second;
     }
 
     std::uint32_t ParseObject(std::string_view templateName, std::uint32_t depth)
@@ -1159,10 +1170,8 @@ private:
         if (t.kind != Tok::OpenBrace)
             r_.Error("expected '{' to open " + Quoted(templateName));
 
-        auto found = templateByName_.find(templateName);
-        if (found == templateByName_.end())
-            found = FindIgnoringCase(templateName);
-        if (found == templateByName_.end())
+        const std::uint32_t found = FindTemplate(templateName);
+        if (found == kXNone)
         {
             SkipObject(templateName);
             return kXNone;
@@ -1170,12 +1179,12 @@ private:
         const auto index = static_cast<std::uint32_t>(doc_.objects.size());
         {
             XObject object;
-            object.templateIndex = found->second;
+            object.templateIndex = found;
             object.name = Keep(name);
             object.slotBegin = static_cast<std::uint32_t>(doc_.slots.size());
             doc_.objects.push_back(object);
         }
-        ReadInstance(found->second);
+        ReadInstance(found);
         r_.EndValues();
         if (doc_.slots.size() > 0xFFFFFFFFull)
             r_.Error("the file holds too many values");
@@ -1438,6 +1447,7 @@ private:
     Reader& r_;
     XDocument& doc_;
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByName_;
+    std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByFoldedName_;
 };
 
 void ResolveReferences(XDocument& doc)
