@@ -10,6 +10,13 @@ function(viveruzi_add_test)
     add_executable(${T_NAME} ${T_SOURCES})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main viveruzi_warnings)
     target_compile_definitions(${T_NAME} PRIVATE VIVERUZI_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
-    gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "SDL_VIDEODRIVER=offscreen"
+    set(environment "SDL_VIDEODRIVER=offscreen")
+    if(VIVERUZI_SANITIZE)
+        # LeakSanitizer's exit-time check can crash while it stops threads that are still winding
+        # down on a loaded machine; the tests need neither Mesa's rasteriser threads nor its
+        # shader-cache thread.
+        list(APPEND environment "LP_NUM_THREADS=0" "MESA_SHADER_CACHE_DISABLE=true")
+    endif()
+    gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${environment}"
                          DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -27,7 +27,9 @@ namespace
 
 constexpr int kInitialClientWidth = 640;
 constexpr int kInitialClientHeight = 480;
-constexpr Uint32 kSdlSubsystems = SDL_INIT_VIDEO | SDL_INIT_TIMER | SDL_INIT_EVENTS;
+// No timer subsystem: frames are timed with the performance counter, and its thread would only
+// outlive the loop.
+constexpr Uint32 kSdlSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 
 // SDL's video and the GL driver it loads stay for the life of the process, as in a program that
 // makes one window: if each shutdown ended them, the driver would be unloaded with what it keeps
