@@ -26,8 +26,21 @@ build() { # build DIR [cmake options...]
     cmake --build "$dir" -j "$jobs"
 }
 
-run_tests() { # run_tests DIR
-    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600
+passed=0
+failed=0
+run_tests() { # run_tests DIR: runs the suite and adds its counts to the totals
+    local log
+    log=$(mktemp)
+    local status=0
+    ctest --test-dir "$1" --output-on-failure -j "$jobs" --timeout 600 | tee "$log" || status=$?
+    local summary total bad
+    summary=$(grep -E '[0-9]+ tests failed out of [0-9]+' "$log" | tail -n 1)
+    rm -f "$log"
+    bad=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\1/' <<<"$summary")
+    total=$(sed -E 's/.* ([0-9]+) tests failed out of ([0-9]+).*/\2/' <<<"$summary")
+    passed=$((passed + ${total:-0} - ${bad:-0}))
+    failed=$((failed + ${bad:-0}))
+    return "$status"
 }
 
 run_fuzzers() {
@@ -74,6 +87,7 @@ test)
     build "$top/build-asan" -DVIVERUZI_SANITIZE=ON -DVIVERUZI_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
     run_tests "$top/build-asan"
     run_fuzzers
+    echo "tests: $passed passed, $failed failed"
     ;;
 *)
     echo "usage: $0 run|test" >&2
