@@ -3,6 +3,8 @@
 // to nothing, so a later window starts clean.
 #include "platform/framework/imgui_layer.h"
 
+#include "platform/framework/d3dx_font.h"
+
 #include <imgui.h>
 #include <imgui_internal.h> // for: closing the open menus from outside a frame
 #include <imgui_impl_opengl3.h>
@@ -27,6 +29,23 @@ ImGuiLayer& Layer()
     return layer;
 }
 
+// The menu bar and its menus read in the desktop's sans-serif face, as a native menu does; where
+// fontconfig finds none, Dear ImGui's built-in font stays.
+void UseDesktopMenuFont(ImGuiIO& io)
+{
+    constexpr float kMenuFontPixels = 15.0f;
+    const D3DXFONT_DESCW desc =
+        MakeFontDesc(static_cast<INT>(kMenuFontPixels), 0, 400, 1, FALSE, 0, 0, 0, 0, u"Sans");
+    const FontFace face = MatchFontFace(desc);
+    if (face.file.empty())
+        return;
+    ImFontConfig config;
+    config.FontNo = face.index;
+    // Built now, so that the menu bar's height is known before the first frame sizes the window.
+    if (io.Fonts->AddFontFromFileTTF(face.file.c_str(), kMenuFontPixels, &config) && !io.Fonts->Build())
+        io.Fonts->Clear();
+}
+
 } // namespace
 
 bool CreateImGuiContext()
@@ -42,6 +61,7 @@ bool CreateImGuiContext()
     io.IniFilename = nullptr; // nothing of the UI is kept between runs
     io.LogFilename = nullptr;
     ImGui::StyleColorsLight();
+    UseDesktopMenuFont(io);
     return true;
 }
 
