@@ -8,6 +8,8 @@
 #include "book/default_paths.h"
 #include "platform/core/debug_output.h"
 
+#include <sqlite3.h>
+
 const BookDefaultRow kBookDefaultRows[23] = {
     {1, "Misc", "sphere0.x", BookDefaultLink::Right, BookDefaultFollowUp::None},
     {2, "Misc", "sphere.x", BookDefaultLink::Right, BookDefaultFollowUp::None},
@@ -128,6 +130,9 @@ bool CCarousel::BuildDefault(const std::string& path)
     }
     m_strPath = path;
     BookReadContent(m_pBook);
+    // One transaction for the sample rows: one sync for all of them instead of one per row. A
+    // failed commit leaves no sample rows, as if each insert had failed.
+    const bool batched = sqlite3_exec(m_pBook->db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
     for (const BookDefaultRow& row : kBookDefaultRows)
     {
         AddDefaultContent(row.ref, base, row.folder, row.file);
@@ -135,5 +140,7 @@ bool CCarousel::BuildDefault(const std::string& path)
         m_pBook->nref += 1;
         LinkDefaultRow(m_pBook, row, ref);
     }
+    if (batched && sqlite3_exec(m_pBook->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(m_pBook->db, "ROLLBACK", nullptr, nullptr, nullptr);
     return true;
 }
