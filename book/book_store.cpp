@@ -252,14 +252,24 @@ Book* OpenWith(const char* path, int flags)
 
 // ---- closing --------------------------------------------------------------------------------
 
+// A file that opened without its tb_book table (an empty grid) gets the table back before the grid
+// is written, so the cells of the session are kept.
+bool GridTableExists(sqlite3* db)
+{
+    TextTable exists(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tb_book'");
+    if (!exists.ok())
+        return false;
+    return exists.rows() > 0 || Execute(db, kCreateBook);
+}
+
 bool WriteTitleAndGrid(Book* book)
 {
     sqlite3* db = book->db;
     const std::vector<BookNode*> order = BookSaveOrder(book);
     if (!order.empty())
         book->head = order.front();
-    bool ok = Execute(db, "BEGIN TRANSACTION") && Execute(db, "DELETE FROM tb_title") &&
-              Execute(db, "DELETE FROM tb_book");
+    bool ok = Execute(db, "BEGIN TRANSACTION") && GridTableExists(db) &&
+              Execute(db, "DELETE FROM tb_title") && Execute(db, "DELETE FROM tb_book");
     const int header = book->head != nullptr ? book->head->index : 0;
     const int current = book->current != nullptr ? book->current->index : 0;
     ok = ok && ExecuteFormatted(db, kTitleInsert, header, current, book->total, book->loop, book->prompt,

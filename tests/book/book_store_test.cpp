@@ -122,6 +122,26 @@ TEST_F(StoreTest, EmptyGridOpensWithTheTitleValuesAndClosesToATitleRowAlone)
     EXPECT_TRUE(grid.rows.empty());
 }
 
+TEST_F(StoreTest, BookThatLostItsGridTableKeepsTheCellsAddedInItsSession)
+{
+    path = documents.File("no-grid-table.trvx");
+    ASSERT_EQ(BookCreateFile(path.c_str()), 1);
+    RunSql(path, "DROP TABLE tb_book; UPDATE tb_title SET total = 0, header = 0, current = 0");
+    Book* book = BookOpen(path.c_str());
+    ASSERT_NE(book, nullptr);
+    EXPECT_EQ(BookCount(book), 0);
+    Add(book, BookInsertRight);
+    Add(book, BookInsertUp);
+    ASSERT_EQ(BookClose(book), 1);
+
+    const StoredGrid grid = ReadStoredGrid(path);
+    EXPECT_EQ(grid.rows.size(), 2u);
+    Book* reopened = BookOpen(path.c_str());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(BookCount(reopened), 2);
+    BookDiscard(reopened);
+}
+
 TEST_F(StoreTest, ContentRowWithApostropheAndNonAsciiTextIsStoredAndReadBackUnchanged)
 {
     Book* opened = NewBook();
