@@ -2,6 +2,7 @@
 // form of the .x format with its faces wound clockwise seen from outside, as the format's
 // left-handed convention has it; its texture and the cube map are uncompressed 32-bit DDS files.
 #include "viewer_media.h"
+#include "scene_media.h"
 
 #include <gtest/gtest.h>
 
@@ -26,12 +27,6 @@ void WriteFile(const std::string& path, const std::string& bytes)
         ADD_FAILURE() << "cannot write " << path;
 }
 
-void PutWord(std::string& bytes, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<char>((value >> shift) & 0xFFu));
-}
-
 struct SampleModel
 {
     const char* folder;
@@ -54,35 +49,6 @@ constexpr std::array<SampleModel, 12> kSampleModels = {{
     {"Virus", "cytovirus.x", {0.0f, 0.0f, 1.0f}},
 }};
 
-// A DDS header for a 1 by 1, one-level, 32-bit texture; `cube` asks for all six cube faces.
-std::string DdsHeader(bool cube)
-{
-    std::string dds = "DDS ";
-    PutWord(dds, 124);                          // header size
-    PutWord(dds, 0x1u | 0x2u | 0x4u | 0x1000u); // caps, height, width, pixel format
-    PutWord(dds, 1);                            // height
-    PutWord(dds, 1);                            // width
-    PutWord(dds, 4);                            // pitch
-    PutWord(dds, 0);                            // depth
-    PutWord(dds, 1);                            // mip levels
-    for (int i = 0; i < 11; ++i)
-        PutWord(dds, 0);
-    PutWord(dds, 32);                              // pixel format size
-    PutWord(dds, 0x40u | 0x1u);                    // RGB with alpha
-    PutWord(dds, 0);                               // no FourCC
-    PutWord(dds, 32);                              // bits per texel
-    PutWord(dds, 0x00FF0000u);                     // red mask
-    PutWord(dds, 0x0000FF00u);                     // green mask
-    PutWord(dds, 0x000000FFu);                     // blue mask
-    PutWord(dds, 0xFF000000u);                     // alpha mask
-    PutWord(dds, cube ? 0x1000u | 0x8u : 0x1000u); // texture (complex for a cube)
-    PutWord(dds, cube ? 0x200u | 0xFC00u : 0u);    // cube map with all six faces
-    PutWord(dds, 0);
-    PutWord(dds, 0);
-    PutWord(dds, 0);
-    return dds;
-}
-
 std::uint32_t Texel(Colour colour)
 {
     const auto channel = [](float value) { return static_cast<std::uint32_t>(value * 255.0f + 0.5f); };
@@ -96,9 +62,7 @@ void WriteCubeModel(const std::string& path, Colour colour)
     // The model's look comes from its texture alone: a 1 by 1 texture of the colour beside it.
     const std::filesystem::path model(path);
     const std::string texture = model.stem().string() + ".dds";
-    std::string dds = DdsHeader(false);
-    PutWord(dds, Texel(colour));
-    WriteFile((model.parent_path() / texture).string(), dds);
+    scenetest::WriteTexelTexture((model.parent_path() / texture).string(), Texel(colour));
 
     std::ostringstream x;
     x << "xof 0303txt 0032\n"
@@ -133,10 +97,7 @@ void WriteCubeModel(const std::string& path, Colour colour)
 
 void WriteCubeMap(const std::string& path)
 {
-    std::string dds = DdsHeader(true);
-    for (int face = 0; face < 6; ++face)
-        PutWord(dds, 0xFF202020u);
-    WriteFile(path, dds);
+    scenetest::WriteTexelCube(path, 0xFF202020u);
 }
 
 Colour SampleColour(const std::string& fileName)
