@@ -22,3 +22,4 @@ extern bool g_bFirstDevice;                         // true until the first devi
 constexpr int IDC_TOGGLEFULLSCREEN = 1;
 constexpr int IDC_MESHNAME = 8;
 constexpr int IDC_MATERIALCOUNT = 9;
+constexpr int IDC_CHAINNOTICE = 10; // how many of the chain are shown, how many failed

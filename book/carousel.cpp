@@ -58,6 +58,11 @@ int CCarousel::GetChainCount() const
     return BookChainCount(m_pBook);
 }
 
+int CCarousel::GetRef() const
+{
+    return m_pBook != nullptr && m_pBook->current != nullptr ? m_pBook->current->ref : -1;
+}
+
 void CCarousel::InsertDown(int ref)
 {
     BookInsertDown(m_pBook, ref);

@@ -26,6 +26,9 @@ public:
 
     int GetCount() const;      // cells in the book
     int GetChainCount() const; // cells in the current chain
+    // The current cell's content ref, which names its object for as long as the book is open and
+    // across saves; -1 without a book or cells.
+    int GetRef() const;
 
     void InsertDown(int ref);
     void InsertUp(int ref);

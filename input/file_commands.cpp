@@ -69,6 +69,7 @@ bool OpenBookCommand()
         TellFileIsNotABook(file);
         return false;
     }
+    ForgetAllObjects();
     ReloadChain();
     return true;
 }
@@ -148,6 +149,7 @@ void DeleteObjectCommand()
 {
     if (!HasBook() || g_pCarousel->GetCount() <= 1)
         return;
+    ForgetObject(g_pCarousel->GetRef());
     g_pCarousel->DeleteCurrent();
     // The book does not read the new current cell's content; the reload takes names from it.
     g_pCarousel->ReadContent();

@@ -1,10 +1,12 @@
-// This file contains the update of the information panel's statics from the object in front. The
+// This file contains the update of the information panel's statics from the object in front (its
+// name, its material count or why its model is missing) and the chain's notice. The
 // texts come from the chain table, whose fields are always terminated; an index outside the table
 // (which chain loading never leaves behind) changes nothing.
 #include "input/object_statics.h"
 
 #include "app/app_globals.h"
 #include "scene/chain_state.h"
+#include "scene/model_problem.h"
 
 #include "platform/core/text_conversion.h"
 
@@ -17,9 +19,22 @@ void UpdateObjectStatics()
     if (CDXUTStatic* name = g_InfoPanel.GetStatic(IDC_MESHNAME))
         name->SetText(info.strName);
 
-    // The format result is not needed: a cut text is still terminated.
+    // The format results are not needed: a cut text is still terminated.
     WCHAR materials[256];
     StringCchPrintfW(materials, 256, u"Number of materials: %u", info.nMaterials);
+    // A placeholder's second line says why its model is not there.
+    const bool placeholder = g_nCurrent < g_nObjects && g_ChainProblems[g_nCurrent] != ModelProblem::None;
     if (CDXUTStatic* count = g_InfoPanel.GetStatic(IDC_MATERIALCOUNT))
-        count->SetText(materials);
+        count->SetText(placeholder ? ModelProblemText(g_ChainProblems[g_nCurrent]) : materials);
+
+    WCHAR notice[256] = {};
+    if (g_nChainLength > g_nObjects && g_nFailedModels > 0)
+        StringCchPrintfW(notice, 256, u"Showing %d of %d, %d failed", g_nObjects, g_nChainLength,
+                         g_nFailedModels);
+    else if (g_nChainLength > g_nObjects)
+        StringCchPrintfW(notice, 256, u"Showing %d of %d", g_nObjects, g_nChainLength);
+    else if (g_nFailedModels > 0)
+        StringCchPrintfW(notice, 256, u"%d of %d failed to load", g_nFailedModels, g_nObjects);
+    if (CDXUTStatic* chain = g_InfoPanel.GetStatic(IDC_CHAINNOTICE))
+        chain->SetText(notice);
 }

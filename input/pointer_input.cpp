@@ -1,11 +1,12 @@
 // This file contains the pointer handler. Sphere points of a drag are taken into the world's frame
 // by the inverse of the camera's view rotation, so a drag turns the object as the viewer sees it.
 // The capture is taken at every press and released at every release, so a drag goes on outside the
-// window; losing the capture to another window ends it.
+// window; losing the capture to another window ends it, and so does a turn or a chain change.
 #include "input/pointer_input.h"
 
 #include "app/app_globals.h"
 #include "input/arcball.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
 #include "platform/framework/win_messages.h"
@@ -36,32 +37,36 @@ LRESULT OnPointerMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam
     g_ViewCamera.HandleMessages(window, message, wParam, lParam);
     const D3DXMATRIX viewToWorld = ViewToWorld();
 
-    if (g_nCurrent < 0 || static_cast<size_t>(g_nCurrent) >= g_ChainArcBalls.size())
-        return 0;
-    ArcBall& arcball = g_ChainArcBalls[static_cast<size_t>(g_nCurrent)];
     const int x = GET_X_LPARAM(lParam);
     const int y = GET_Y_LPARAM(lParam);
 
+    // A drag belongs to the arcball it began on until its button is released, whatever comes to
+    // the front meanwhile; a move without a drag of ours turns nothing.
     switch (message)
     {
     case WM_MOUSEMOVE:
-        if (wParam & MK_LBUTTON)
-            arcball.Drag(x, y, viewToWorld);
+        if ((wParam & MK_LBUTTON) && g_pDragArcBall)
+            g_pDragArcBall->Drag(x, y, viewToWorld);
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         SetCapture(window);
-        arcball.BeginDrag(x, y, viewToWorld);
+        EndObjectDrag();
+        if (ArcBall* arcball = EntryArcBall(g_nCurrent))
+        {
+            arcball->BeginDrag(x, y, viewToWorld);
+            g_pDragArcBall = arcball;
+        }
         break;
     case WM_LBUTTONUP:
         ReleaseCapture();
-        arcball.EndDrag();
+        EndObjectDrag();
         break;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != window)
         {
             ReleaseCapture();
-            arcball.EndDrag();
+            EndObjectDrag();
         }
         break;
     default:

@@ -1,8 +1,7 @@
-// This file contains chain loading and ReloadChain. The chain is read once around its ring from the
-// book's current object (so the book ends where it started), each model is loaded as a shaded mesh
-// with its normalising matrix, and the loaded models are placed so that entry g_nCurrent is the
-// book's current object. Models that fail to load are left out; when the current object itself
-// fails, the book moves right to the first object that loaded.
+// This file contains chain loading and ReloadChain. The chain is read around its ring (so the book
+// ends where it started) with the book's current object at entry g_nCurrent, and every object
+// keeps its own cell: a model that fails to load stands as a placeholder with the reason, so turns,
+// Delete and the exchanges reach every object. Loading never changes the book's current object.
 #include "scene/chain_loading.h"
 
 #include "app/app_globals.h"
@@ -10,6 +9,7 @@
 #include "book/carousel.h"
 #include "scene/chain_state.h"
 #include "scene/device_resources.h"
+#include "scene/model_problem.h"
 
 #include "platform/core/debug_output.h"
 #include "platform/core/text_conversion.h"
@@ -17,7 +17,6 @@
 #include "platform/xfile/d3dx_mesh.h"
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace
@@ -49,13 +48,50 @@ D3DXMATRIX NormalizingMatrix(ID3DXMesh* mesh)
     return normalizer;
 }
 
-struct LoadedObject
+// The ring keeps its radius of 3 up to this many objects; beyond it the circumference grows with
+// the count, so neighbours keep the spacing they have at this count and never hide the front object.
+constexpr int kObjectsAtBaseRadius = 13;
+constexpr float kBaseRingRadius = 3.0f;
+
+float RingRadiusFor(int objects)
 {
-    ObjectInfo info;
-    int ringOffset = 0; // book moves to the right from the current object
-    CShadedMesh mesh;
-    D3DXMATRIX normalizer;
-};
+    if (objects <= kObjectsAtBaseRadius)
+        return kBaseRingRadius;
+    return kBaseRingRadius * static_cast<float>(objects) / static_cast<float>(kObjectsAtBaseRadius);
+}
+
+void MoveBook(CCarousel* carousel, int cells)
+{
+    for (; cells > 0; --cells)
+        carousel->MoveRight();
+    for (; cells < 0; ++cells)
+        carousel->MoveLeft();
+}
+
+// Reads `count` objects into the entries, entry i holding the object i - g_nCurrent cells right of
+// the current one (cyclically when the whole chain is shown), and leaves the book where it was.
+void ReadEntries(CCarousel* carousel, int count, int chainLength)
+{
+    // A chain that fits is read once around from the current object; a longer one is read as a
+    // window that holds the current object at g_nCurrent.
+    const int first = chainLength > count ? -g_nCurrent : 0;
+    MoveBook(carousel, first);
+    for (int j = 0; j < count; ++j)
+    {
+        const int entry = ((g_nCurrent + first + j) % count + count) % count;
+        ObjectInfo& info = g_ObjectInfo[entry];
+        platform::Utf8ToWideTruncated(carousel->GetName(), info.strName, MAX_PATH);
+        platform::Utf8ToWideTruncated(carousel->GetPath(), info.strPath, MAX_PATH);
+        info.nMaterials = 0;
+        g_ChainRefs[entry] = carousel->GetRef();
+        OutputDebugStringW(info.strPath);
+        OutputDebugStringW(u"\n");
+        carousel->MoveRight();
+    }
+    // Once around a chain that fits comes back by itself.
+    if (chainLength > count)
+        MoveBook(carousel, -(first + count));
+}
 
 } // namespace
 
@@ -63,78 +99,82 @@ void LoadChain(IDirect3DDevice9* device)
 {
     g_fSpinLeft = 0.0f;
     D3DXMatrixIdentity(&g_mSpin);
+    EndObjectDrag();
 
     CCarousel* carousel = g_pCarousel;
-    const int chainCount = carousel ? carousel->GetChainCount() : 0;
-    const int readCount = std::min(chainCount, kMaxChainObjects);
-
-    // One full turn of the ring: the book's current object is the same afterwards.
-    std::vector<ObjectInfo> read(static_cast<std::size_t>(readCount));
-    for (int k = 0; k < chainCount; ++k)
-    {
-        if (k < readCount)
-        {
-            ObjectInfo& entry = read[static_cast<std::size_t>(k)];
-            const std::string name = carousel->GetName();
-            const std::string path = carousel->GetPath();
-            platform::Utf8ToWideTruncated(name, entry.strName, MAX_PATH);
-            platform::Utf8ToWideTruncated(path, entry.strPath, MAX_PATH);
-            entry.nMaterials = 0;
-            OutputDebugStringW(entry.strPath);
-            OutputDebugStringW(u"\n");
-        }
-        carousel->MoveRight();
-    }
-    if (g_ChainArcBalls.size() < static_cast<std::size_t>(readCount))
-        g_ChainArcBalls.resize(static_cast<std::size_t>(readCount));
-
-    std::vector<LoadedObject> loaded;
-    loaded.reserve(static_cast<std::size_t>(readCount));
-    for (int k = 0; k < readCount; ++k)
-    {
-        CShadedMesh mesh;
-        if (FAILED(mesh.Load(device, read[static_cast<std::size_t>(k)].strPath)))
-            continue;
-        LoadedObject& object = loaded.emplace_back();
-        object.info = read[static_cast<std::size_t>(k)];
-        object.info.nMaterials = mesh.nMaterials;
-        object.ringOffset = k;
-        object.normalizer = NormalizingMatrix(mesh.pGeometry);
-        object.mesh = std::move(mesh);
-    }
-
-    const int meshCount = static_cast<int>(loaded.size());
+    const int chainLength = carousel ? std::max(carousel->GetChainCount(), 0) : 0;
+    const int count = std::min(chainLength, kMaxChainObjects);
     g_ChainMeshes.clear();
     g_ChainNormalizers.clear();
     g_nMeshes = 0;
-    g_nObjects = meshCount;
-    if (meshCount == 0)
+    g_nFailedModels = 0;
+    g_nObjects = count;
+    g_nChainLength = chainLength;
+    g_fRingRadius = RingRadiusFor(count);
+    if (count == 0)
     {
         g_nCurrent = 0;
         return;
     }
 
-    // The object in front must be the book's current one, and it must be on the ring.
-    for (int step = 0; step < loaded.front().ringOffset; ++step)
-        carousel->MoveRight();
+    // The book's current object stays current: it is placed at the stored slot, brought into range.
     Book* book = carousel->m_pBook;
-    g_nCurrent = std::clamp(BookGetSlot(book), 0, meshCount - 1);
+    g_nCurrent = std::clamp(BookGetSlot(book), 0, count - 1);
     BookSetSlot(book, g_nCurrent);
+    ReadEntries(carousel, count, chainLength);
 
-    g_ChainMeshes.resize(static_cast<std::size_t>(meshCount));
-    g_ChainNormalizers.resize(static_cast<std::size_t>(meshCount));
-    for (int j = 0; j < meshCount; ++j)
+    g_ChainMeshes.resize(static_cast<std::size_t>(count));
+    g_ChainNormalizers.resize(static_cast<std::size_t>(count));
+    for (int k = 0; k < count; ++k)
     {
-        const std::size_t entry = static_cast<std::size_t>((g_nCurrent + j) % meshCount);
-        LoadedObject& object = loaded[static_cast<std::size_t>(j)];
-        g_ObjectInfo[entry] = object.info;
-        g_ChainMeshes[entry] = std::move(object.mesh);
-        g_ChainNormalizers[entry] = object.normalizer;
-        const int nextOffset = j + 1 < meshCount ? loaded[static_cast<std::size_t>(j + 1)].ringOffset
-                                                 : chainCount + loaded.front().ringOffset;
-        g_ChainRingSteps[entry] = nextOffset - object.ringOffset;
+        const std::size_t entry = static_cast<std::size_t>(k);
+        g_ObjectArcBalls.try_emplace(g_ChainRefs[k]);
+        CShadedMesh& mesh = g_ChainMeshes[entry];
+        const HRESULT hr = mesh.Load(device, g_ObjectInfo[k].strPath);
+        if (FAILED(hr))
+        {
+            mesh.Unload();
+            g_ChainProblems[k] = DiagnoseModelFailure(hr, g_ObjectInfo[k].strPath);
+            D3DXMatrixIdentity(&g_ChainNormalizers[entry]);
+            ++g_nFailedModels;
+            continue;
+        }
+        g_ChainProblems[k] = ModelProblem::None;
+        g_ObjectInfo[k].nMaterials = mesh.nMaterials;
+        g_ChainNormalizers[entry] = NormalizingMatrix(mesh.pGeometry);
     }
-    g_nMeshes = meshCount;
+    g_nMeshes = count;
+}
+
+ArcBall* EntryArcBall(int entry)
+{
+    if (entry < 0 || entry >= g_nObjects)
+        return nullptr;
+    const auto found = g_ObjectArcBalls.find(g_ChainRefs[entry]);
+    return found != g_ObjectArcBalls.end() ? &found->second : nullptr;
+}
+
+void EndObjectDrag()
+{
+    if (g_pDragArcBall)
+        g_pDragArcBall->EndDrag();
+    g_pDragArcBall = nullptr;
+}
+
+void ForgetObject(int ref)
+{
+    const auto found = g_ObjectArcBalls.find(ref);
+    if (found == g_ObjectArcBalls.end())
+        return;
+    if (g_pDragArcBall == &found->second)
+        g_pDragArcBall = nullptr;
+    g_ObjectArcBalls.erase(found);
+}
+
+void ForgetAllObjects()
+{
+    g_pDragArcBall = nullptr;
+    g_ObjectArcBalls.clear();
 }
 
 void ReloadChain()

@@ -1,15 +1,28 @@
 // This file contains the loading of the book's current chain onto the ring: the object table, one
-// shaded mesh with a normalising matrix per model that loads, the arcballs and the book steps
-// between ring neighbours, and ReloadChain, which rebuilds the device objects and the chain on the
-// device in use. A model that fails to load is left out of the ring; nothing is shown to the user.
+// shaded mesh with a normalising matrix per object, the objects' orientations and the drag on
+// them, and ReloadChain, which rebuilds the device objects and the chain on the
+// device in use. A model that fails to load keeps its cell as a placeholder with the reason.
 #pragma once
+
+#include "input/arcball.h"
 
 #include "platform/graphics/d3d9.h"
 
-// Reads the current chain from the book (at most kMaxChainObjects objects from the current one to
-// the right), loads its models for `device` and lines the tables up so that entry g_nCurrent is the
-// book's current object. Needs the scene's device objects. Ends a running spin.
+// Reads the current chain from the book (all of it, or a window of kMaxChainObjects objects around
+// the current one), loads its models for `device` and places entry g_nCurrent = the book's slot
+// (brought into range and stored back) on the book's current object, which stays current. Needs
+// the scene's device objects. Ends a running spin and a running drag.
 void LoadChain(IDirect3DDevice9* device);
+
+// The orientation of the object at `entry`; none outside the ring.
+ArcBall* EntryArcBall(int entry);
+// Ends the running drag, if any, keeping the orientation it reached.
+void EndObjectDrag();
+// Drops the orientation of the object with content ref `ref` (a deleted object), so that a later
+// object can never inherit it.
+void ForgetObject(int ref);
+// Drops every orientation (another book was opened: its refs name other objects).
+void ForgetAllObjects();
 
 // Tears down and rebuilds the device objects and the chain on the framework's device; nothing
 // without a device. A failed rebuild is silent and leaves the ring empty until the next one.

@@ -9,8 +9,13 @@ int g_nCurrent = 0;
 int g_nMeshes = 0;
 std::vector<CShadedMesh> g_ChainMeshes;
 std::vector<D3DXMATRIX> g_ChainNormalizers;
-std::vector<ArcBall> g_ChainArcBalls;
-int g_ChainRingSteps[kMaxChainObjects] = {};
+ModelProblem g_ChainProblems[kMaxChainObjects] = {};
+int g_ChainRefs[kMaxChainObjects] = {};
+int g_nChainLength = 0;
+int g_nFailedModels = 0;
+std::map<int, ArcBall> g_ObjectArcBalls;
+ArcBall* g_pDragArcBall = nullptr;
+float g_fRingRadius = 3.0f;
 
 float g_fSpinLeft = 0.0f;
 float g_fSpinStep = 0.0f;

@@ -1,6 +1,6 @@
 // This file contains the state of the chain on the ring, shared by loading, drawing and input: the
-// objects of the current chain, the loaded meshes with their normalising matrices and arcballs, the
-// steps in the book between ring neighbours, the spin of the ring, the help switch and the device
+// objects of the current chain, their meshes (or the reason a model failed) with normalising
+// matrices, the orientation of each object, the spin of the ring, the help switch and the device
 // objects of the scene. It declares data only; the device objects are null while no device exists.
 #pragma once
 
@@ -13,6 +13,7 @@
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/d3dx_math.h"
 
+#include <map>
 #include <vector>
 
 // The most objects a chain shows on the ring; a longer chain shows its first ones from the current object.
@@ -25,17 +26,36 @@ struct ObjectInfo
     UINT nMaterials;         // material count of the model as last loaded
 };
 
-// ---- Chain tables: entries 0 .. g_nMeshes - 1 line up index by index with the loaded models ----
+// Why an entry of the ring has no model; a placeholder drawn by the program stands in its cell.
+enum class ModelProblem
+{
+    None,       // the model loaded
+    NotFound,   // nothing at the object's path
+    Unreadable, // something is there that cannot be read (no permission, a folder, a device)
+    NotXFile,   // the file is not an X file at all
+    Damaged,    // an X file that does not load
+};
+
+// ---- Chain tables: entry i is the object i - g_nCurrent cells right of the book's current object ----
 extern ObjectInfo g_ObjectInfo[kMaxChainObjects];
-extern int g_nObjects; // objects of the current chain (after a load: the models loaded)
+extern int g_nObjects; // objects on the ring (at most kMaxChainObjects)
 extern int g_nCurrent; // the entry drawn in front: the book's current object
-extern int g_nMeshes;  // models loaded (the size of g_ChainMeshes)
+extern int g_nMeshes;  // entries drawn on the ring, models and placeholders (the size of g_ChainMeshes)
+// One per entry; an entry whose model failed holds an empty mesh and is drawn as a placeholder.
 extern std::vector<CShadedMesh> g_ChainMeshes;
 extern std::vector<D3DXMATRIX> g_ChainNormalizers;
-// Never shrinks: the arcball at index i keeps its orientation across reloads and device changes.
-extern std::vector<ArcBall> g_ChainArcBalls;
-// Book moves to the right from entry i's object to entry (i + 1) mod g_nMeshes's object.
-extern int g_ChainRingSteps[kMaxChainObjects];
+extern ModelProblem g_ChainProblems[kMaxChainObjects];
+extern int g_ChainRefs[kMaxChainObjects]; // content ref of each entry's cell: the key of its orientation
+extern int g_nChainLength;                // objects of the current chain, shown or not
+extern int g_nFailedModels;               // entries standing as placeholders
+// The orientation of every object seen since the book was opened, by content ref, so that a
+// rotation follows its object through deletes, adds, exchanges and chain changes.
+extern std::map<int, ArcBall> g_ObjectArcBalls;
+// The arcball a running drag began on (it stays the drag's owner until the button is released or
+// the ring changes under it); none between drags.
+extern ArcBall* g_pDragArcBall;
+// Radius of the ring: 3, grown for chains whose objects would otherwise cover one another.
+extern float g_fRingRadius;
 
 // ---- Spin of the ring ----
 extern float g_fSpinLeft;  // angle still to play; exactly 0 when no spin runs

@@ -10,6 +10,7 @@
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/media_lookup.h"
+#include "scene/placeholder_box.h"
 
 #include "platform/core/file_services.h"
 #include "platform/core/program_data.h"
@@ -109,6 +110,10 @@ HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, vo
     if (FAILED(hr))
         return hr;
 
+    hr = CreatePlaceholderBox(pd3dDevice);
+    if (FAILED(hr))
+        return hr;
+
     LoadChain(pd3dDevice);
     UpdateObjectStatics();
     D3DXMatrixIdentity(&g_mSpin);
@@ -136,7 +141,7 @@ HRESULT OnDeviceReset(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBack
     // A zero-height back buffer (a minimised window) keeps a usable projection.
     const float aspect = height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f;
     g_ViewCamera.SetProjParams(D3DX_PI / 4, aspect, 0.1f, 1000.0f);
-    for (ArcBall& arcball : g_ChainArcBalls)
+    for (auto& [ref, arcball] : g_ObjectArcBalls)
         arcball.SetViewport(width, height, 0.9f);
 
     g_TopPanel.SetLocation(width - 170, 0);
@@ -165,6 +170,7 @@ void OnDeviceDestroyed(void*)
     g_ChainMeshes.clear();
     g_ChainNormalizers.clear();
     g_nMeshes = 0;
+    ReleasePlaceholderBox();
     ReleaseAndClear(g_pSceneEffect);
     ReleaseAndClear(g_pOverlayFont);
     ReleaseAndClear(g_pWhiteTex);

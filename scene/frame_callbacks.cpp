@@ -5,7 +5,9 @@
 #include "scene/frame_callbacks.h"
 
 #include "app/app_globals.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
+#include "scene/placeholder_box.h"
 
 #include "platform/framework/app_framework.h"
 #include "platform/framework/text_helper.h"
@@ -18,6 +20,7 @@ namespace
 
 constexpr float kTwoPi = 6.2831855f;
 constexpr int kOverlayLineHeight = 15;
+constexpr float kFrontDistance = 3.0f;
 
 } // namespace
 
@@ -41,17 +44,23 @@ D3DXMATRIX RingWorldMatrix(int index)
     if (i < g_ChainNormalizers.size())
         world = g_ChainNormalizers[i];
     D3DXMATRIX step;
-    if (i < g_ChainArcBalls.size())
+    if (const ArcBall* arcball = EntryArcBall(index))
     {
-        D3DXMatrixRotationQuaternion(&step, &g_ChainArcBalls[i].qOrient);
+        D3DXMatrixRotationQuaternion(&step, &arcball->qOrient);
         D3DXMatrixMultiply(&world, &world, &step);
     }
-    D3DXMatrixTranslation(&step, 0.0f, 0.0f, -3.0f);
+    D3DXMatrixTranslation(&step, 0.0f, 0.0f, -g_fRingRadius);
     D3DXMatrixMultiply(&world, &world, &step);
     const float angleStep = g_nMeshes > 0 ? kTwoPi / static_cast<float>(g_nMeshes) : 0.0f;
     D3DXMatrixRotationY(&step, static_cast<float>(index - g_nCurrent) * angleStep);
     D3DXMatrixMultiply(&world, &world, &step);
     D3DXMatrixMultiply(&world, &world, &g_mSpin);
+    // A grown ring keeps its front object where the camera looks, 3 units in front of the origin.
+    if (g_fRingRadius != kFrontDistance)
+    {
+        D3DXMatrixTranslation(&step, 0.0f, 0.0f, g_fRingRadius - kFrontDistance);
+        D3DXMatrixMultiply(&world, &world, &step);
+    }
     return world;
 }
 
@@ -72,7 +81,11 @@ void OnFrameDraw(IDirect3DDevice9* pd3dDevice, double, float fElapsedTime, void*
             g_pSceneEffect->SetMatrix("g_mWorld", &world);
             g_pSceneEffect->SetMatrix("g_mView", g_ViewCamera.GetViewMatrix());
             g_pSceneEffect->SetMatrix("g_mProj", g_ViewCamera.GetProjMatrix());
-            g_ChainMeshes[static_cast<std::size_t>(i)].Draw(pd3dDevice);
+            const CShadedMesh& mesh = g_ChainMeshes[static_cast<std::size_t>(i)];
+            if (mesh.pGeometry)
+                mesh.Draw(pd3dDevice);
+            else
+                DrawPlaceholderBox(pd3dDevice); // its effect reads the values above through the pool
         }
         DrawOverlayText();
         g_TopPanel.OnRender(fElapsedTime);

@@ -4,6 +4,7 @@
 // temporary documents folder once; every run is shut down completely before the next one.
 #include "app/app_globals.h"
 #include "app/viveruzi_main.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
 #include "platform/framework/app_framework.h"
@@ -73,7 +74,7 @@ void ShutDown()
     g_TopPanel.RemoveAllControls();
     g_InfoPanel.RemoveAllControls();
     g_bFirstDevice = true;
-    g_ChainArcBalls.clear();
+    ForgetAllObjects();
 }
 
 void BM_StartupToFirstFrameWithTheDefaultBook(benchmark::State& state)

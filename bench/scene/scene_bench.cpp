@@ -118,7 +118,7 @@ public:
         DXUTShutdown();
         g_pCarousel = nullptr;
         carousel_.Close();
-        g_ChainArcBalls.clear();
+        ForgetAllObjects();
     }
     bool Ok() const { return ok_; }
 

@@ -9,6 +9,7 @@
 #include "app/app_globals.h"
 #include "app/window_routing.h"
 #include "input/command_ids.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
@@ -391,5 +392,5 @@ TEST_F(MenuCommandTest, ExitClosesTheWindowAndWritesTheBook)
     EXPECT_FALSE(noFurtherProcessing);
     OnWindowMessage(nullptr, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10), &noFurtherProcessing, nullptr);
     EXPECT_TRUE(viewer.boxes.empty());
-    EXPECT_FALSE(g_ChainArcBalls[7].bDragging);
+    EXPECT_EQ(nullptr, g_pDragArcBall);
 }

@@ -5,6 +5,7 @@
 #include "viewer_session.h"
 
 #include "app/app_globals.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
@@ -169,21 +170,21 @@ TEST_F(RingTest, LeftDragTurnsOnlyTheFrontModelAndItKeepsItsOrientationWhileAway
     viewer.Mouse(WM_MOUSEMOVE, cx + 60, cy + 20, MK_LBUTTON);
     viewer.Mouse(WM_LBUTTONUP, cx + 60, cy + 20);
     viewer.Mouse(WM_MOUSEMOVE, cx + 120, cy, 0); // no button: no turn
-    const D3DXQUATERNION turned = g_ChainArcBalls[0].qOrient;
+    const D3DXQUATERNION turned = EntryArcBall(0)->qOrient;
     EXPECT_FALSE(IsIdentity(turned));
-    for (std::size_t i = 1; i < g_ChainArcBalls.size(); ++i)
-        EXPECT_TRUE(IsIdentity(g_ChainArcBalls[i].qOrient)) << i;
+    for (int i = 1; i < g_nObjects; ++i)
+        EXPECT_TRUE(IsIdentity(EntryArcBall(i)->qOrient)) << i;
 
     viewer.Key(VK_RIGHT);
     viewer.Frames(11);
     viewer.Mouse(WM_LBUTTONDOWN, cx, cy, MK_LBUTTON);
     viewer.Mouse(WM_MOUSEMOVE, cx, cy + 40, MK_LBUTTON);
     viewer.Mouse(WM_LBUTTONUP, cx, cy + 40);
-    EXPECT_FALSE(IsIdentity(g_ChainArcBalls[1].qOrient));
+    EXPECT_FALSE(IsIdentity(EntryArcBall(1)->qOrient));
     viewer.Key(VK_LEFT);
     viewer.Frames(11);
     EXPECT_EQ(0, g_nCurrent);
-    EXPECT_TRUE(g_ChainArcBalls[0].qOrient == turned);
+    EXPECT_TRUE(EntryArcBall(0)->qOrient == turned);
 }
 
 TEST_F(RingTest, ToggleFullscreenButtonTakesTheClickAndSwitchesOnlyTheDisplayMode)
@@ -195,7 +196,7 @@ TEST_F(RingTest, ToggleFullscreenButtonTakesTheClickAndSwitchesOnlyTheDisplayMod
     viewer.Mouse(WM_MOUSEMOVE, x - 30, y + 10, MK_LBUTTON);
     viewer.Mouse(WM_LBUTTONUP, x, y);
     EXPECT_FALSE(DXUTIsWindowed());
-    EXPECT_TRUE(IsIdentity(g_ChainArcBalls[0].qOrient)) << "the click reached the pointer handler";
+    EXPECT_TRUE(IsIdentity(EntryArcBall(0)->qOrient)) << "the click reached the pointer handler";
     EXPECT_EQ(0, g_nCurrent);
     EXPECT_EQ(8, g_nMeshes);
     EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
@@ -206,34 +207,10 @@ TEST_F(RingTest, DoubleClickStartsADragAndAMessageBoxTakingTheCaptureEndsIt)
     const int cx = viewer.Width() / 2;
     const int cy = viewer.Height() / 2;
     viewer.Mouse(WM_LBUTTONDBLCLK, cx, cy, MK_LBUTTON);
-    EXPECT_TRUE(g_ChainArcBalls[0].bDragging);
+    EXPECT_TRUE(EntryArcBall(0)->bDragging);
     EXPECT_EQ(viewer.Window(), GetCapture());
     viewer.Command(40054); // the About box
-    EXPECT_FALSE(g_ChainArcBalls[0].bDragging);
+    EXPECT_FALSE(EntryArcBall(0)->bDragging);
     viewer.Mouse(WM_MOUSEMOVE, cx + 80, cy, MK_LBUTTON);
-    EXPECT_TRUE(IsIdentity(g_ChainArcBalls[0].qOrient));
-}
-
-TEST(RingWithMissingModels, TurnsKeepTheBookOnTheObjectInFrontAllTheWayRound)
-{
-    booktest::DocumentsFixture documents;
-    WriteSampleMedia(documents.programFolder());
-    std::filesystem::remove(documents.programFolder() + "/Misc/sphere.x"); // refs 2 and 6 of chain A
-    ViewerSession viewer;
-    ASSERT_EQ(S_OK, viewer.Start());
-    viewer.Frames(1);
-    ASSERT_EQ(6, g_nMeshes);
-    for (const UINT key : {VK_RIGHT, VK_LEFT})
-    {
-        for (int turn = 0; turn < 7; ++turn)
-        {
-            viewer.Key(key);
-            viewer.Frames(11);
-            ASSERT_NE("sphere.x", g_pCarousel->GetName());
-            EXPECT_EQ(platform::Utf8ToWide(g_pCarousel->GetName()), viewer.StaticText(8))
-                << key << " " << turn;
-            EXPECT_EQ(g_nCurrent, BookGetSlot(g_pCarousel->m_pBook));
-        }
-    }
-    EXPECT_EQ(0, viewer.Exit());
+    EXPECT_TRUE(IsIdentity(EntryArcBall(0)->qOrient));
 }

@@ -97,7 +97,7 @@ protected:
         EXPECT_EQ(0, DXUTGetExitCode()) << "the scene left device objects alive";
         g_pCarousel = nullptr;
         carousel_.Close();
-        g_ChainArcBalls.clear();
+        ForgetAllObjects();
         g_bHelpVisible = false;
     }
 
@@ -157,6 +157,35 @@ TEST_F(SceneFrame, FirstFrameShowsTheClearColourAtTheCornersAndTheFrontModelAtTh
             const Pixel front = ReadClientPixel(x, y);
             EXPECT_FALSE(IsClearColour(front));
             EXPECT_GT(front.r + front.g + front.b, 3 * 150) << "the front model is not lit";
+        });
+}
+
+TEST_F(SceneFrame, ObjectWhoseModelFailedIsDrawnAsAGreyWireBoxInItsPlace)
+{
+    scenetest::MakeChainBook(carousel_, media_.File("book.trvx"), {media_.File("models/missing.x")});
+    Start();
+    ASSERT_EQ(1, g_nMeshes);
+    Frame(
+        [&]
+        {
+            D3DXMATRIX viewProj;
+            D3DXMatrixMultiply(&viewProj, g_ViewCamera.GetViewMatrix(), g_ViewCamera.GetProjMatrix());
+            const D3DXVECTOR3 centre(0.0f, 0.0f, -3.0f);
+            D3DXVECTOR3 screen;
+            D3DXVec3TransformCoord(&screen, &centre, &viewProj);
+            const int cx = static_cast<int>((screen.x + 1.0f) * 0.5f * 640.0f);
+            const int cy = static_cast<int>((1.0f - screen.y) * 0.5f * 480.0f);
+            // A wire box: grey edges around the place, the clear colour inside its faces.
+            int grey = 0;
+            for (int y = cy - 80; y <= cy + 80; ++y)
+                for (int x = cx - 80; x <= cx + 80; ++x)
+                {
+                    const Pixel p = ReadClientPixel(x, y);
+                    if (std::abs(p.r - p.g) <= 2 && std::abs(p.g - p.b) <= 2 && p.r > 140 && p.r < 175)
+                        ++grey;
+                }
+            EXPECT_GT(grey, 200) << "no grey edges near the front place";
+            EXPECT_TRUE(IsClearColour(ReadClientPixel(cx, cy - 10))) << "the box is not filled";
         });
 }
 

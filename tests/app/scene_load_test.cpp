@@ -2,6 +2,7 @@
 // loaded models and the book's current object stands in front, failed models are left out, long
 // chains stay within the table, arcballs survive reloads, and every material gets its effect, its
 // texture through the look-up rules and its recorded values. The device must end with nothing alive.
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/device_resources.h"
 #include "scene/shaded_mesh.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -56,19 +58,21 @@ protected:
     {
         ASSERT_TRUE(gl_.Open());
         g_pCarousel = &carousel_;
-        g_ChainArcBalls.clear();
+        ForgetAllObjects();
         // The statics start-up gives the information panel.
         if (!g_InfoPanel.GetStatic(IDC_MESHNAME))
             g_InfoPanel.AddStatic(IDC_MESHNAME, u"Mesh Name", 0, 10, 160, 40);
         if (!g_InfoPanel.GetStatic(IDC_MATERIALCOUNT))
             g_InfoPanel.AddStatic(IDC_MATERIALCOUNT, u"Number of materials: 0", 0, 30, 160, 40);
+        if (!g_InfoPanel.GetStatic(IDC_CHAINNOTICE))
+            g_InfoPanel.AddStatic(IDC_CHAINNOTICE, u"", 0, 50, 160, 40);
     }
     void TearDown() override
     {
         DestroyDevice();
         g_pCarousel = nullptr;
         carousel_.Close();
-        g_ChainArcBalls.clear();
+        ForgetAllObjects();
         g_nObjects = g_nCurrent = 0;
         gl_.Close();
     }
@@ -108,9 +112,9 @@ protected:
             paths.push_back(Narrow(g_ObjectInfo[i].strPath));
         return paths;
     }
-    std::vector<int> RingSteps() const
+    std::vector<ModelProblem> Problems() const
     {
-        return std::vector<int>(g_ChainRingSteps, g_ChainRingSteps + g_nMeshes);
+        return std::vector<ModelProblem>(g_ChainProblems, g_ChainProblems + g_nMeshes);
     }
     IDirect3DTexture9* CachedTexture(const std::string& path)
     {
@@ -139,9 +143,10 @@ TEST_F(SceneLoad, EveryModelLoadsWithANormalizerAndTheBooksCurrentObjectInFront)
     EXPECT_EQ(0, g_nCurrent);
     EXPECT_EQ(models, EntryPaths());
     EXPECT_EQ("a.x", Narrow(g_ObjectInfo[0].strName));
-    EXPECT_EQ((std::vector<int>{1, 1, 1}), RingSteps());
+    EXPECT_EQ(std::vector<ModelProblem>(3, ModelProblem::None), Problems());
     EXPECT_EQ(models[0], carousel_.GetPath()) << "loading moved the book";
-    EXPECT_GE(g_ChainArcBalls.size(), 3u);
+    EXPECT_EQ(3u, g_ObjectArcBalls.size());
+    EXPECT_EQ(u"", std::u16string(g_InfoPanel.GetStatic(IDC_CHAINNOTICE)->GetText()));
     EXPECT_EQ(1u, g_ObjectInfo[0].nMaterials);
 
     // The first cube's far corner lands on the unit sphere round the origin.
@@ -180,43 +185,61 @@ TEST_F(SceneLoad, StoredSlotPutsTheCurrentObjectAtThatEntryAndIsClampedToTheRing
     }
 }
 
-TEST_F(SceneLoad, ModelsThatFailToLoadAreLeftOutAndTheRingStepsOverThem)
+TEST_F(SceneLoad, ModelsThatFailToLoadKeepTheirCellsAsPlaceholdersWithTheReason)
 {
     const std::string broken = media_.File("models/broken.x");
     scenetest::WriteText(broken, "xof 0303txt 0032\nMesh { 8; 1.0; }\n");
-    const std::string a = Model("a.x"), b = Model("b.x"), c = Model("c.x");
-    Book({a, media_.File("models/missing.x"), b, broken, c});
+    const std::string text = media_.File("models/notes.x");
+    scenetest::WriteText(text, "These are my notes, not a model.\n");
+    const std::string empty = media_.File("models/empty.x");
+    scenetest::WriteText(empty, "");
+    const std::string folder = media_.File("models/folder.x");
+    std::filesystem::create_directories(folder);
+    const std::string a = Model("a.x"), b = Model("b.x");
+    const std::string missing = media_.File("models/missing.x");
+    const std::vector<std::string> models = {a, missing, broken, text, empty, folder, b};
+    Book(models);
+    CreateDevice();
+
+    EXPECT_EQ(7, g_nMeshes) << "every object keeps its place on the ring";
+    EXPECT_EQ(7, g_nObjects);
+    EXPECT_EQ(models, EntryPaths());
+    EXPECT_EQ((std::vector<ModelProblem>{ModelProblem::None, ModelProblem::NotFound, ModelProblem::Damaged,
+                                         ModelProblem::NotXFile, ModelProblem::NotXFile,
+                                         ModelProblem::Unreadable, ModelProblem::None}),
+              Problems());
+    EXPECT_EQ(5, g_nFailedModels);
+    EXPECT_EQ(7u, g_ChainMeshes.size());
+    EXPECT_EQ(7u, g_ChainNormalizers.size());
+    EXPECT_EQ(nullptr, g_ChainMeshes[1].pGeometry);
+    EXPECT_NE(nullptr, g_ChainMeshes[6].pGeometry);
+    EXPECT_EQ(a, carousel_.GetPath());
+    EXPECT_EQ(u"5 of 7 failed to load", std::u16string(g_InfoPanel.GetStatic(IDC_CHAINNOTICE)->GetText()));
+}
+
+TEST_F(SceneLoad, CurrentObjectThatFailsToLoadStaysCurrentAndNamesItsReason)
+{
+    const std::string missing = media_.File("models/missing.x");
+    const std::string a = Model("a.x"), b = Model("b.x");
+    Book({missing, a, b});
     CreateDevice();
 
     EXPECT_EQ(3, g_nMeshes);
-    EXPECT_EQ(3, g_nObjects);
-    EXPECT_EQ((std::vector<std::string>{a, b, c}), EntryPaths());
-    EXPECT_EQ((std::vector<int>{2, 2, 1}), RingSteps());
-    EXPECT_EQ(3u, g_ChainMeshes.size());
-    EXPECT_EQ(3u, g_ChainNormalizers.size());
+    EXPECT_EQ(missing, carousel_.GetPath()) << "loading never moves the book";
+    EXPECT_EQ(missing, Narrow(g_ObjectInfo[g_nCurrent].strPath));
+    EXPECT_EQ("missing.x", Narrow(g_InfoPanel.GetStatic(IDC_MESHNAME)->GetText()));
+    EXPECT_EQ("file not found", Narrow(g_InfoPanel.GetStatic(IDC_MATERIALCOUNT)->GetText()));
 }
 
-TEST_F(SceneLoad, CurrentObjectThatFailsToLoadMovesTheBookToTheFirstThatLoaded)
-{
-    const std::string a = Model("a.x"), b = Model("b.x");
-    Book({media_.File("models/missing.x"), a, b});
-    CreateDevice();
-
-    EXPECT_EQ(2, g_nMeshes);
-    EXPECT_EQ(a, carousel_.GetPath());
-    EXPECT_EQ(a, Narrow(g_ObjectInfo[g_nCurrent].strPath));
-    // From b the way round to a passes the missing model.
-    EXPECT_EQ((std::vector<int>{1, 2}), RingSteps());
-}
-
-TEST_F(SceneLoad, ChainWhoseModelsAllFailLeavesAnEmptyRing)
+TEST_F(SceneLoad, ChainWhoseModelsAllFailStandsAsPlaceholders)
 {
     Book({media_.File("models/missing.x")});
     CreateDevice();
-    EXPECT_EQ(0, g_nMeshes);
-    EXPECT_EQ(0, g_nObjects);
+    EXPECT_EQ(1, g_nMeshes);
+    EXPECT_EQ(1, g_nObjects);
     EXPECT_EQ(0, g_nCurrent);
-    EXPECT_TRUE(g_ChainMeshes.empty());
+    EXPECT_EQ(1, g_nFailedModels);
+    EXPECT_EQ("file not found", Narrow(g_InfoPanel.GetStatic(IDC_MATERIALCOUNT)->GetText()));
 }
 
 TEST_F(SceneLoad, NoBookGivesAnEmptyRing)
@@ -227,39 +250,54 @@ TEST_F(SceneLoad, NoBookGivesAnEmptyRing)
     EXPECT_EQ(0, g_nObjects);
 }
 
-TEST_F(SceneLoad, ChainLongerThanTheTableShowsItsFirstObjectsFromTheCurrentOne)
+TEST_F(SceneLoad, ChainLongerThanTheTableShowsAWindowHoldingTheCurrentObjectAtItsSlot)
 {
     std::vector<std::string> models;
     for (int i = 0; i < 103; ++i)
         models.push_back(Model("m" + std::to_string(i) + ".x"));
     Book(models);
     carousel_.MoveLeft(); // the book's current object is now the last one
-    CreateDevice();
-
-    EXPECT_EQ(kMaxChainObjects, g_nMeshes);
-    EXPECT_EQ(models[102], Narrow(g_ObjectInfo[0].strPath));
-    EXPECT_EQ(models[98], Narrow(g_ObjectInfo[kMaxChainObjects - 1].strPath));
-    EXPECT_EQ(1, g_ChainRingSteps[0]);
-    EXPECT_EQ(4, g_ChainRingSteps[kMaxChainObjects - 1])
-        << "the last entry leads back round the unshown ones";
-    EXPECT_EQ(models[102], carousel_.GetPath());
+    const struct
+    {
+        int slot, firstModel;
+    } cases[] = {{0, 102}, {99, 3}, {40, 62}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.slot);
+        BookSetSlot(carousel_.m_pBook, c.slot);
+        DestroyDevice();
+        CreateDevice();
+        EXPECT_EQ(kMaxChainObjects, g_nMeshes);
+        EXPECT_EQ(103, g_nChainLength);
+        EXPECT_EQ(c.slot, g_nCurrent);
+        EXPECT_EQ(models[102], Narrow(g_ObjectInfo[g_nCurrent].strPath));
+        // Entries follow the book's order from the first one on.
+        for (int i = 0; i < kMaxChainObjects; ++i)
+            ASSERT_EQ(models[static_cast<std::size_t>((c.firstModel + i) % 103)],
+                      Narrow(g_ObjectInfo[i].strPath))
+                << i;
+        EXPECT_EQ(models[102], carousel_.GetPath());
+        EXPECT_EQ(u"Showing 100 of 103", std::u16string(g_InfoPanel.GetStatic(IDC_CHAINNOTICE)->GetText()));
+        EXPECT_FLOAT_EQ(3.0f * 100.0f / 13.0f, g_fRingRadius);
+    }
 }
 
-TEST_F(SceneLoad, ArcballsKeepTheirOrientationsAcrossReloadsAndNeverShrink)
+TEST_F(SceneLoad, OrientationsBelongToObjectsAcrossReloadsAndOrders)
 {
-    Book({Model("a.x"), Model("b.x"), Model("c.x")});
+    const std::string a = Model("a.x"), b = Model("b.x"), c = Model("c.x");
+    Book({a, b, c});
     CreateDevice();
-    ASSERT_EQ(3u, g_ChainArcBalls.size());
-    g_ChainArcBalls[2].qOrient = D3DXQUATERNION(0, 1, 0, 0);
+    ASSERT_NE(nullptr, EntryArcBall(2));
+    EntryArcBall(2)->qOrient = D3DXQUATERNION(0, 1, 0, 0); // c's orientation
 
-    carousel_.Close();
-    Book({Model("d.x")}, "other.trvx");
+    // c comes to the front: entry 0 now holds c, and its orientation with it.
+    carousel_.MoveLeft();
     DestroyDevice();
     CreateDevice();
-    EXPECT_EQ(1, g_nMeshes);
-    EXPECT_EQ(3u, g_ChainArcBalls.size());
-    EXPECT_EQ(D3DXQUATERNION(0, 1, 0, 0), g_ChainArcBalls[2].qOrient);
-    EXPECT_EQ(64, g_ChainArcBalls[2].iWidth) << "every arcball gets the back buffer at reset";
+    EXPECT_EQ(c, Narrow(g_ObjectInfo[0].strPath));
+    EXPECT_EQ(D3DXQUATERNION(0, 1, 0, 0), EntryArcBall(0)->qOrient);
+    EXPECT_EQ(D3DXQUATERNION(0, 0, 0, 1), EntryArcBall(2)->qOrient);
+    EXPECT_EQ(64, EntryArcBall(0)->iWidth) << "every arcball gets the back buffer at reset";
 }
 
 TEST_F(SceneLoad, ResetPlacesTheDialogsFromTheBackBufferEvenWhenItIsNarrowerThanThem)

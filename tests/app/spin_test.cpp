@@ -1,5 +1,6 @@
 // Tests of the ring's spin and places: where each mesh stands, how a spin is played in half a
 // second whatever the frame times, and that it ends exactly at the new front object's places.
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/frame_callbacks.h"
 
@@ -32,12 +33,16 @@ protected:
     void SetUp() override
     {
         // A ring of five models without normalisers' offsets or turns of their own.
-        g_nMeshes = 5;
+        g_nMeshes = g_nObjects = 5;
         g_nCurrent = 1;
+        for (int i = 0; i < 5; ++i)
+        {
+            g_ChainRefs[i] = 100 + i;
+            g_ObjectArcBalls.try_emplace(100 + i);
+        }
         D3DXMATRIX identity;
         D3DXMatrixIdentity(&identity);
         g_ChainNormalizers.assign(5, identity);
-        g_ChainArcBalls.assign(5, ArcBall());
         g_mSpin = identity;
         g_fSpinLeft = 0.0f;
         g_fSpinStep = 0.0f;
@@ -45,8 +50,9 @@ protected:
     void TearDown() override
     {
         g_ChainNormalizers.clear();
-        g_ChainArcBalls.clear();
-        g_nMeshes = 0;
+        ForgetAllObjects();
+        g_nMeshes = g_nObjects = 0;
+        g_fRingRadius = 3.0f;
         g_nCurrent = 0;
         D3DXMatrixIdentity(&g_mSpin);
         g_fSpinLeft = 0.0f;
@@ -109,7 +115,7 @@ TEST_F(Spin, IdleFramesChangeNothing)
 
 TEST_F(Spin, EachMeshTurnsByItsOwnArcball)
 {
-    g_ChainArcBalls[2].qOrient = D3DXQUATERNION(0, 1, 0, 0); // half a turn about y
+    EntryArcBall(2)->qOrient = D3DXQUATERNION(0, 1, 0, 0); // half a turn about y
     const D3DXMATRIX world = RingWorldMatrix(2);
     const D3DXMATRIX front = RingWorldMatrix(1);
     // The model's own x axis is reversed by its arcball; the front mesh keeps its own.
@@ -119,6 +125,19 @@ TEST_F(Spin, EachMeshTurnsByItsOwnArcball)
     const float a = kTwoPi / 5;
     ExpectNear({-std::cos(a), 0, std::sin(a)}, turned);
     ExpectNear({1, 0, 0}, plain);
+}
+
+TEST_F(Spin, AGrownRingKeepsItsFrontObjectInPlaceAndItsNeighboursApart)
+{
+    g_nMeshes = g_nObjects = 26;
+    g_fRingRadius = 6.0f; // twice the radius for twice the 13 objects that fit at 3
+    g_nCurrent = 0;
+    ExpectNear({0, 0, -3}, Place(0));
+    const D3DXVECTOR3 neighbour = Place(1);
+    const D3DXVECTOR3 gap = neighbour - D3DXVECTOR3(0, 0, -3);
+    EXPECT_NEAR(2.0f * 6.0f * std::sin(kTwoPi / 52.0f), D3DXVec3Length(&gap), 1e-3f);
+    // At least the gap between neighbours of 13 objects on the ring of radius 3.
+    EXPECT_GE(D3DXVec3Length(&gap), 2.0f * 3.0f * std::sin(kTwoPi / 26.0f));
 }
 
 } // namespace

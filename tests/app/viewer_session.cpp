@@ -5,6 +5,7 @@
 
 #include "app/app_globals.h"
 #include "app/viveruzi_main.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/frame_callbacks.h"
 
@@ -84,7 +85,7 @@ ViewerSession::~ViewerSession()
     g_fSpinLeft = 0.0f;
     g_fSpinStep = 0.0f;
     D3DXMatrixIdentity(&g_mSpin);
-    g_ChainArcBalls.clear();
+    ForgetAllObjects();
     g_session = nullptr;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/app_globals.h"
 #include "book/carousel.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/device_resources.h"
 #include "scene/shaded_mesh.h"
@@ -118,7 +119,7 @@ protected:
         }
         g_pCarousel = nullptr;
         g_nObjects = g_nCurrent = 0;
-        g_ChainArcBalls.clear();
+        ForgetAllObjects();
         gl_.Close();
     }
 
