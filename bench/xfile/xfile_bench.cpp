@@ -1,46 +1,58 @@
-// This file contains the .x loader benchmark: it writes a generated grid of about a million
-// triangles in the text and the binary encoding to a temporary folder, loads each with our loader
-// and, when the build found it, with Assimp's importer in the same run, then measures each loader's
-// peak memory in a process of its own and prints the speed and memory ratios. The temporary files
-// are removed at the end; a failed load stops the benchmark with an error.
+// This file contains the .x loader benchmark. It writes a generated grid of about a million triangles
+// in the text, the binary and the compressed text encoding to a temporary folder, then loads each
+// file in fresh processes, as a user's first load is, alternating our loader with Assimp's plain read
+// of the same file (when the build found Assimp). Each figure is the median of the runs: processor
+// time (user + system), wall time and the process's peak memory, printed with its target and the
+// ratio to Assimp. A warm row follows: several loads in one process, as the loads of one chain are.
+// The temporary files are removed at the end; a failed load stops the benchmark with an error.
+//
+// Usage: xfile_bench [--runs N]        the whole comparison (default 7 runs per loader and file)
+//        xfile_bench --load LOADER FILE [COUNT]   one process's load(s), used by the comparison
+//        xfile_bench --write FOLDER           writes the grid files, used by the comparison
+#include "bench/xfile/fresh_process.h"
 #include "bench/xfile/xfile_generator.h"
+#include "mszip.h"
 #include "platform/xfile/xmesh.h"
 
-#include <benchmark/benchmark.h>
 #ifdef VIVERUZI_HAVE_ASSIMP
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #endif
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
+#include <sys/resource.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace
 {
 
 constexpr std::uint32_t kGridSide = 709; // 2 * 708^2 = 1,002,528 triangles
 
-std::string g_textPath, g_binaryPath;
+struct Encoding
+{
+    const char* name;
+    double cpuRatioTarget; // Assimp's processor time over ours, at least
+};
+constexpr Encoding kEncodings[] = {{"text", 6.0}, {"binary", 10.0}, {"compressed text", 5.0}};
+constexpr double kPeakShareTarget = 1.0 / 3.0; // our peak over Assimp's, at most
 
-// Loads `path` with the named loader; returns its triangle count, 0 on failure.
+// Loads `path` with the named loader; returns its triangle count, 0 on failure. "ours" is the load
+// as the viewer asks for it for a model with normals; "ours+adjacency" also builds the adjacency,
+// as a load of a model without normals does.
 std::size_t LoadWith(const std::string& loader, const std::string& path)
 {
-    if (loader == "ours" || loader == "ours-no-adjacency")
+    if (loader == "ours" || loader == "ours+adjacency")
     {
         platform::XMesh mesh;
         std::string reason;
-        if (!platform::LoadXMeshFile(path, mesh, reason, nullptr, loader == "ours"))
+        if (!platform::LoadXMeshFile(path, mesh, reason, nullptr, loader == "ours+adjacency"))
         {
             std::fprintf(stderr, "load failed: %s\n", reason.c_str());
             return 0;
@@ -48,168 +60,214 @@ std::size_t LoadWith(const std::string& loader, const std::string& path)
         return mesh.TriangleCount();
     }
 #ifdef VIVERUZI_HAVE_ASSIMP
-    Assimp::Importer importer;
-    const aiScene* scene = importer.ReadFile(path, 0);
-    if (!scene)
+    if (loader == "assimp")
     {
-        std::fprintf(stderr, "assimp failed: %s\n", importer.GetErrorString());
-        return 0;
-    }
-    std::size_t triangles = 0;
-    for (unsigned m = 0; m < scene->mNumMeshes; ++m)
-        triangles += scene->mMeshes[m]->mNumFaces;
-    return triangles;
-#else
-    return 0;
-#endif
-}
-
-void BM_Load(benchmark::State& state, std::string loader, const std::string* path)
-{
-    std::size_t triangles = 0;
-    for (auto _ : state)
-    {
-        triangles = LoadWith(loader, *path);
-        if (triangles == 0)
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        if (!scene)
         {
-            state.SkipWithError("load failed");
-            return;
+            std::fprintf(stderr, "assimp failed: %s\n", importer.GetErrorString());
+            return 0;
         }
+        std::size_t triangles = 0;
+        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+            triangles += scene->mMeshes[m]->mNumFaces;
+        return triangles;
     }
-    state.counters["triangles"] = static_cast<double>(triangles);
+#endif
+    std::fprintf(stderr, "unknown loader %s\n", loader.c_str());
+    return 0;
 }
 
-// Peak resident memory (KiB) of a fresh process that loads `path` once, less its size before.
-long PeakMemory(const char* self, const std::string& loader, const std::string& path)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string flag = "--peak-memory";
-    std::vector<char*> args{const_cast<char*>(self), flag.data(), const_cast<char*>(loader.c_str()),
-                            const_cast<char*>(path.c_str()), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self, &actions, nullptr, args.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    char buffer[64] = {};
-    const ssize_t n = spawned == 0 ? read(fds[0], buffer, sizeof buffer - 1) : -1;
-    close(fds[0]);
-    int status = 0;
-    if (spawned == 0)
-        waitpid(pid, &status, 0);
-    return n > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0 ? std::atol(buffer) : -1;
-}
-
-class RecordingReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (!run.error_occurred)
-            {
-                seconds[run.run_name.function_name] = run.GetAdjustedRealTime();
-                cpuSeconds[run.run_name.function_name] = run.GetAdjustedCPUTime();
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> cpuSeconds; // all threads together
-};
-
-// The process's peak resident size so far (VmHWM), in KiB; unlike getrusage it starts afresh at exec.
-long HighWaterKiB()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atol(line.c_str() + 6);
-    return -1;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes)
+bool WriteFile(const std::string& path, const void* bytes, std::size_t size)
 {
     std::ofstream out(path, std::ios::binary);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.write(static_cast<const char*>(bytes), static_cast<std::streamsize>(size));
     return static_cast<bool>(out);
+}
+
+// The compressed text form: the text's header with "tzip", then its body packed as MSZIP.
+bool WriteCompressed(const std::string& path, const std::string& text)
+{
+    std::vector<std::uint8_t> out(text.begin(), text.begin() + 16), packed;
+    std::memcpy(out.data() + 8, "tzip", 4);
+    std::string error;
+    if (!samplegen::PackMszip({reinterpret_cast<const std::uint8_t*>(text.data()) + 16, text.size() - 16}, 16,
+                              packed, error))
+    {
+        std::fprintf(stderr, "packing failed: %s\n", error.c_str());
+        return false;
+    }
+    out.insert(out.end(), packed.begin(), packed.end());
+    return WriteFile(path, out.data(), out.size());
+}
+
+constexpr const char* kFileNames[] = {"grid_text.x", "grid_binary.x", "grid_tzip.x"};
+
+// Writes the three grid files into `folder`, named as kFileNames, in the order of kEncodings.
+bool WriteGridFiles(const std::string& folder)
+{
+    const std::string text = bench::GenerateGridText(kGridSide);
+    const std::string binary = bench::GenerateGridBinary(kGridSide);
+    return WriteFile(folder + "/" + kFileNames[0], text.data(), text.size()) &&
+           WriteFile(folder + "/" + kFileNames[1], binary.data(), binary.size()) &&
+           WriteCompressed(folder + "/" + kFileNames[2], text);
+}
+
+struct Figures
+{
+    double cpu = 0, wall = 0, peak = 0;
+};
+
+// The medians of `runs` fresh processes of each loader, started in turn (A B A B ...), after one
+// warm-up pair that brings the file into the page cache.
+std::vector<Figures> Compare(const char* self, const std::vector<std::string>& loaders,
+                             const std::string& path, int runs)
+{
+    std::vector<std::vector<double>> cpu(loaders.size()), wall(loaders.size()), peak(loaders.size());
+    for (int r = -1; r < runs; ++r)
+        for (std::size_t l = 0; l < loaders.size(); ++l)
+        {
+            const bench::ProcessRun run = bench::RunProcess({self, "--load", loaders[l], path});
+            if (!run.ok)
+            {
+                std::fprintf(stderr, "the %s load of %s failed\n", loaders[l].c_str(), path.c_str());
+                std::exit(1);
+            }
+            if (r < 0)
+                continue;
+            cpu[l].push_back(run.cpuSeconds);
+            wall[l].push_back(run.wallSeconds);
+            peak[l].push_back(run.peakMiB);
+        }
+    std::vector<Figures> out;
+    for (std::size_t l = 0; l < loaders.size(); ++l)
+        out.push_back({bench::Median(cpu[l]), bench::Median(wall[l]), bench::Median(peak[l])});
+    return out;
+}
+
+const char* Verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--peak-memory") == 0)
+    if ((argc == 4 || argc == 5) && std::strcmp(argv[1], "--load") == 0)
     {
-        const long before = HighWaterKiB();
-        if (LoadWith(argv[2], argv[3]) == 0)
-            return 1;
-        std::printf("%ld\n", HighWaterKiB() - before);
+        // COUNT loads in one process print the processor and wall time of each load after the first.
+        const int count = argc == 5 ? std::atoi(argv[4]) : 1;
+        for (int i = 0; i < count; ++i)
+        {
+            const double cpu = CpuSeconds();
+            const auto start = std::chrono::steady_clock::now();
+            if (LoadWith(argv[2], argv[3]) == 0)
+                return 1;
+            if (i > 0)
+                std::printf("%.4f %.4f\n", CpuSeconds() - cpu,
+                            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        }
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
+        return WriteGridFiles(argv[2]) ? 0 : 1;
+    int runs = 7;
+    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
+        runs = std::max(1, std::atoi(argv[2]));
 
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return 1;
     char folder[] = "/tmp/xfile-bench-XXXXXX";
     if (!mkdtemp(folder))
         return 1;
-    g_textPath = std::string(folder) + "/grid_text.x";
-    g_binaryPath = std::string(folder) + "/grid_binary.x";
-    if (!WriteFile(g_textPath, bench::GenerateGridText(kGridSide)) ||
-        !WriteFile(g_binaryPath, bench::GenerateGridBinary(kGridSide)))
+    // A child writes the files: a child started later inherits this process's peak memory as its
+    // own starting figure, so this process must never hold the generated files.
+    if (!bench::RunProcess({self, "--write", folder}).ok)
+    {
+        std::fprintf(stderr, "the grid files could not be written to %s\n", folder);
         return 1;
-
-    // "ours" is the load as the program asks for it, adjacency included; the other row shows what
-    // the adjacency costs, since Assimp makes none.
-    std::vector<std::string> loaders{"ours", "ours-no-adjacency"};
+    }
+    std::vector<std::string> paths;
+    for (const char* name : kFileNames)
+        paths.push_back(std::string(folder) + "/" + name);
+    std::vector<std::string> loaders{"ours", "ours+adjacency"};
 #ifdef VIVERUZI_HAVE_ASSIMP
     loaders.push_back("assimp");
 #endif
-    for (const std::string& loader : loaders)
+    std::printf(
+        "Loads of a grid of 1,002,528 triangles, each in a fresh process; medians of %d runs per loader,\n"
+        "the loaders started in turn. cpu = user + system seconds; peak = the process's peak resident MiB.\n"
+        "Targets: Assimp's cpu over ours at least 6 (text), 10 (binary), 5 (compressed text); our peak at\n"
+        "most a third of Assimp's.\n\n",
+        runs);
+    std::printf("%-16s %-15s %8s %8s %8s %10s %10s\n", "file", "loader", "cpu s", "wall s", "peak MiB",
+                "cpu ratio", "wall ratio");
+    bool allMet = true;
+    for (std::size_t e = 0; e < std::size(kEncodings); ++e)
     {
-        benchmark::RegisterBenchmark(("Load/text/" + loader).c_str(), BM_Load, loader, &g_textPath)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0);
-        benchmark::RegisterBenchmark(("Load/binary/" + loader).c_str(), BM_Load, loader, &g_binaryPath)
-            ->Unit(benchmark::kMillisecond)
-            ->MinTime(2.0);
-    }
-    benchmark::Initialize(&argc, argv);
-    RecordingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
-    std::printf("\npeak memory of one load, in a process of its own (KiB above the process's start):\n");
-    std::map<std::string, long> peak;
-    for (const char* encoding : {"text", "binary"})
-        for (const std::string& loader : loaders)
+        const std::vector<Figures> figures = Compare(self, loaders, paths[e], runs);
+        const Figures& theirs = figures.back();
+        for (std::size_t l = 0; l < loaders.size(); ++l)
         {
-            const std::string& path = std::strcmp(encoding, "text") == 0 ? g_textPath : g_binaryPath;
-            peak[std::string(encoding) + "/" + loader] = PeakMemory("/proc/self/exe", loader, path);
-            std::printf("  %-7s %-18s %ld\n", encoding, loader.c_str(),
-                        peak[std::string(encoding) + "/" + loader]);
+            const Figures& f = figures[l];
+            std::printf("%-16s %-15s %8.3f %8.3f %8.1f", kEncodings[e].name, loaders[l].c_str(), f.cpu,
+                        f.wall, f.peak);
+#ifdef VIVERUZI_HAVE_ASSIMP
+            if (l + 1 < loaders.size())
+                std::printf(" %9.2fx %9.2fx", theirs.cpu / f.cpu, theirs.wall / f.wall);
+#endif
+            std::printf("\n");
         }
 #ifdef VIVERUZI_HAVE_ASSIMP
-    std::printf("\nratios (Assimp / ours; targets: speed >= 3 text, >= 5 binary; memory >= 2):\n");
-    for (const char* mine : {"ours", "ours-no-adjacency"})
-        for (const char* encoding : {"text", "binary"})
-        {
-            const std::string e = encoding, m = mine;
-            const double ours = reporter.seconds["Load/" + e + "/" + m];
-            const double theirs = reporter.seconds["Load/" + e + "/assimp"];
-            const double ourCpu = reporter.cpuSeconds["Load/" + e + "/" + m];
-            const double theirCpu = reporter.cpuSeconds["Load/" + e + "/assimp"];
-            const long ourPeak = peak[e + "/" + m], theirPeak = peak[e + "/assimp"];
-            std::printf("  %-18s %-7s speed %.2fx (processor time %.2fx)  memory %.2fx\n", mine, encoding,
-                        ours > 0 ? theirs / ours : 0.0, ourCpu > 0 ? theirCpu / ourCpu : 0.0,
-                        ourPeak > 0 ? static_cast<double>(theirPeak) / static_cast<double>(ourPeak) : 0.0);
-        }
+        const Figures& ours = figures.front();
+        const bool speed = theirs.cpu / ours.cpu >= kEncodings[e].cpuRatioTarget;
+        const bool memory = ours.peak <= theirs.peak * kPeakShareTarget;
+        allMet = allMet && speed && memory;
+        std::printf("  target: cpu ratio >= %.0fx: %.2fx, %s; peak <= 1/3 of Assimp's (%.1f MiB): %.1f MiB "
+                    "(%.2f of it), %s\n",
+                    kEncodings[e].cpuRatioTarget, theirs.cpu / ours.cpu, Verdict(speed),
+                    theirs.peak * kPeakShareTarget, ours.peak, ours.peak / theirs.peak, Verdict(memory));
 #endif
-    std::remove(g_textPath.c_str());
-    std::remove(g_binaryPath.c_str());
+    }
+
+    // Warm: later loads in one process, as the second and later models of a chain load.
+    std::printf("\nWarm loads (the 2nd to 6th load of the same file in one process, median):\n");
+    for (std::size_t e = 0; e < std::size(kEncodings); ++e)
+        for (const std::string& loader : loaders)
+        {
+            const std::string out = std::string(folder) + "/warm.txt";
+            const std::string command =
+                std::string("\"") + self + "\" --load " + loader + " " + paths[e] + " 6 > " + out;
+            std::vector<double> cpu, wall;
+            if (std::system(command.c_str()) == 0)
+                if (FILE* f = std::fopen(out.c_str(), "r"))
+                {
+                    double c = 0, w = 0;
+                    while (std::fscanf(f, "%lf %lf", &c, &w) == 2)
+                    {
+                        cpu.push_back(c);
+                        wall.push_back(w);
+                    }
+                    std::fclose(f);
+                }
+            std::remove(out.c_str());
+            std::printf("  %-16s %-15s cpu %.3f s  wall %.3f s\n", kEncodings[e].name, loader.c_str(),
+                        bench::Median(cpu), bench::Median(wall));
+        }
+    for (const std::string& path : paths)
+        std::remove(path.c_str());
     rmdir(folder);
+    std::printf("\n%s\n", allMet ? "every target met" : "some targets NOT met");
     return 0;
 }
