@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -95,6 +96,53 @@ bool ParseInt32(const char* text, std::int32_t& value)
     return true;
 }
 
+// A prepared statement, finalized on destruction; `ok()` is false when it could not be prepared.
+class Statement
+{
+public:
+    Statement(sqlite3* db, const char* sql)
+    {
+        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
+        {
+            sqlite3_finalize(statement_);
+            statement_ = nullptr;
+        }
+    }
+    ~Statement() { sqlite3_finalize(statement_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    bool ok() const { return statement_ != nullptr; }
+    sqlite3_stmt* get() const { return statement_; }
+
+    // Binds the integers to the parameters in order, runs the statement once and resets it.
+    template <typename... Values> bool Run(Values... values)
+    {
+        int index = 0;
+        const bool bound = ((sqlite3_bind_int(statement_, ++index, values) == SQLITE_OK) && ...);
+        const bool done = bound && sqlite3_step(statement_) == SQLITE_DONE;
+        return sqlite3_reset(statement_) == SQLITE_OK && done;
+    }
+
+    // Column `column` of the current row as an int32, by the rules of ParseInt32: an integer in
+    // range, or text that ParseInt32 accepts; false for NULL, other values or out of range.
+    bool ColumnInt32(int column, std::int32_t& value) const
+    {
+        if (sqlite3_column_type(statement_, column) == SQLITE_INTEGER)
+        {
+            const sqlite3_int64 v = sqlite3_column_int64(statement_, column);
+            if (v < INT32_MIN || v > INT32_MAX)
+                return false;
+            value = static_cast<std::int32_t>(v);
+            return true;
+        }
+        return ParseInt32(reinterpret_cast<const char*>(sqlite3_column_text(statement_, column)), value);
+    }
+
+private:
+    sqlite3_stmt* statement_ = nullptr;
+};
+
 void CopyField(char* field, const char* text)
 {
     platform::CopyUtf8Truncated(field, kBookTextSize, text ? text : "");
@@ -140,24 +188,36 @@ bool ReadTitle(sqlite3* db, BookTitle& title)
     return true;
 }
 
-// A missing tb_book reads as no rows, as an unreadable one would.
+// A missing tb_book reads as no rows, as an unreadable one would; a failure while the rows are
+// read fails the open. Values are read as integers, without the round trip through text.
 bool ReadRows(sqlite3* db, std::vector<BookRow>& rows)
 {
-    TextTable table(db, "Select * FROM tb_book");
-    if (table.rows() > 0 && table.columns() < 6)
-        return false;
-    rows.resize(static_cast<std::size_t>(table.rows()));
-    for (int k = 0; k < table.rows(); ++k)
+    Statement query(db, "Select * FROM tb_book");
+    if (!query.ok())
+        return true;
+    const bool wide = sqlite3_column_count(query.get()) >= 6;
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(query.get())) == SQLITE_ROW)
     {
-        BookRow& row = rows[static_cast<std::size_t>(k)];
+        if (!wide)
+            return false;
+        BookRow& row = rows.emplace_back();
         std::int32_t* fields[] = {&row.id, &row.left, &row.right, &row.up, &row.down, &row.ref};
         for (int column = 0; column < 6; ++column)
         {
-            if (!ParseInt32(table.at(k, column), *fields[column]))
+            if (!query.ColumnInt32(column, *fields[column]))
                 return false;
         }
     }
+    if (rc != SQLITE_DONE)
+        rows.clear();
     return true;
+}
+
+bool ContentTableExists(sqlite3* db)
+{
+    TextTable exists(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tb_content'");
+    return exists.rows() > 0;
 }
 
 // Every content row must fit the current content fields: no NULL value and no text over 1023
@@ -274,11 +334,14 @@ bool WriteTitleAndGrid(Book* book)
     const int current = book->current != nullptr ? book->current->index : 0;
     ok = ok && ExecuteFormatted(db, kTitleInsert, header, current, book->total, book->loop, book->prompt,
                                 book->nref, book->tagrow, book->tagcol);
+    // One statement prepared once, its values bound for every cell.
+    Statement insert(db, "INSERT INTO tb_book VALUES(?, ?, ?, ?, ?, ?)");
+    ok = ok && insert.ok();
     for (std::size_t j = 0; j < order.size() && ok; ++j)
     {
         const BookNode* x = order[j];
-        ok = ExecuteFormatted(db, kBookInsert, static_cast<int>(j), x->left->index, x->right->index,
-                              x->up->index, x->down->index, x->ref);
+        ok = insert.Run(static_cast<int>(j), x->left->index, x->right->index, x->up->index, x->down->index,
+                        x->ref);
     }
     ok = ok && Execute(db, "COMMIT TRANSACTION");
     if (!ok && sqlite3_get_autocommit(db) == 0)
@@ -409,6 +472,33 @@ void BookReadContent(Book* book)
         std::memcpy(book->token, content->token, sizeof book->token);
     }
     delete content;
+}
+
+int BookForEachContent(Book* book, void (*visit)(const BookContent& content, void* context), void* context)
+{
+    if (book == nullptr || book->db == nullptr || visit == nullptr)
+        return 0;
+    if (!ContentTableExists(book->db))
+        return 1;
+    Statement query(book->db, "SELECT ref, path, position, name, token FROM tb_content ORDER BY ref");
+    if (!query.ok())
+        return 0;
+    // A visit that throws leaves through here: the record is owned, the statement finalizes itself.
+    const std::unique_ptr<BookContent> content(new (std::nothrow) BookContent{});
+    if (content == nullptr)
+        return 0;
+    sqlite3_stmt* row = query.get();
+    int rc = SQLITE_ROW;
+    while ((rc = sqlite3_step(row)) == SQLITE_ROW)
+    {
+        content->ref = sqlite3_column_int(row, 0);
+        CopyField(content->path, reinterpret_cast<const char*>(sqlite3_column_text(row, 1)));
+        content->position = sqlite3_column_double(row, 2);
+        CopyField(content->name, reinterpret_cast<const char*>(sqlite3_column_text(row, 3)));
+        CopyField(content->token, reinterpret_cast<const char*>(sqlite3_column_text(row, 4)));
+        visit(*content, context);
+    }
+    return rc == SQLITE_DONE ? 1 : 0;
 }
 
 int BookAddContent(Book* book, const BookContent* content)

@@ -39,6 +39,10 @@ void BookReadContent(Book* book);
 // Reads the content row of `ref` into `content`. Returns 1 when the row exists, else 0 (and
 // `content` is unchanged).
 int BookFindContent(Book* book, int ref, BookContent* content);
+// Reads every content row once, in ascending ref order, and hands each to `visit` with `context`
+// (the record is only valid during the call). Returns 1 when the whole table was read, 0 without
+// a connection or when the query failed; a file without tb_content has no rows and gives 1.
+int BookForEachContent(Book* book, void (*visit)(const BookContent& content, void* context), void* context);
 // Inserts `content` as a new tb_content row, its values bound as parameters. Returns 1 when the
 // row was written; 0 without a connection or when the insert failed (a ref already in use).
 int BookAddContent(Book* book, const BookContent* content);

@@ -257,3 +257,39 @@ TEST(CheckHeader, RecognisesABookFileAndNotAFolder)
     EXPECT_EQ(BookCheckHeader(documents.programFolder().c_str()), 0);
     EXPECT_EQ(BookCheckHeader(nullptr), 0);
 }
+
+TEST_F(StoreTest, EveryContentRowIsVisitedOnceInRefOrderWithTheValuesAFindReads)
+{
+    Book* book = NewBook();
+    CCarousel carousel;
+    carousel.m_pBook = book;
+    for (const char* model : {"/models/zeta.x", "/models/it's.x", "/models/alpha.x"})
+    {
+        ASSERT_TRUE(carousel.AddContent(model));
+        carousel.AdvanceRef();
+    }
+    std::vector<BookContent> visited;
+    ASSERT_EQ(BookForEachContent(
+                  book,
+                  [](const BookContent& c, void* into)
+                  { static_cast<std::vector<BookContent>*>(into)->push_back(c); },
+                  &visited),
+              1);
+    ASSERT_EQ(visited.size(), 4u);
+    for (std::size_t i = 0; i < visited.size(); ++i)
+    {
+        BookContent found{};
+        ASSERT_EQ(BookFindContent(book, visited[i].ref, &found), 1);
+        EXPECT_EQ(visited[i].ref, static_cast<int>(i));
+        EXPECT_STREQ(visited[i].name, found.name);
+        EXPECT_STREQ(visited[i].path, found.path);
+        EXPECT_STREQ(visited[i].token, found.token);
+        EXPECT_EQ(visited[i].position, found.position);
+    }
+    EXPECT_STREQ(visited[2].path, "/models/it's.x");
+    EXPECT_EQ(BookForEachContent(
+                  nullptr, [](const BookContent&, void*) {}, nullptr),
+              0);
+    carousel.m_pBook = nullptr;
+    BookDiscard(book);
+}

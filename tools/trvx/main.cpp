@@ -11,6 +11,8 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace
@@ -41,11 +43,20 @@ int BuildDefault(const std::string& path)
     return 0;
 }
 
-void PrintObject(Book* book, const BookNode* node, BookContent& content)
+// The name and path of every content row, by ref, read from the file in one pass.
+using ContentNames = std::unordered_map<int, std::pair<std::string, std::string>>;
+
+void KeepNames(const BookContent& content, void* context)
 {
-    const bool found = BookFindContent(book, node->ref, &content) != 0;
+    static_cast<ContentNames*>(context)->try_emplace(content.ref, content.name, content.path);
+}
+
+void PrintObject(const Book* book, const BookNode* node, const ContentNames& names)
+{
+    const auto found = names.find(node->ref);
     std::printf("  %c %d\t%s\t%s\n", node == book->current ? '*' : ' ', node->ref,
-                found ? content.name : "(no content row)", found ? content.path : "");
+                found != names.end() ? found->second.first.c_str() : "(no content row)",
+                found != names.end() ? found->second.second.c_str() : "");
 }
 
 int Dump(const std::string& path)
@@ -57,21 +68,22 @@ int Dump(const std::string& path)
     if (book == nullptr)
         return Fail("'" + path + "' is not a carousel book, or its grid contradicts itself");
     std::vector<BookNode*> order;
-    BookContent* content = new (std::nothrow) BookContent{};
+    ContentNames names;
+    bool read = false;
     try
     {
         order = BookSaveOrder(book);
+        read = BookForEachContent(book, KeepNames, &names) != 0;
     }
     catch (const std::bad_alloc&)
     {
-        delete content;
         BookDiscard(book);
         return Fail("out of memory while reading '" + path + "'");
     }
-    if (content == nullptr)
+    if (!read)
     {
         BookDiscard(book);
-        return Fail("out of memory while reading '" + path + "'");
+        return Fail("cannot read the content rows of '" + path + "'");
     }
     std::printf("title: header %d, current %d, total %d, loop %d, prompt %d, nref %d, tagrow %d, tagcol %d\n",
                 book->head != nullptr ? book->head->id : 0, book->current != nullptr ? book->current->id : 0,
@@ -90,10 +102,9 @@ int Dump(const std::string& path)
         }
         std::printf("chain %d: %d object%s\n", ++chain, count, count == 1 ? "" : "s");
         for (int i = 0; i < count; ++i)
-            PrintObject(book, order[k + static_cast<std::size_t>(i)], *content);
+            PrintObject(book, order[k + static_cast<std::size_t>(i)], names);
         k += static_cast<std::size_t>(count);
     }
-    delete content;
     BookDiscard(book);
     return 0;
 }
