@@ -6,6 +6,7 @@
 
 #include "app/app_globals.h"
 #include "input/control_events.h"
+#include "input/file_commands.h"
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
@@ -72,6 +73,19 @@ bool OpenOrBuildDefaultBook()
     return false;
 }
 
+// A first run installs the sample collection even when it opens another book, so the default book
+// that a later start builds finds its models.
+bool OpenCommandLineBook(const std::string& path)
+{
+    if (path.empty())
+        return false;
+    InstallSamplesOnFirstRun();
+    if (g_pCarousel->Open(path))
+        return true;
+    TellFileIsNotABook(platform::Utf8ToWide(path).c_str());
+    return false;
+}
+
 void FillObjectList()
 {
     // An opened book has not read its current content yet; the list starts with it.
@@ -96,13 +110,13 @@ void FillObjectList()
 
 } // namespace
 
-void PrepareApplication()
+void PrepareApplication(const std::string& bookFile)
 {
     PrepareDialogs();
     PrepareCamera();
 
     g_pCarousel = new CCarousel();
-    if (!OpenOrBuildDefaultBook())
+    if (!OpenCommandLineBook(bookFile) && !OpenOrBuildDefaultBook())
         return;
     BookSetSlot(g_pCarousel->m_pBook, 0);
     FillObjectList();

@@ -4,5 +4,9 @@
 // opened nor built leaves the carousel without a book; the program then shows an empty ring.
 #pragma once
 
+#include <string>
+
 // Sets up dialogs, camera, carousel and book, and fills the object list. Called once by wWinMain.
-void PrepareApplication();
+// A `bookFile` that opens as a book is opened instead of the default book; one that does not is
+// told to the user, and the default book opens.
+void PrepareApplication(const std::string& bookFile = std::string());

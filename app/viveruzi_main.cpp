@@ -5,9 +5,11 @@
 
 #include "app/app_globals.h"
 #include "app/app_startup.h"
+#include "app/command_line_book.h"
 #include "app/device_selection.h"
 #include "app/main_menu.h"
 #include "app/window_routing.h"
+#include "app/window_title.h"
 #include "input/key_input.h"
 #include "scene/device_resources.h"
 #include "scene/frame_callbacks.h"
@@ -36,12 +38,12 @@ void RegisterCallbacks()
 
 } // namespace
 
-HRESULT StartViewer(HINSTANCE instance)
+HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
 {
     g_hInstance = instance;
     RegisterCallbacks();
     DXUTSetCursorSettings(true, true);
-    PrepareApplication();
+    PrepareApplication(BookFileFromCommandLine(commandLine));
 
     DXUTInit(true, true, nullptr, false);
     DXUTSetHotkeyHandling(true, true, true);
@@ -51,7 +53,7 @@ HRESULT StartViewer(HINSTANCE instance)
     RegisterMainMenu();
     HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU));
     HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_PROGRAM));
-    DXUTCreateWindow(u"Tavrin 3D Viveruzi", instance, icon, menu, 0, 0);
+    DXUTCreateWindow(BookWindowTitle().c_str(), instance, icon, menu, 0, 0);
     return DXUTCreateDevice(true, screenWidth, screenHeight);
 }
 
@@ -66,11 +68,11 @@ int StopViewer()
     return DXUTGetExitCode();
 }
 
-int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPWSTR /*commandLine*/,
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPWSTR commandLine,
                     int /*showCommand*/)
 {
     // A failed device creation has been reported already; the loop then returns at once.
-    StartViewer(instance);
+    StartViewer(instance, commandLine);
     DXUTMainLoop(nullptr);
     return StopViewer();
 }

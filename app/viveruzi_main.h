@@ -7,8 +7,9 @@
 
 #include "platform/core/win_types.h"
 
-// Registers the callbacks, prepares the application, starts the framework and creates the window
-// and the device. Returns the device creation's result (already reported when it failed).
-HRESULT StartViewer(HINSTANCE instance);
+// Registers the callbacks, prepares the application with the book named on `commandLine` (the
+// default book when it names none), starts the framework and creates the window and the device.
+// Returns the device creation's result (already reported when it failed).
+HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine = nullptr);
 // Closes and deletes the carousel, if any, and returns the framework's exit code.
 int StopViewer();

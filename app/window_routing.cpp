@@ -5,6 +5,7 @@
 
 #include "app/about_box.h"
 #include "app/app_globals.h"
+#include "app/window_title.h"
 #include "input/command_ids.h"
 #include "input/file_commands.h"
 #include "input/pointer_input.h"
@@ -79,5 +80,8 @@ LRESULT CALLBACK OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
         OnPointerMessage(hWnd, uMsg, wParam, lParam);
         return 0;
     }
-    return RouteCommand(hWnd, wParam, lParam);
+    const LRESULT result = RouteCommand(hWnd, wParam, lParam);
+    // Open, Save and Save As change or reopen the book; a failed open may leave none.
+    UpdateWindowTitle();
+    return result;
 }

@@ -37,6 +37,8 @@ bool ChosenPathToUtf8(const WCHAR* file, std::string& path)
     return true;
 }
 
+} // namespace
+
 void TellFileIsNotABook(const WCHAR* file)
 {
     WCHAR text[MAX_PATH + 64];
@@ -44,6 +46,9 @@ void TellFileIsNotABook(const WCHAR* file)
                      PathFindFileNameW(file));
     MessageBoxW(DXUTGetHWND(), text, kProgramTitle, MB_OK | MB_ICONWARNING);
 }
+
+namespace
+{
 
 bool HasBook()
 {

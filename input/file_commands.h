@@ -6,6 +6,8 @@
 
 #include "input/command_ids.h"
 
+#include "platform/core/win_types.h"
+
 // The most objects a book holds: one chain of them must fit the ring's table.
 constexpr int kMaxBookObjects = 100;
 
@@ -19,6 +21,8 @@ bool SaveBookAsCommand();
 // an object on the right of the one in front, 40038 on its left. Nothing is added without a book,
 // at 100 objects, or when its content row cannot be written.
 void AddModelCommand(int id);
+// Tells the user in a message box that `file` (its name is shown) did not open as a book.
+void TellFileIsNotABook(const WCHAR* file);
 // Deletes the object in front; the last object of a book is kept.
 void DeleteObjectCommand();
 // 40040 to 40043: exchanges with the down or up chain, or the right or left object; other ids do

@@ -34,6 +34,9 @@ void OnFrameAdvance(double, float fElapsedTime, void*)
     D3DXMatrixRotationY(&rotation, step);
     D3DXMatrixMultiply(&g_mSpin, &g_mSpin, &rotation);
     g_ViewCamera.FrameMove(fElapsedTime);
+    // The framework rests between inputs; a turn on its way needs every frame until it ends.
+    if (g_fSpinLeft != 0.0f)
+        DXUTRequestNextFrame();
 }
 
 D3DXMATRIX RingWorldMatrix(int index)

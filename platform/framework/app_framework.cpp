@@ -30,6 +30,9 @@ constexpr int kInitialClientHeight = 480;
 // No timer subsystem: frames are timed with the performance counter, and its thread would only
 // outlive the loop.
 constexpr Uint32 kSdlSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+// Frames drawn after anything happened: Dear ImGui settles a closed menu or a popup that sizes
+// itself one frame late, and that frame must reach the screen before the loop rests.
+constexpr int kFramesAfterActivity = 3;
 
 // SDL's video and the GL driver it loads stay for the life of the process, as in a program that
 // makes one window: if each shutdown ended them, the driver would be unloaded with what it keeps
@@ -151,46 +154,91 @@ TranslationContext CurrentTranslationContext()
     return context;
 }
 
-// Turns every waiting SDL event into queued window messages.
-void PumpEvents()
+// Events of the window system and the user; an application's own events (SDL_USEREVENT and
+// above) only wake the loop.
+bool IsActivity(const SDL_Event& event)
 {
-    FrameworkState& state = Framework();
-    std::vector<WindowMessage> messages;
-    SDL_Event event;
-    while (SDL_PollEvent(&event))
-    {
-        ImGuiProcessEvent(event);
-        if (!state.window)
-            continue;
-        // Another window taking the focus takes the mouse too, as the platform's windows do.
-        if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
-            GetCapture() == state.window.get())
-            ReleaseCapture();
-        messages.clear();
-        const TranslationContext context = CurrentTranslationContext();
-        if (context.menuHasKeyboard && event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
-            CloseImGuiMenus();
-        state.translator.Translate(event, context, messages);
-        for (const WindowMessage& message : messages)
-            PostMessageW(message.window, message.message, message.wParam, message.lParam);
-    }
+    return event.type < SDL_USEREVENT;
 }
 
-// Hands every queued message to its window; true when WM_QUIT was reached.
-bool DispatchPostedMessages()
+// Turns one SDL event into queued window messages; true when it was activity.
+bool HandleEvent(const SDL_Event& event)
 {
+    FrameworkState& state = Framework();
+    ImGuiProcessEvent(event);
+    if (!state.window)
+        return IsActivity(event);
+    // Another window taking the focus takes the mouse too, as the platform's windows do.
+    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
+        GetCapture() == state.window.get())
+        ReleaseCapture();
+    const TranslationContext context = CurrentTranslationContext();
+    if (context.menuHasKeyboard && event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
+        CloseImGuiMenus();
+    std::vector<WindowMessage> messages;
+    state.translator.Translate(event, context, messages);
+    for (const WindowMessage& message : messages)
+        PostMessageW(message.window, message.message, message.wParam, message.lParam);
+    return IsActivity(event);
+}
+
+// Turns every waiting SDL event into queued window messages; true when any of them was activity.
+bool PumpEvents()
+{
+    SDL_Event event;
+    bool activity = false;
+    while (SDL_PollEvent(&event))
+        activity = HandleEvent(event) || activity;
+    return activity;
+}
+
+enum class Dispatch
+{
+    Nothing,
+    Messages,
+    Quit,
+};
+
+// Hands every queued message to its window.
+Dispatch DispatchPostedMessages()
+{
+    Dispatch result = Dispatch::Nothing;
     WindowMessage message;
     while (TakePostedMessage(message))
     {
         if (!message.window)
         {
             if (message.message == WM_QUIT)
-                return true;
+                return Dispatch::Quit;
             continue;
         }
+        result = Dispatch::Messages;
         SendMessageW(message.window, message.message, message.wParam, message.lParam);
     }
-    return false;
+    return result;
+}
+
+// Automation and measurements expect a frame on every turn of the loop, as before the loop rested.
+bool DrawsContinuously()
+{
+    const CommandLineSettings& commandLine = Framework().commandLine;
+    return commandLine.quitAfterFrame.has_value() || commandLine.constantFrameTime.has_value();
+}
+
+// Sleeps until an event arrives (or the wait's limit passes, so that nothing can keep the loop
+// asleep for good). The time slept is no frame's: neither the next frame's elapsed time nor the
+// frame rate counts it.
+void RestUntilEvent()
+{
+    FrameworkState& state = Framework();
+    PauseStatistics();
+    SDL_Event event;
+    const bool woken = SDL_WaitEventTimeout(&event, static_cast<int>(state.restingWaitLimit)) != 0;
+    state.timer.SkipTime();
+    ResumeStatistics();
+    ++state.rests;
+    if (woken && HandleEvent(event))
+        state.framesDue = std::max(state.framesDue, kFramesAfterActivity);
 }
 
 // Clears what the back buffer does not cover (the strip the menu bar stands on, a window not yet
@@ -375,17 +423,27 @@ void RenderFrame()
 bool RunLoopIteration()
 {
     FrameworkState& state = Framework();
-    PumpEvents();
-    if (DispatchPostedMessages())
+    const bool events = PumpEvents();
+    const Dispatch dispatched = DispatchPostedMessages();
+    if (dispatched == Dispatch::Quit)
         return false;
+    if (events || dispatched == Dispatch::Messages)
+        state.framesDue = std::max(state.framesDue, kFramesAfterActivity);
     PlatformWindow* window = state.window.get();
     // A device that failed during the loop ends the program, as a failed creation does.
     if (!state.device && IsWindow(window))
         DestroyWindow(window);
-    if (state.device && IsWindow(window) && !state.minimized && !state.renderingPaused)
+    const bool drawable = state.device && IsWindow(window) && !state.minimized && !state.renderingPaused;
+    if (drawable && (state.framesDue > 0 || DrawsContinuously()))
+    {
+        state.framesDue = std::max(state.framesDue - 1, 0);
         RenderFrame();
+        // An open menu follows the mouse and the keys frame by frame.
+        if (state.window && state.window->menuAttached && ImGuiMenuIsOpen())
+            state.framesDue = std::max(state.framesDue, kFramesAfterActivity);
+    }
     else
-        SDL_Delay(10);
+        RestUntilEvent();
     const auto& quitAfter = state.commandLine.quitAfterFrame;
     if (quitAfter && !state.quitRequested && state.framesRendered >= *quitAfter)
         state.quitRequested = PostMessageW(window, WM_CLOSE, 0, 0) != FALSE;
@@ -556,6 +614,7 @@ HRESULT DXUTMainLoop(HACCEL)
     state.inMainLoop = true;
     state.timer.Start(state.commandLine.constantFrameTime);
     platform::ResetStatistics();
+    state.framesDue = platform::kFramesAfterActivity; // the first picture, before any input
     while (platform::RunLoopIteration())
     {
     }
@@ -593,6 +652,28 @@ void DXUTShutdown()
     const int exitCode = state.exitCode;
     state = FrameworkState{};
     state.exitCode = exitCode;
+}
+
+// ---- The window's title -------------------------------------------------------------------------
+
+BOOL SetWindowTextW(HWND window, LPCWSTR text)
+{
+    if (!text || !IsWindow(window))
+        return FALSE;
+    window->title = text;
+    if (window->sdl)
+        SDL_SetWindowTitle(window->sdl, platform::WideToUtf8(window->title).c_str());
+    return TRUE;
+}
+
+int GetWindowTextW(HWND window, LPWSTR text, int size)
+{
+    if (!text || size <= 0 || !IsWindow(window))
+        return 0;
+    const auto length = std::min<std::size_t>(window->title.size(), static_cast<std::size_t>(size) - 1);
+    std::copy_n(window->title.begin(), length, text);
+    text[length] = 0;
+    return static_cast<int>(length);
 }
 
 // ---- Queries ------------------------------------------------------------------------------------
@@ -657,6 +738,12 @@ double DXUTGetTime()
 float DXUTGetElapsedTime()
 {
     return Framework().timer.Elapsed();
+}
+
+void DXUTRequestNextFrame()
+{
+    FrameworkState& state = Framework();
+    state.framesDue = std::max(state.framesDue, 1);
 }
 
 void DXUTPause(bool pauseTime, bool pauseRendering)

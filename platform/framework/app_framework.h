@@ -113,8 +113,10 @@ HRESULT DXUTCreateWindow(const WCHAR* title = u"Direct3D Window", HINSTANCE inst
 // created and reset callbacks. Creates a default window first if none exists. On failure returns
 // the failure's DXUTERR_* code with the exit code recorded (2, 3, 4, 6, 8, 9) and no device left.
 HRESULT DXUTCreateDevice(bool windowed = true, int suggestedWidth = 0, int suggestedHeight = 0);
-// Pumps messages and renders frames until WM_QUIT; S_OK then. E_FAIL at once, with exit code 1 if
-// it was 0 or 10, when the framework has no window or no device.
+// Pumps messages and renders frames until WM_QUIT; S_OK then. Frames are drawn on input, expose and
+// size events, while a menu is open and while the program asks for them (DXUTRequestNextFrame);
+// in between the loop sleeps. With quitafterframe or constantframetime every turn draws a frame. E_FAIL at
+// once, with exit code 1 if it was 0 or 10, when the framework has no window or no device.
 HRESULT DXUTMainLoop(HACCEL accelerators = nullptr);
 // 0 normal, 1 other failure, 2 no Direct3D, 3 no compatible device, 4 media not found, 5 objects
 // left at release, 6 create failed, 7 reset failed, 8 create callback failed, 9 reset callback
@@ -147,6 +149,9 @@ LPCWSTR DXUTGetDeviceStats();
 float DXUTGetFPS();
 double DXUTGetTime();
 float DXUTGetElapsedTime();
+// Asks for the next frame without waiting for input; a frame-move callback calls it while
+// something moves. Otherwise, once input has been answered, the loop sleeps until the next event.
+void DXUTRequestNextFrame();
 // Pauses or resumes time (frame move then sees zero elapsed time) and rendering.
 void DXUTPause(bool pauseTime, bool pauseRendering);
 bool DXUTIsTimePaused();

@@ -1,12 +1,13 @@
-// This file contains the parser of the framework's command-line flags. It reads the text only and
-// keeps no state beyond the program's command line: a malformed flag is skipped and the rest of the line is
-// still read.
+// This file contains the parser of the framework's command-line flags and the words between them.
+// It reads the text only and keeps no state beyond the program's command line: a malformed flag is
+// skipped and the rest of the line is still read.
 #include "platform/framework/command_line.h"
 
 #include <array>
 #include <charconv>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace platform
 {
@@ -143,6 +144,73 @@ bool IsSpace(char16_t c)
     return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n';
 }
 
+constexpr std::array<std::string_view, 22> kFlagNames = {
+    "forceapi",        "adapter",   "windowed",      "output",     "fullscreen",        "forcehal",
+    "forceref",        "forcewarp", "forcepurehwvp", "forcehwvp",  "forceswvp",         "forcevsync",
+    "width",           "height",    "startx",        "starty",     "constantframetime", "quitafterframe",
+    "noerrormsgboxes", "nostats",   "relaunchmce",   "automation",
+};
+
+// Words beginning with '-' are flags. On this platform an absolute path also begins with '/', so
+// a word beginning with '/' is a flag only when it names one of the framework's flags.
+bool IsFlagWord(std::u16string_view word)
+{
+    if (word.size() < 2)
+        return false;
+    if (word[0] == u'-')
+        return true;
+    if (word[0] != u'/')
+        return false;
+    const std::u16string_view flag = word.substr(1);
+    const std::u16string_view name = flag.substr(0, flag.find(u':'));
+    for (const std::string_view known : kFlagNames)
+    {
+        if (NameIs(name, known))
+            return true;
+    }
+    return false;
+}
+
+// Splits at spaces outside double quotes; quotes group a word holding spaces and are not part of
+// it, and \" stands for a quote inside a word, as the entry point writes arguments.
+std::vector<std::u16string> SplitCommandLine(std::u16string_view commandLine)
+{
+    std::vector<std::u16string> words;
+    std::u16string word;
+    bool inWord = false;
+    bool quoted = false;
+    for (std::size_t i = 0; i < commandLine.size(); ++i)
+    {
+        const char16_t c = commandLine[i];
+        if (c == u'\\' && i + 1 < commandLine.size() && commandLine[i + 1] == u'"')
+        {
+            word.push_back(u'"');
+            inWord = true;
+            ++i;
+        }
+        else if (c == u'"')
+        {
+            quoted = !quoted;
+            inWord = true;
+        }
+        else if (IsSpace(c) && !quoted)
+        {
+            if (inWord)
+                words.push_back(std::move(word));
+            word.clear();
+            inWord = false;
+        }
+        else
+        {
+            word.push_back(c);
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.push_back(std::move(word));
+    return words;
+}
+
 std::u16string& StoredCommandLine()
 {
     static std::u16string commandLine;
@@ -163,24 +231,28 @@ const std::u16string& ProgramCommandLine()
 
 void ParseCommandLine(std::u16string_view commandLine, CommandLineSettings& settings)
 {
-    std::size_t position = 0;
-    while (position < commandLine.size())
+    for (const std::u16string& word : SplitCommandLine(commandLine))
     {
-        while (position < commandLine.size() && IsSpace(commandLine[position]))
-            ++position;
-        const std::size_t start = position;
-        while (position < commandLine.size() && !IsSpace(commandLine[position]))
-            ++position;
-        const std::u16string_view word = commandLine.substr(start, position - start);
-        if (word.size() < 2 || (word[0] != u'-' && word[0] != u'/'))
+        if (!IsFlagWord(word))
             continue;
-        const std::u16string_view flag = word.substr(1);
+        const std::u16string_view flag = std::u16string_view(word).substr(1);
         const std::size_t colon = flag.find(u':');
         if (colon == std::u16string_view::npos)
             ApplyFlag(flag, std::nullopt, settings);
         else
             ApplyFlag(flag.substr(0, colon), flag.substr(colon + 1), settings);
     }
+}
+
+std::vector<std::u16string> CommandLineOperands(std::u16string_view commandLine)
+{
+    std::vector<std::u16string> operands;
+    for (std::u16string& word : SplitCommandLine(commandLine))
+    {
+        if (!word.empty() && !IsFlagWord(word))
+            operands.push_back(std::move(word));
+    }
+    return operands;
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -33,6 +34,10 @@ constexpr float kDefaultConstantFrameTime = 1.f / 30.f;
 // Parses `commandLine` (the arguments only, without the program's name) on top of `settings`,
 // so that several strings can be layered (the command line, then extra text from the program).
 void ParseCommandLine(std::u16string_view commandLine, CommandLineSettings& settings);
+
+// The words of `commandLine` that are not flags (a file to open, say), in their order, with the
+// quotes that group a word holding spaces removed.
+std::vector<std::u16string> CommandLineOperands(std::u16string_view commandLine);
 
 // The program's command line (arguments only), as the platform's entry point received it; the
 // framework reads it when it is initialised. Empty until the entry point sets it.

@@ -1,6 +1,7 @@
-// This file contains the statistics texts: the frame rate over the last second with the back
-// buffer's size, format and vsync state, and the device's type, vertex processing and renderer.
-// The texts are rebuilt when asked for; with the nostats flag they stay empty.
+// This file contains the statistics texts: the frame rate over the last second of drawing (the
+// loop's sleeps while nothing moves are left out, so it is the rate of the last animated frames) with the
+// back buffer's size, format and vsync state, and the device's type, vertex processing and renderer. The
+// texts are rebuilt when asked for; with the nostats flag they stay empty.
 #include "platform/framework/framework_state.h"
 #include "platform/core/text_conversion.h"
 
@@ -50,6 +51,24 @@ void CountFrameForStatistics()
         statistics.framesInWindow = 0;
         statistics.windowStart = now;
     }
+}
+
+void PauseStatistics()
+{
+    FrameStatistics& statistics = Framework().statistics;
+    if (statistics.framesInWindow == 0)
+        return;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const double seconds = static_cast<double>(now - statistics.windowStart) /
+                           static_cast<double>(SDL_GetPerformanceFrequency());
+    if (seconds > 0.0)
+        statistics.fps = static_cast<float>(statistics.framesInWindow / seconds);
+    statistics.framesInWindow = 0;
+}
+
+void ResumeStatistics()
+{
+    Framework().statistics.windowStart = SDL_GetPerformanceCounter();
 }
 
 void UpdateDeviceStatistics()

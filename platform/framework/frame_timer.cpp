@@ -29,6 +29,11 @@ void FrameTimer::Advance()
     elapsed_ = static_cast<float>(seconds);
 }
 
+void FrameTimer::SkipTime()
+{
+    last_ = SDL_GetPerformanceCounter();
+}
+
 void FrameTimer::SetPaused(bool paused)
 {
     paused_ = paused;

@@ -17,6 +17,8 @@ public:
     void Start(std::optional<float> constantFrameTime);
     // Moves to the next frame and returns its time and elapsed time.
     void Advance();
+    // The time since the last frame is dropped: the next frame's elapsed time counts from now.
+    void SkipTime();
     void SetPaused(bool paused);
     bool IsPaused() const { return paused_; }
     double Time() const { return time_; }

@@ -89,7 +89,10 @@ struct FrameworkState
     bool renderingPaused = false;
     bool inMainLoop = false;
     long long framesRendered = 0;
-    bool quitRequested = false; // the close that quitafterframe asks for was sent
+    bool quitRequested = false;    // the close that quitafterframe asks for was sent
+    int framesDue = 0;             // frames to draw before the loop may rest (something moves)
+    Uint32 restingWaitLimit = 500; // milliseconds a resting loop sleeps at most before it looks again
+    long long rests = 0;           // times the loop slept waiting for an event
     FrameStatistics statistics;
 };
 
@@ -115,8 +118,9 @@ void FitWindowToBackBuffer(int width, int height);
 void LargestWindowedBackBuffer(int& width, int& height);
 // Draws, presents and counts one frame.
 void RenderFrame();
-// One turn of the main loop: events into messages, messages dispatched, one frame drawn (or a short
-// wait while nothing can be drawn). False once WM_QUIT was reached.
+// One turn of the main loop: events into messages, messages dispatched, then one frame drawn when
+// anything happened or moves (always with the quitafterframe or constantframetime flags), or else
+// a sleep until the next event. False once WM_QUIT was reached.
 bool RunLoopIteration();
 // Sends the menu command `id` to the main window, as choosing it on the menu bar does. Nothing
 // happens for an id the window's menu does not hold or holds grayed, or while the menu is detached.
@@ -125,6 +129,10 @@ bool ChooseMenuCommand(UINT id);
 // Statistics (frame_statistics.cpp).
 void ResetStatistics();
 void CountFrameForStatistics();
+// Before the loop sleeps: the frames drawn since the last sleep (or the last full second) give the
+// frame rate. After it: the next frames are counted from now.
+void PauseStatistics();
+void ResumeStatistics();
 void UpdateDeviceStatistics();
 
 } // namespace platform

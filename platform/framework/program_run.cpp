@@ -22,10 +22,19 @@ std::u16string JoinArguments(int argc, char** argv)
         const std::u16string argument = Utf8ToWide(argv[i] ? argv[i] : "");
         if (!line.empty())
             line += u' ';
-        if (argument.find(u' ') != std::u16string::npos)
-            line += u'"' + argument + u'"';
-        else
+        if (argument.find_first_of(u" \t\"") == std::u16string::npos)
+        {
             line += argument;
+            continue;
+        }
+        line += u'"';
+        for (const char16_t c : argument)
+        {
+            if (c == u'"')
+                line += u'\\';
+            line += c;
+        }
+        line += u'"';
     }
     return line;
 }

@@ -13,9 +13,9 @@ using ProgramEntry = int (*)(HINSTANCE instance, HINSTANCE previousInstance, LPW
                              int showCommand);
 
 // Runs `entry` with the arguments after the program's name (joined by spaces, an argument holding a
-// space in quotes), then shuts the framework down. Returns the entry's status, or the exit code
-// of the final release when that release found objects alive and the entry had passed on the
-// framework's code.
+// space or a quote in quotes, its quotes written \"), then shuts the framework down. Returns the entry's
+// status, or the exit code of the final release when that release found objects alive and the entry had
+// passed on the framework's code.
 int RunProgram(int argc, char** argv, ProgramEntry entry);
 
 } // namespace platform

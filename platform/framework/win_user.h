@@ -27,6 +27,12 @@ LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL DestroyWindow(HWND window);
 // TRUE while the window exists and has not been destroyed.
 BOOL IsWindow(HWND window);
+// Sets the window's title, which the desktop shows on its frame and task bar. FALSE for a window
+// that does not exist or was destroyed, or a null text.
+BOOL SetWindowTextW(HWND window, LPCWSTR text);
+// Copies the window's title into `text` (`size` units, terminator included), cut to fit; the
+// units copied, 0 for a window that does not exist.
+int GetWindowTextW(HWND window, LPWSTR text, int size);
 
 // ---- Mouse capture -------------------------------------------------------------------------------
 // Gives the mouse capture to the window (mouse messages then reach it outside its client area) and

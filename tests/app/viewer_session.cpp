@@ -93,7 +93,7 @@ HRESULT ViewerSession::Start(const char16_t* commandLine)
 {
     platform::SetProgramCommandLine(commandLine);
     running_ = true;
-    const HRESULT hr = StartViewer(GetModuleHandleW(nullptr));
+    const HRESULT hr = StartViewer(GetModuleHandleW(nullptr), commandLine);
     DXUTSetCallbackD3D9FrameRender(DrawAndCapture);
     platform::Framework().timer.Start(kFrameSeconds);
     if (const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc())

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <string>
 
 namespace
@@ -104,6 +106,37 @@ TEST(CommandLine, LaterTextIsLayeredOverEarlierText)
     EXPECT_EQ(1024, settings.width);
     EXPECT_EQ(700, settings.height);
     EXPECT_TRUE(settings.noStats);
+}
+
+TEST(CommandLine, WordsThatAreNoFlagsAreOperandsWhereverTheyStand)
+{
+    const struct
+    {
+        const char16_t* line;
+        std::vector<std::u16string> operands;
+    } cases[] = {
+        {u"", {}},
+        {u"-width:640 -nostats", {}},
+        {u"book.trvx", {u"book.trvx"}},
+        {u"-width:640 book.trvx -height:480", {u"book.trvx"}},
+        {u"/home/me/book.trvx /nostats", {u"/home/me/book.trvx"}},
+        {u"/WIDTH:640 /windowed /forceapi:9", {}},
+        {u"\"/home/me/my books/a.trvx\" -windowed", {u"/home/me/my books/a.trvx"}},
+        {u"\"say \\\"hi\\\".trvx\" second", {u"say \"hi\".trvx", u"second"}},
+        {u"--help", {}},
+        {u"\"\"", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.line, c.line + std::char_traits<char16_t>::length(c.line)));
+        EXPECT_EQ(c.operands, platform::CommandLineOperands(c.line));
+    }
+    // Quoted flags and flags beside quoted paths are still read.
+    CommandLineSettings settings;
+    platform::ParseCommandLine(u"\"/tmp/a -windowed b\" -width:320 \"-height:200\"", settings);
+    EXPECT_EQ(320, settings.width);
+    EXPECT_EQ(200, settings.height);
+    EXPECT_FALSE(settings.windowed.has_value()) << "a flag inside a quoted path was read";
 }
 
 } // namespace

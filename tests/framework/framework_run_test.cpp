@@ -565,6 +565,97 @@ TEST_F(FrameworkRun, QuitAfterFrameWithConstantFrameTimeDrawsThatManyFrames)
     }
 }
 
+// Turns of the loop until it first rests; the frames drawn meanwhile.
+int TurnsUntilRest()
+{
+    platform::FrameworkState& state = platform::Framework();
+    const long long frames = state.framesRendered;
+    const long long rests = state.rests;
+    for (int i = 0; i < 100 && state.rests == rests; ++i)
+        EXPECT_TRUE(platform::RunLoopIteration());
+    EXPECT_GT(state.rests, rests) << "the loop never rested";
+    return static_cast<int>(state.framesRendered - frames);
+}
+
+TEST_F(FrameworkRun, StillWindowRestsUntilInputWhichDrawsAtOnce)
+{
+    bool moving = false;
+    run_.onFrame = [&moving](int)
+    {
+        if (moving)
+            DXUTRequestNextFrame();
+    };
+    ASSERT_EQ(S_OK, Start(u""));
+    platform::FrameworkState& state = platform::Framework();
+    state.timer.Start(std::nullopt);
+    state.framesDue = 3; // as the loop begins
+    state.restingWaitLimit = 1;
+    EXPECT_EQ(3, TurnsUntilRest()) << "the first picture and the frames that let the menu bar settle";
+    // The frame rate is that of the frames drawn, whatever the sleeps after them.
+    const float fps = DXUTGetFPS();
+    EXPECT_GT(fps, 0.f);
+
+    const long long frames = state.framesRendered;
+    for (int i = 0; i < 20; ++i)
+        EXPECT_TRUE(platform::RunLoopIteration());
+    EXPECT_EQ(frames, state.framesRendered) << "a still window drew frames";
+    EXPECT_EQ(fps, DXUTGetFPS());
+
+    // A wake-up that is no input draws nothing; a key draws in the very next turn.
+    SDL_Event wake{};
+    wake.type = SDL_USEREVENT;
+    SDL_PushEvent(&wake);
+    EXPECT_TRUE(platform::RunLoopIteration());
+    EXPECT_EQ(frames, state.framesRendered);
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+    EXPECT_TRUE(platform::RunLoopIteration());
+    EXPECT_EQ(frames + 1, state.framesRendered);
+    EXPECT_EQ(2, TurnsUntilRest());
+
+    // While the program says something moves, every turn draws.
+    moving = true;
+    PushKey(SDL_KEYUP, SDL_SCANCODE_A, SDLK_a);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_TRUE(platform::RunLoopIteration());
+    EXPECT_EQ(frames + 3 + 30, state.framesRendered);
+    moving = false;
+    EXPECT_EQ(1, TurnsUntilRest()) << "the frame asked for by the last moving frame";
+}
+
+TEST_F(FrameworkRun, TimeSpentRestingIsNoFramesElapsedTime)
+{
+    ASSERT_EQ(S_OK, Start(u""));
+    platform::FrameworkState& state = platform::Framework();
+    state.timer.Start(std::nullopt);
+    state.restingWaitLimit = 1;
+    TurnsUntilRest();
+    run_.frameElapsed.clear();
+    run_.frameTimes.clear();
+    state.restingWaitLimit = 100;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(platform::RunLoopIteration());
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+    EXPECT_TRUE(platform::RunLoopIteration());
+    ASSERT_EQ(1u, run_.frameElapsed.size());
+    // Half a second was slept; the frame counts only what came after the last sleep.
+    EXPECT_LT(run_.frameElapsed[0], 0.1f);
+    EXPECT_LT(run_.frameTimes[0], 0.1);
+}
+
+TEST_F(FrameworkRun, AutomationFlagsDrawOnEveryTurnOfTheLoop)
+{
+    for (const char16_t* flags : {u"-constantframetime", u"-quitafterframe:1000"})
+    {
+        run_ = RunRecord{};
+        ASSERT_EQ(S_OK, Start(flags)) << std::u16string(flags).size();
+        for (int i = 0; i < 10; ++i)
+            EXPECT_TRUE(platform::RunLoopIteration());
+        EXPECT_EQ(10, run_.framesRendered);
+        EXPECT_EQ(0, platform::Framework().rests);
+        DXUTShutdown();
+    }
+}
+
 TEST_F(FrameworkRun, RunsFollowOneAnotherInOneProcess)
 {
     EXPECT_EQ(0, RunToEnd(u"-quitafterframe:2"));

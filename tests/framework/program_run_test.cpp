@@ -6,6 +6,8 @@
 #include "platform/framework/program_run.h"
 #include "platform/framework/win_user.h"
 
+#include "platform/framework/command_line.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -106,6 +108,15 @@ TEST_F(ProgramRun, EntryGetsTheModuleAndCommandLineAndTheLastReleaseFollowsItsRe
     EXPECT_EQ(3, g_seen.frames) << "the framework did not read the command line";
     EXPECT_TRUE(g_seen.destroyedAfterReturn);
     EXPECT_TRUE(boxes_.empty());
+}
+
+TEST_F(ProgramRun, EveryArgumentComesBackAsOneWordOfTheCommandLine)
+{
+    const std::vector<std::string> arguments = {"-nostats", "/home/a b/My \"Book\".trvx", "-quitafterframe:1",
+                                                "plain"};
+    EXPECT_EQ(0, Run(arguments));
+    const std::vector<std::u16string> operands = platform::CommandLineOperands(g_seen.commandLine);
+    EXPECT_EQ((std::vector<std::u16string>{u"/home/a b/My \"Book\".trvx", u"plain"}), operands);
 }
 
 TEST_F(ProgramRun, ObjectsAliveAtTheLastReleaseMakeTheStatusFiveUnlessTheProgramChoseItsOwn)

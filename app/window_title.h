@@ -1,0 +1,12 @@
+// This file contains the main window's title, which names the open book: "<file name> - Tavrin 3D
+// Viveruzi", or "Tavrin 3D Viveruzi" while no book is open. Nothing here fails; without a window
+// the title is only computed.
+#pragma once
+
+#include <string>
+
+// The title for the carousel's present state.
+std::u16string BookWindowTitle();
+// Gives the main window the title for the carousel's present state; called after anything that
+// may open, close or rename the book.
+void UpdateWindowTitle();
