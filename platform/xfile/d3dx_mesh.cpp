@@ -13,6 +13,7 @@
 #include "platform/core/debug_output.h"
 #include "platform/core/text_conversion.h"
 #include "platform/graphics/gl_device.h"
+#include "platform/xfile/model_file.h"
 #include "platform/xfile/xmesh.h"
 #include "platform/xfile/xmesh_geometry.h"
 
@@ -628,7 +629,7 @@ HRESULT Load(const std::string& path, DWORD options, IDirect3DDevice9* device, L
 {
     XMesh cpu;
     XLoadFailure failure = XLoadFailure::None;
-    if (!LoadXMeshFile(path, cpu, reason, &failure, adjacency != nullptr))
+    if (!LoadModelFile(path, cpu, reason, &failure, adjacency != nullptr))
         return FailureCode(failure);
 
     MeshData data;

@@ -134,7 +134,8 @@ using LPD3DXBASEMESH = ID3DXMesh*;
 
 // ===================================================================== functions
 
-// Loads every Mesh of the .x file at pFilename (frames' transforms applied) as one mesh for the
+// Loads every Mesh of the .x file at pFilename (frames' transforms applied), or the glTF or OBJ
+// model there (see model_file.h), as one mesh for the
 // device, with vertices of position and, where the file has them, normal, diffuse colour and
 // texture coordinate. Outputs (each optional but ppMesh): adjacency (3 DWORDs per face,
 // 0xFFFFFFFF for none), the materials (D3DXMATERIAL each), the effect instances (one per

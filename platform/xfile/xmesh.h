@@ -42,8 +42,18 @@ struct XMaterial
     std::vector<XEffectDefault> defaults;
 };
 
+// The kind of file a mesh was read from.
+enum class XMeshSource : std::uint8_t
+{
+    XFile,      // a .x file, in `encoding`
+    GltfText,   // a .gltf (JSON) file
+    GltfBinary, // a .glb file
+    Obj,        // a Wavefront .obj file
+};
+
 struct XMesh
 {
+    XMeshSource source = XMeshSource::XFile;
     XEncoding encoding = XEncoding::Text;
     bool hasNormals = false;
     bool hasTexCoords = false;

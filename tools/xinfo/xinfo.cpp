@@ -1,8 +1,9 @@
-// This file contains xinfo, which loads each .x file named on the command line with the program's
-// loader and prints what it holds: encoding, vertex and triangle counts, the subsets with their
-// material colours, textures, effects and effect defaults, and the bounding sphere. With --summary
+// This file contains xinfo, which loads each model file named on the command line (.x, glTF or
+// OBJ) with the program's loader and prints what it holds: encoding, vertex and triangle counts, the subsets
+// with their material colours, textures, effects and effect defaults, and the bounding sphere. With --summary
 // it prints one line per file for scripts. A file that fails prints "error: REASON"; the exit
 // status is then 1. It writes nothing but standard output.
+#include "platform/xfile/model_file.h"
 #include "platform/xfile/xmesh.h"
 #include "platform/xfile/xmesh_geometry.h"
 
@@ -60,7 +61,7 @@ void PrintDefault(const platform::XEffectDefault& d)
 void PrintDetails(const char* path, const platform::XMesh& mesh)
 {
     std::printf("%s\n", path);
-    std::printf("  encoding: %s\n", platform::XEncodingName(mesh.encoding));
+    std::printf("  encoding: %s\n", platform::ModelSourceName(mesh));
     std::printf("  vertices: %u\n  triangles: %u\n", mesh.VertexCount(), mesh.TriangleCount());
     std::printf("  vertex format: position%s%s%s\n", mesh.hasNormals ? " normal" : "",
                 mesh.hasColors ? " colour" : "", mesh.hasTexCoords ? " texcoord" : "");
@@ -119,7 +120,7 @@ int main(int argc, char** argv)
             continue;
         platform::XMesh mesh;
         std::string reason;
-        if (!platform::LoadXMeshFile(argv[i], mesh, reason, nullptr, false))
+        if (!platform::LoadModelFile(argv[i], mesh, reason, nullptr, false))
         {
             std::printf("error: %s\n", reason.c_str());
             ++failures;

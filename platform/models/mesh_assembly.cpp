@@ -1,0 +1,129 @@
+// This file contains the mesh assembly of the interchange readers.
+#include "platform/models/mesh_assembly.h"
+
+#include "platform/models/model_source.h"
+#include "platform/xfile/xmesh_geometry.h"
+
+#include <cmath>
+
+namespace platform
+{
+
+std::uint32_t MeshAssembly::AddMaterial(const XMaterial& material)
+{
+    out_.materials.push_back(material);
+    trianglesByMaterial_.emplace_back();
+    return static_cast<std::uint32_t>(out_.materials.size() - 1);
+}
+
+bool MeshAssembly::Reserve(std::uint64_t vertices, std::uint64_t triangles, std::string& reason)
+{
+    const std::uint64_t totalVertices = std::uint64_t{VertexCount()} + vertices;
+    const std::uint64_t totalTriangles = triangleCount_ + triangles;
+    if (!CheckModelSize(totalVertices, totalTriangles, reason))
+        return false;
+    out_.positions.reserve(static_cast<std::size_t>(totalVertices * 3));
+    hasNormal_.reserve(static_cast<std::size_t>(totalVertices));
+    return true;
+}
+
+std::uint32_t MeshAssembly::AddVertex(const float position[3], const float* normal, const float* texCoord)
+{
+    const std::uint32_t index = VertexCount();
+    out_.positions.insert(out_.positions.end(), position, position + 3);
+    // Normals and texture coordinates are kept for every vertex once any has them.
+    if (normal && !out_.hasNormals)
+    {
+        out_.hasNormals = true;
+        out_.normals.assign(std::size_t{index} * 3, 0.0f);
+    }
+    if (out_.hasNormals)
+    {
+        const float none[3] = {0, 0, 0};
+        const float* n = normal ? normal : none;
+        out_.normals.insert(out_.normals.end(), n, n + 3);
+    }
+    if (texCoord && !out_.hasTexCoords)
+    {
+        out_.hasTexCoords = true;
+        out_.texCoords.assign(std::size_t{index} * 2, 0.0f);
+    }
+    if (out_.hasTexCoords)
+    {
+        const float none[2] = {0, 0};
+        const float* t = texCoord ? texCoord : none;
+        out_.texCoords.insert(out_.texCoords.end(), t, t + 2);
+    }
+    hasNormal_.push_back(normal != nullptr);
+    anyNormal_ = anyNormal_ || normal;
+    anyMissingNormal_ = anyMissingNormal_ || !normal;
+    return index;
+}
+
+void MeshAssembly::AddTriangle(std::uint32_t material, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+{
+    std::vector<std::uint32_t>& list = trianglesByMaterial_[material];
+    list.push_back(a);
+    list.push_back(b);
+    list.push_back(c);
+    ++triangleCount_;
+}
+
+// As for .x files: where some vertices have normals from the file, the others get normals from the
+// faces around their positions; where none has, the mesh has none and its user makes them.
+void MeshAssembly::ComputeMissingNormals()
+{
+    std::vector<std::uint32_t> local;
+    for (std::size_t t = 0; t < out_.indices.size(); t += 3)
+        if (!hasNormal_[out_.indices[t]] || !hasNormal_[out_.indices[t + 1]] ||
+            !hasNormal_[out_.indices[t + 2]])
+            local.insert(local.end(), out_.indices.begin() + static_cast<std::ptrdiff_t>(t),
+                         out_.indices.begin() + static_cast<std::ptrdiff_t>(t + 3));
+    std::vector<float> computed(out_.normals.size(), 0.0f);
+    const PositionView view{reinterpret_cast<const unsigned char*>(out_.positions.data()), 12, VertexCount()};
+    ComputeWeldedVertexNormals(view, local.data(), static_cast<std::uint32_t>(local.size() / 3),
+                               reinterpret_cast<unsigned char*>(computed.data()), 12);
+    for (std::uint32_t v = 0; v < VertexCount(); ++v)
+        if (!hasNormal_[v])
+            for (int i = 0; i < 3; ++i)
+                out_.normals[std::size_t{v} * 3 + i] = computed[std::size_t{v} * 3 + i];
+}
+
+bool MeshAssembly::Finish(std::string& reason)
+{
+    const auto finite = [](const std::vector<float>& values)
+    {
+        for (float f : values)
+            if (!std::isfinite(f))
+                return false;
+        return true;
+    };
+    if (triangleCount_ == 0)
+        reason = "the model holds no triangles to draw";
+    else if (!finite(out_.positions) || !finite(out_.normals) || !finite(out_.texCoords))
+        reason = "the model holds a coordinate that is not a finite number";
+    else
+    {
+        out_.indices.reserve(static_cast<std::size_t>(triangleCount_ * 3));
+        out_.attributes.reserve(static_cast<std::size_t>(triangleCount_));
+        for (std::uint32_t m = 0; m < trianglesByMaterial_.size(); ++m)
+        {
+            std::vector<std::uint32_t>& list = trianglesByMaterial_[m];
+            out_.indices.insert(out_.indices.end(), list.begin(), list.end());
+            out_.attributes.insert(out_.attributes.end(), list.size() / 3, m);
+            list = {};
+        }
+        if (anyNormal_ && anyMissingNormal_)
+            ComputeMissingNormals();
+        return true;
+    }
+    out_ = XMesh{};
+    return false;
+}
+
+XMaterial DefaultWhiteMaterial()
+{
+    return XMaterial{};
+}
+
+} // namespace platform

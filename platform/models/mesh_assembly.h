@@ -1,0 +1,57 @@
+// This file contains the assembly both interchange readers build the merged mesh with: materials,
+// vertices with or without normals and texture coordinates, and triangles per material, turned at
+// the end into the mesh the .x path makes (triangles ordered by material, normals computed for the
+// vertices a file gives none where others have them). Positions, normals and windings arrive
+// already in the program's left-handed space. A failed Finish leaves the mesh empty.
+#pragma once
+
+#include "platform/xfile/xmesh.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+
+class MeshAssembly
+{
+public:
+    explicit MeshAssembly(XMesh& out) : out_(out) { out_ = XMesh{}; }
+
+    // Adds a material; its index names it in AddTriangle and it becomes that subset.
+    std::uint32_t AddMaterial(const XMaterial& material);
+    std::uint32_t MaterialCount() const { return static_cast<std::uint32_t>(out_.materials.size()); }
+
+    // Makes room for this many more vertices and triangles; false with a reason when the mesh would
+    // grow beyond the limits, before any memory is taken for it.
+    bool Reserve(std::uint64_t vertices, std::uint64_t triangles, std::string& reason);
+
+    // A vertex; `normal` and `texCoord` may be null. Returns its index.
+    std::uint32_t AddVertex(const float position[3], const float* normal, const float* texCoord);
+    std::uint32_t VertexCount() const { return out_.VertexCount(); }
+
+    // A triangle of material `material` whose front is turned to the viewer when its corners run
+    // clockwise (the program's convention).
+    void AddTriangle(std::uint32_t material, std::uint32_t a, std::uint32_t b, std::uint32_t c);
+    std::uint64_t TriangleCount() const { return triangleCount_; }
+
+    // Writes the mesh. False with a reason for a mesh without triangles or with a number that is
+    // not finite.
+    bool Finish(std::string& reason);
+
+private:
+    void ComputeMissingNormals();
+
+    XMesh& out_;
+    std::vector<bool> hasNormal_;
+    bool anyNormal_ = false;
+    bool anyMissingNormal_ = false;
+    std::vector<std::vector<std::uint32_t>> trianglesByMaterial_;
+    std::uint64_t triangleCount_ = 0;
+};
+
+// The white material a mesh part without one is drawn with, as the .x path makes it.
+XMaterial DefaultWhiteMaterial();
+
+} // namespace platform

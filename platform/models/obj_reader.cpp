@@ -1,0 +1,359 @@
+// This file contains the OBJ reader. tinyobjloader reads the lines and the material libraries and
+// hands over each vertex and face as it reads it; the faces are kept as the file gives them and split
+// here, since its own splitting is a fan that leaves concave polygons partly outside themselves.
+//
+// Index:
+//   [SECTION] Reading the file
+//   [SECTION] Building the mesh
+//   [SECTION] Entry points
+#include "platform/models/obj_reader.h"
+
+#include "platform/models/mesh_assembly.h"
+#include "platform/models/polygon_triangulation.h"
+
+#include <tiny_obj_loader.h>
+
+#include <array>
+#include <istream>
+#include <set>
+#include <streambuf>
+#include <unordered_map>
+
+namespace platform
+{
+namespace
+{
+
+//-----------------------------------------------------------------------------
+// [SECTION] Reading the file
+//-----------------------------------------------------------------------------
+
+// The corner checks of ear clipping a file may spend: about a second of work.
+constexpr std::uint64_t kTriangulationBudget = std::uint64_t{1} << 29;
+
+// Reads bytes held in memory without copying them.
+class SpanBuffer : public std::streambuf
+{
+public:
+    explicit SpanBuffer(std::span<const char> bytes)
+    {
+        char* begin = const_cast<char*>(bytes.data());
+        setg(begin, begin, begin + bytes.size());
+    }
+};
+
+std::string FolderPart(const std::string& name)
+{
+    const std::size_t slash = name.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+bool IsAbsoluteName(const std::string& name)
+{
+    return !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
+}
+
+// Material libraries read through the model's file access; a library in another folder names its
+// textures from that folder, so they are renamed from the model's.
+class LibraryReader final : public tinyobj::MaterialReader
+{
+public:
+    explicit LibraryReader(const ModelFileReader& files) : files_(files) {}
+
+    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
+                    std::map<std::string, int>* names, std::string* warn, std::string*) override
+    {
+        std::vector<char> bytes;
+        std::string reason = "no files can be read beside this model";
+        if (!files_ || !files_(name, bytes, reason))
+        {
+            if (warn)
+                *warn += reason + "\n";
+            return false;
+        }
+        SpanBuffer buffer(bytes);
+        std::istream stream(&buffer);
+        const std::size_t first = materials->size();
+        std::string warnings, errors;
+        tinyobj::LoadMtl(names, materials, &stream, &warnings, &errors);
+        const std::string folder = FolderPart(name);
+        for (std::size_t m = first; m < materials->size(); ++m)
+        {
+            std::string& texture = (*materials)[m].diffuse_texname;
+            if (!texture.empty() && !IsAbsoluteName(texture))
+                texture = folder + texture;
+        }
+        return true;
+    }
+
+private:
+    const ModelFileReader& files_;
+};
+
+// What the file holds, face corners resolved to zero-based numbers (-1 for none).
+struct ObjContent
+{
+    std::vector<float> positions; // 3 per vertex
+    std::vector<float> normals;   // 3 per normal
+    std::vector<float> texCoords; // 2 per coordinate
+    std::vector<std::array<int, 3>> corners;
+    std::vector<std::uint32_t> faceSizes;
+    std::vector<int> faceMaterials;
+    std::vector<tinyobj::material_t> materials;
+    int material = -1;
+    std::uint64_t triangles = 0;
+    std::string error; // the first fault; everything after it is ignored
+};
+
+// A file's 1-based or negative (counted back) number; -1 for none, -2 for one the file lacks.
+int Resolve(int raw, std::size_t count)
+{
+    if (raw == 0)
+        return -1;
+    if (raw > 0)
+        return static_cast<std::size_t>(raw) <= count ? raw - 1 : -2;
+    const std::int64_t back = std::int64_t{static_cast<std::int64_t>(count)} + raw;
+    return back >= 0 ? static_cast<int>(back) : -2;
+}
+
+void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z, tinyobj::real_t)
+{
+    auto& c = *static_cast<ObjContent*>(user);
+    if (!c.error.empty())
+        return;
+    if (c.positions.size() / 3 >= kMaxModelVertices)
+        c.error = "the model has more than " + std::to_string(kMaxModelVertices) + " vertices";
+    else
+        c.positions.insert(c.positions.end(), {x, y, z});
+}
+
+void OnNormal(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z)
+{
+    auto& c = *static_cast<ObjContent*>(user);
+    if (c.error.empty() && c.normals.size() / 3 < kMaxModelVertices)
+        c.normals.insert(c.normals.end(), {x, y, z});
+}
+
+void OnTexCoord(void* user, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t)
+{
+    auto& c = *static_cast<ObjContent*>(user);
+    if (c.error.empty() && c.texCoords.size() / 2 < kMaxModelVertices)
+        c.texCoords.insert(c.texCoords.end(), {u, v});
+}
+
+void OnFace(void* user, tinyobj::index_t* indices, int count)
+{
+    auto& c = *static_cast<ObjContent*>(user);
+    if (!c.error.empty() || count < 3)
+        return;
+    c.triangles += static_cast<std::uint64_t>(count - 2);
+    std::string reason;
+    if (!CheckModelSize(0, c.triangles, reason))
+    {
+        c.error = reason;
+        return;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        const std::array<int, 3> corner = {Resolve(indices[i].vertex_index, c.positions.size() / 3),
+                                           Resolve(indices[i].normal_index, c.normals.size() / 3),
+                                           Resolve(indices[i].texcoord_index, c.texCoords.size() / 2)};
+        if (corner[0] < 0 || corner[1] == -2 || corner[2] == -2)
+        {
+            c.error = "a face names a vertex, normal or texture coordinate the file does not have before it";
+            return;
+        }
+        c.corners.push_back(corner);
+    }
+    c.faceSizes.push_back(static_cast<std::uint32_t>(count));
+    c.faceMaterials.push_back(c.material);
+}
+
+void OnMaterial(void* user, const char*, int material)
+{
+    static_cast<ObjContent*>(user)->material = material;
+}
+
+void OnLibrary(void* user, const tinyobj::material_t* materials, int count)
+{
+    static_cast<ObjContent*>(user)->materials.assign(materials, materials + count);
+}
+
+// Whether a file without faces has point or line elements, which the reader leaves out.
+bool HasPointsOrLines(std::span<const char> bytes)
+{
+    bool lineStart = true;
+    for (std::size_t i = 0; i + 1 < bytes.size(); ++i)
+    {
+        const char c = bytes[i];
+        if (lineStart && (c == 'l' || c == 'p') && (bytes[i + 1] == ' ' || bytes[i + 1] == '\t'))
+            return true;
+        if (c == '\n')
+            lineStart = true;
+        else if (c != ' ' && c != '\t')
+            lineStart = false;
+    }
+    return false;
+}
+
+//-----------------------------------------------------------------------------
+// [SECTION] Building the mesh
+//-----------------------------------------------------------------------------
+
+XMaterial ToMaterial(const tinyobj::material_t& m)
+{
+    XMaterial out;
+    for (int i = 0; i < 3; ++i)
+    {
+        out.diffuse[i] = m.diffuse[i];
+        out.specular[i] = m.specular[i];
+        out.emissive[i] = m.emission[i];
+    }
+    out.diffuse[3] = m.dissolve;
+    out.power = m.shininess;
+    out.textureFilename = m.diffuse_texname;
+    out.hasTexture = !out.textureFilename.empty();
+    return out;
+}
+
+struct CornerHash
+{
+    std::size_t operator()(const std::array<int, 3>& c) const
+    {
+        std::uint64_t h = static_cast<std::uint32_t>(c[0]);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(c[1]);
+        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(c[2]);
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
+{
+    MeshAssembly assembly(mesh);
+    if (!assembly.Reserve(0, c.triangles, reason))
+        return false;
+    // Subsets in the libraries' order, the white one for faces without a material last.
+    std::set<int> used;
+    for (int m : c.faceMaterials)
+        used.insert(m >= 0 && static_cast<std::size_t>(m) < c.materials.size() ? m : -1);
+    std::unordered_map<int, std::uint32_t> subsets;
+    for (int m : used)
+        if (m >= 0)
+            subsets[m] = assembly.AddMaterial(ToMaterial(c.materials[static_cast<std::size_t>(m)]));
+    if (used.count(-1))
+        subsets[-1] = assembly.AddMaterial(DefaultWhiteMaterial());
+
+    std::unordered_map<std::array<int, 3>, std::uint32_t, CornerHash> vertices;
+    const auto vertexOf = [&](const std::array<int, 3>& corner)
+    {
+        const auto found = vertices.find(corner);
+        if (found != vertices.end())
+            return found->second;
+        const float* p = &c.positions[static_cast<std::size_t>(corner[0]) * 3];
+        // z turned around into the left-handed space; texture rows counted from the top.
+        const float position[3] = {p[0], p[1], -p[2]};
+        float normal[3] = {0, 0, 0};
+        if (corner[1] >= 0)
+        {
+            const float* n = &c.normals[static_cast<std::size_t>(corner[1]) * 3];
+            normal[0] = n[0], normal[1] = n[1], normal[2] = -n[2];
+        }
+        float texCoord[2] = {0, 0};
+        if (corner[2] >= 0)
+        {
+            const float* t = &c.texCoords[static_cast<std::size_t>(corner[2]) * 2];
+            texCoord[0] = t[0], texCoord[1] = 1.0f - t[1];
+        }
+        const std::uint32_t index = assembly.AddVertex(position, corner[1] >= 0 ? normal : nullptr,
+                                                       corner[2] >= 0 ? texCoord : nullptr);
+        vertices.emplace(corner, index);
+        return index;
+    };
+
+    std::uint64_t budget = kTriangulationBudget;
+    std::vector<float> points;
+    std::vector<std::uint32_t> triangles;
+    std::size_t first = 0;
+    for (std::size_t f = 0; f < c.faceSizes.size(); ++f)
+    {
+        const std::uint32_t size = c.faceSizes[f];
+        const int material = c.faceMaterials[f];
+        const std::uint32_t subset = subsets.at(
+            material >= 0 && static_cast<std::size_t>(material) < c.materials.size() ? material : -1);
+        points.clear();
+        triangles.clear();
+        for (std::uint32_t i = 0; i < size; ++i)
+        {
+            const float* p = &c.positions[static_cast<std::size_t>(c.corners[first + i][0]) * 3];
+            points.insert(points.end(), p, p + 3);
+        }
+        if (!TriangulatePolygon(points, triangles, budget))
+        {
+            reason = "the model's polygons are too many or too tangled to split into triangles";
+            return false;
+        }
+        for (std::size_t t = 0; t < triangles.size(); t += 3)
+        {
+            // The file's fronts run counter-clockwise; with z turned around they run clockwise
+            // when the corners are reversed.
+            const std::uint32_t a = vertexOf(c.corners[first + triangles[t]]);
+            const std::uint32_t b = vertexOf(c.corners[first + triangles[t + 1]]);
+            const std::uint32_t d = vertexOf(c.corners[first + triangles[t + 2]]);
+            assembly.AddTriangle(subset, a, d, b);
+        }
+        if (assembly.VertexCount() > kMaxModelVertices)
+            return CheckModelSize(assembly.VertexCount(), 0, reason);
+        first += size;
+    }
+    return assembly.Finish(reason);
+}
+
+} // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Entry points
+//-----------------------------------------------------------------------------
+
+bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, std::string& reason)
+{
+    mesh = XMesh{};
+    try
+    {
+        ObjContent content;
+        tinyobj::callback_t callbacks;
+        callbacks.vertex_cb = OnVertex;
+        callbacks.normal_cb = OnNormal;
+        callbacks.texcoord_cb = OnTexCoord;
+        callbacks.index_cb = OnFace;
+        callbacks.usemtl_cb = OnMaterial;
+        callbacks.mtllib_cb = OnLibrary;
+        SpanBuffer buffer(bytes);
+        std::istream stream(&buffer);
+        LibraryReader libraries(files);
+        std::string warn, err;
+        tinyobj::LoadObjWithCallback(stream, callbacks, &content, &libraries, &warn, &err);
+        if (!content.error.empty())
+            reason = content.error;
+        else if (content.faceSizes.empty())
+            reason = HasPointsOrLines(bytes)
+                         ? "the model holds only points and lines, which this program does not draw"
+                         : "the model holds no faces";
+        else if (Build(content, mesh, reason))
+        {
+            mesh.source = XMeshSource::Obj;
+            return true;
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        reason = "out of memory";
+    }
+    catch (const std::length_error&)
+    {
+        reason = "out of memory";
+    }
+    mesh = XMesh{};
+    return false;
+}
+
+} // namespace platform

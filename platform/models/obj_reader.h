@@ -1,0 +1,26 @@
+// This file contains the Wavefront OBJ reader: an .obj model with its MTL material libraries read
+// into the merged mesh the .x path makes. Polygons, concave ones included, are split into
+// triangles; points and lines are left out. One subset per material the faces use, in the order of
+// the material libraries, with a white one for faces without a material: Kd (with d) is its diffuse
+// colour, map_Kd its texture, named from the model's folder (a library in another folder names its
+// textures from its own). Right-handed, Y-up coordinates become the program's left-handed ones (z
+// turned around, corners reversed) and texture rows run from the top. A failed read gives a reason
+// and leaves the mesh empty.
+#pragma once
+
+#include "platform/models/model_source.h"
+#include "platform/xfile/xmesh.h"
+
+#include <span>
+#include <string>
+
+namespace platform
+{
+
+// Reads the model in `bytes`; material libraries are read through `files`. False with a reason for
+// a model without faces (or with only points and lines), faces naming vertices the file does not
+// have, a model beyond the size limits, polygons too many or too tangled to split in reasonable time
+// and non-finite numbers. A material library that cannot be read leaves its faces white.
+bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, std::string& reason);
+
+} // namespace platform

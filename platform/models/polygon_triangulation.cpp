@@ -1,0 +1,117 @@
+// This file contains the ear clipping of polygons.
+#include "platform/models/polygon_triangulation.h"
+
+#include <cmath>
+
+namespace platform
+{
+namespace
+{
+
+struct Point2
+{
+    double x, y;
+};
+
+double Cross(const Point2& a, const Point2& b, const Point2& c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+// Inside the counter-clockwise triangle abc or on its edges.
+bool InTriangle(const Point2& p, const Point2& a, const Point2& b, const Point2& c)
+{
+    return Cross(a, b, p) >= 0 && Cross(b, c, p) >= 0 && Cross(c, a, p) >= 0;
+}
+
+void Fan(std::uint32_t corners, std::vector<std::uint32_t>& triangles)
+{
+    for (std::uint32_t i = 1; i + 1 < corners; ++i)
+        triangles.insert(triangles.end(), {0, i, i + 1});
+}
+
+} // namespace
+
+bool TriangulatePolygon(std::span<const float> points, std::vector<std::uint32_t>& triangles,
+                        std::uint64_t& budget)
+{
+    const auto corners = static_cast<std::uint32_t>(points.size() / 3);
+    if (corners < 3)
+        return true;
+    if (corners == 3)
+    {
+        triangles.insert(triangles.end(), {0, 1, 2});
+        return true;
+    }
+    // Newell's normal tells the plane and which way round the polygon runs in it.
+    double normal[3] = {0, 0, 0};
+    for (std::uint32_t i = 0; i < corners; ++i)
+    {
+        const float* p = &points[std::size_t{i} * 3];
+        const float* q = &points[std::size_t{(i + 1) % corners} * 3];
+        normal[0] += (double{p[1]} - q[1]) * (double{p[2]} + q[2]);
+        normal[1] += (double{p[2]} - q[2]) * (double{p[0]} + q[0]);
+        normal[2] += (double{p[0]} - q[0]) * (double{p[1]} + q[1]);
+    }
+    int drop = 0;
+    for (int axis = 1; axis < 3; ++axis)
+        if (std::fabs(normal[axis]) > std::fabs(normal[drop]))
+            drop = axis;
+    if (!(std::fabs(normal[drop]) > 0))
+    {
+        Fan(corners, triangles);
+        return true;
+    }
+    // Projected on the plane of the other two axes, in their cyclic order and mirrored when the
+    // polygon runs clockwise there, so that it always runs counter-clockwise.
+    const int u = (drop + 1) % 3, v = (drop + 2) % 3;
+    const double turn = normal[drop] > 0 ? 1.0 : -1.0;
+    std::vector<Point2> flat(corners);
+    for (std::uint32_t i = 0; i < corners; ++i)
+        flat[i] = {points[std::size_t{i} * 3 + u], turn * points[std::size_t{i} * 3 + v]};
+
+    std::vector<std::uint32_t> prev(corners), next(corners);
+    for (std::uint32_t i = 0; i < corners; ++i)
+    {
+        prev[i] = (i + corners - 1) % corners;
+        next[i] = (i + 1) % corners;
+    }
+    std::uint32_t left = corners;
+    std::uint32_t at = 0;
+    std::uint32_t sinceEar = 0;
+    while (left > 3)
+    {
+        if (budget == 0)
+            return false;
+        --budget;
+        const std::uint32_t a = prev[at], b = at, c = next[at];
+        bool ear = Cross(flat[a], flat[b], flat[c]) > 0;
+        for (std::uint32_t p = next[c]; ear && p != a; p = next[p])
+        {
+            if (budget == 0)
+                return false;
+            --budget;
+            ear = !InTriangle(flat[p], flat[a], flat[b], flat[c]);
+        }
+        // Once every corner has been tried, a polygon that crosses itself or folds onto a line
+        // gets its next corner clipped regardless, so that the split always ends.
+        if (ear || sinceEar > left)
+        {
+            triangles.insert(triangles.end(), {a, b, c});
+            next[a] = c;
+            prev[c] = a;
+            --left;
+            sinceEar = 0;
+            at = c;
+        }
+        else
+        {
+            at = c;
+            ++sinceEar;
+        }
+    }
+    triangles.insert(triangles.end(), {prev[at], at, next[at]});
+    return true;
+}
+
+} // namespace platform
