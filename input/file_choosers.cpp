@@ -14,7 +14,9 @@ namespace
 {
 
 constexpr WCHAR kBookFilter[] = u"Tavrin Viveruzi Files (*.trvx)\0*.trvx\0";
-constexpr WCHAR kModelFilter[] = u"Model X Files (*.x)\0*.x\0";
+// Every format the loader reads first, so that a collection of mixed formats shows whole.
+constexpr WCHAR kModelFilter[] =
+    u"3D models (*.x; *.gltf; *.glb; *.obj)\0*.x;*.gltf;*.glb;*.obj\0Model X Files (*.x)\0*.x\0";
 constexpr DWORD kBookFlags = OFN_NONETWORKBUTTON | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 constexpr DWORD kModelFlags = OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 

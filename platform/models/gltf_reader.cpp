@@ -617,7 +617,8 @@ private:
             float position[3];
             for (int r = 0; r < 3; ++r)
                 position[r] = static_cast<float>(m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r]);
-            position[2] = -position[2];
+            position[2] = 0.0f - position[2]; // 0 - z keeps a zero positive
+
             float normal[3];
             if (!normals.empty())
             {
@@ -628,7 +629,7 @@ private:
                 const double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
                 for (int r = 0; r < 3; ++r)
                     normal[r] = static_cast<float>(length > 0 ? out[r] / length : 0.0);
-                normal[2] = -normal[2];
+                normal[2] = 0.0f - normal[2];
             }
             assembly_.AddVertex(position, normals.empty() ? nullptr : normal,
                                 texCoords.empty() ? nullptr : &texCoords[v * 2]);

@@ -250,13 +250,14 @@ bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
         if (found != vertices.end())
             return found->second;
         const float* p = &c.positions[static_cast<std::size_t>(corner[0]) * 3];
-        // z turned around into the left-handed space; texture rows counted from the top.
-        const float position[3] = {p[0], p[1], -p[2]};
+        // z turned around into the left-handed space (0 - z keeps a zero positive); texture rows
+        // counted from the top.
+        const float position[3] = {p[0], p[1], 0.0f - p[2]};
         float normal[3] = {0, 0, 0};
         if (corner[1] >= 0)
         {
             const float* n = &c.normals[static_cast<std::size_t>(corner[1]) * 3];
-            normal[0] = n[0], normal[1] = n[1], normal[2] = -n[2];
+            normal[0] = n[0], normal[1] = n[1], normal[2] = 0.0f - n[2];
         }
         float texCoord[2] = {0, 0};
         if (corner[2] >= 0)

@@ -164,13 +164,17 @@ TEST_F(MenuCommandTest, CancelledChoosersChangeNothing)
     {
         int id;
         const char16_t* title;
-        const char16_t* filter;
+        std::vector<std::u16string> filters;
     };
+    const std::vector<std::u16string> models = {u"3D models (*.x; *.gltf; *.glb; *.obj)",
+                                                u"Model X Files (*.x)"};
+    const std::vector<std::u16string> modelPatterns = {u"*.x", u"*.gltf", u"*.glb", u"*.obj"};
+    const std::vector<std::u16string> bookPatterns = {u"*.trvx"};
     const Case cases[] = {
-        {IDM_OPEN_BOOK, u"Please Select A .trvx File To Open", u"Tavrin Viveruzi Files (*.trvx)"},
-        {IDM_SAVE_BOOK_AS, u"Please Select a .trvx File To Save", u"Tavrin Viveruzi Files (*.trvx)"},
-        {IDM_ADD_PREVIOUS_CHAIN, u"Please Select A X File To Open", u"Model X Files (*.x)"},
-        {IDM_ADD_NEXT_OBJECT, u"Please Select A X File To Open", u"Model X Files (*.x)"},
+        {IDM_OPEN_BOOK, u"Please Select A .trvx File To Open", {u"Tavrin Viveruzi Files (*.trvx)"}},
+        {IDM_SAVE_BOOK_AS, u"Please Select a .trvx File To Save", {u"Tavrin Viveruzi Files (*.trvx)"}},
+        {IDM_ADD_PREVIOUS_CHAIN, u"Please Select A X File To Open", models},
+        {IDM_ADD_NEXT_OBJECT, u"Please Select A X File To Open", models},
     };
     for (const Case& c : cases)
     {
@@ -179,8 +183,12 @@ TEST_F(MenuCommandTest, CancelledChoosersChangeNothing)
         ASSERT_FALSE(viewer.chooser.requests.empty());
         const platform::FileChooserRequest& request = viewer.chooser.requests.back();
         EXPECT_EQ(c.title, request.title);
-        ASSERT_EQ(1u, request.filters.size());
-        EXPECT_EQ(c.filter, request.filters[0].description);
+        std::vector<std::u16string> descriptions;
+        for (const auto& filter : request.filters)
+            descriptions.push_back(filter.description);
+        EXPECT_EQ(c.filters, descriptions);
+        ASSERT_FALSE(request.filters.empty());
+        EXPECT_EQ(c.filters == models ? modelPatterns : bookPatterns, request.filters[0].patterns);
         EXPECT_EQ(Wide(documents.programFolder()), request.folder);
     }
     EXPECT_EQ(4u, viewer.chooser.requests.size());

@@ -1,5 +1,6 @@
 // Tests of the xinfo tool as scripts use it: the one-line summary of each file, the detailed
 // report, and the error line and exit status for a file that cannot be loaded.
+#include "tests/xfile/model_fixtures.h"
 #include "tests/xfile/xfile_test_support.h"
 
 #include <gtest/gtest.h>
@@ -41,6 +42,23 @@ TEST(Xinfo, SummaryPrintsOneExactLinePerFile)
     const std::string line = "triangles=12 vertices=24 materials=1 bbox=-1,-1,-1,1,1,1\n";
     EXPECT_EQ(run.output, line + line + line);
     EXPECT_EQ(run.status, 0);
+}
+
+TEST(Xinfo, ReadsEveryModelFormatWithTheSameSummaryLine)
+{
+    const auto folder = test::FreshFolder("xinfo");
+    test::WriteFile(folder / "box.glb", test::BoxGlb());
+    test::WriteFile(folder / "two.obj", test::TwoMaterialObj("two.mtl"));
+    test::WriteFile(folder / "two.mtl", test::TwoMaterialMtl());
+    const ToolRun summary =
+        RunXinfo("--summary " + (folder / "box.glb").string() + " " + (folder / "two.obj").string());
+    EXPECT_EQ(summary.output, "triangles=12 vertices=24 materials=1 bbox=0,0,-3,2,1,0\n"
+                              "triangles=6 vertices=10 materials=2 bbox=0,0,0,4,2,0\n");
+    EXPECT_EQ(summary.status, 0);
+    const ToolRun report = RunXinfo((folder / "two.obj").string());
+    EXPECT_NE(report.output.find("encoding: OBJ"), std::string::npos) << report.output;
+    EXPECT_NE(report.output.find("texture: \"wood.png\""), std::string::npos) << report.output;
+    std::filesystem::remove_all(folder);
 }
 
 TEST(Xinfo, ReportNamesEncodingSubsetsAndSphere)

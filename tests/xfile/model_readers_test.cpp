@@ -1,0 +1,318 @@
+// Tests of the glTF and OBJ readers through the program's one model-file entry: the box in every
+// glTF container, node transforms, OBJ polygons and materials, the front-facing winding the .x
+// files have, and broken files of each format refused with a reason.
+#include "tests/xfile/model_fixtures.h"
+#include "tests/xfile/xfile_test_support.h"
+
+#include "platform/xfile/model_file.h"
+#include "platform/models/polygon_triangulation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sys/stat.h>
+
+namespace
+{
+
+platform::XMesh LoadOk(const std::filesystem::path& path)
+{
+    platform::XMesh mesh;
+    std::string reason;
+    EXPECT_TRUE(platform::LoadModelFile(path.string(), mesh, reason)) << path << ": " << reason;
+    return mesh;
+}
+
+void ExpectBounds(const platform::XMesh& mesh, std::array<float, 3> lo, std::array<float, 3> hi)
+{
+    const test::Bounds b = test::BoundsOf(mesh);
+    for (int i = 0; i < 3; ++i)
+    {
+        EXPECT_NEAR(b.lo[i], lo[i], 1e-5) << "axis " << i;
+        EXPECT_NEAR(b.hi[i], hi[i], 1e-5) << "axis " << i;
+    }
+}
+
+// The .x files' convention, which the interchange readers must match.
+TEST(ModelReaders, XCubeTurnsEveryFrontOutwards)
+{
+    const platform::XMesh cube = LoadOk(test::DataPath("test_cube_text.x"));
+    ASSERT_GT(cube.TriangleCount(), 0u);
+    EXPECT_EQ(test::OutwardTriangles(cube, 0, cube.TriangleCount()), cube.TriangleCount());
+}
+
+TEST(ModelReaders, TexturedBoxReadsAlikeInEveryGltfContainer)
+{
+    const auto folder = test::FreshFolder("box");
+    test::WriteFile(folder / "box.gltf", test::BoxGltf("box.bin"));
+    test::WriteFile(folder / "box.bin", test::BoxBuffer());
+    test::WriteFile(folder / "box.png", test::SmallPng());
+    test::WriteFile(folder / "box.glb", test::BoxGlb());
+    test::WriteFile(folder / "embedded.gltf", test::BoxGltf(test::DataUri(test::BoxBuffer())));
+
+    for (const char* name : {"box.gltf", "box.glb", "embedded.gltf"})
+    {
+        SCOPED_TRACE(name);
+        const platform::XMesh mesh = LoadOk(folder / name);
+        EXPECT_EQ(mesh.TriangleCount(), 12u);
+        EXPECT_EQ(mesh.VertexCount(), 24u);
+        EXPECT_TRUE(mesh.hasNormals);
+        EXPECT_TRUE(mesh.hasTexCoords);
+        // z turned around into the left-handed space.
+        ExpectBounds(mesh, {0, 0, -test::kBoxSize[2]}, {test::kBoxSize[0], test::kBoxSize[1], 0});
+        EXPECT_EQ(test::OutwardTriangles(mesh, 0, 12), 12u);
+        ASSERT_EQ(mesh.materials.size(), 1u);
+        const platform::XMaterial& m = mesh.materials[0];
+        EXPECT_FLOAT_EQ(m.diffuse[0], 0.5f);
+        EXPECT_FLOAT_EQ(m.diffuse[1], 0.25f);
+        EXPECT_FLOAT_EQ(m.diffuse[2], 1.0f);
+        ASSERT_TRUE(m.hasTexture);
+        EXPECT_EQ(m.textureFilename, "box.png");
+        EXPECT_TRUE(std::filesystem::exists(folder / m.textureFilename));
+        // Normals turned with the coordinates: each still points out of its face.
+        for (std::uint32_t t = 0; t < 12; ++t)
+        {
+            const std::uint32_t v = mesh.indices[t * 3];
+            const float* n = &mesh.normals[std::size_t{v} * 3];
+            EXPECT_NEAR(std::fabs(n[0]) + std::fabs(n[1]) + std::fabs(n[2]), 1.0f, 1e-6);
+        }
+        EXPECT_EQ(mesh.adjacency.size(), mesh.indices.size());
+    }
+    EXPECT_STREQ(platform::ModelSourceName(LoadOk(folder / "box.glb")), "glTF binary");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ModelReaders, NodeTransformsOfTheDefaultSceneArePlaced)
+{
+    const auto folder = test::FreshFolder("nodes");
+    test::WriteFile(folder / "nodes.gltf", test::NodeHierarchyGltf());
+    const platform::XMesh mesh = LoadOk(folder / "nodes.gltf");
+    // The second scene is the default: a scaled box under a translated parent, a mirrored one and
+    // a rotated one.
+    ASSERT_EQ(mesh.TriangleCount(), 36u);
+    ExpectBounds(mesh, {-1, 0, -2}, {12, 6, 0});
+    // The mirrored box keeps its fronts outwards too.
+    for (std::uint32_t box = 0; box < 3; ++box)
+        EXPECT_EQ(test::OutwardTriangles(mesh, box * 12, 12), 12u) << "box " << box;
+    std::filesystem::remove_all(folder);
+}
+
+void ExpectFacesTowardMinusZ(const platform::XMesh& mesh, std::uint32_t first, std::uint32_t count)
+{
+    for (std::uint32_t t = first; t < first + count; ++t)
+    {
+        const float* a = &mesh.positions[std::size_t{mesh.indices[t * 3]} * 3];
+        const float* b = &mesh.positions[std::size_t{mesh.indices[t * 3 + 1]} * 3];
+        const float* c = &mesh.positions[std::size_t{mesh.indices[t * 3 + 2]} * 3];
+        const double z =
+            (double{b[0]} - a[0]) * (double{c[1]} - a[1]) - (double{b[1]} - a[1]) * (double{c[0]} - a[0]);
+        // Faces written counter-clockwise toward +z face the viewer at -z once z is turned around.
+        EXPECT_LT(z, 0) << "triangle " << t;
+    }
+}
+
+double AreaOf(const platform::XMesh& mesh, std::uint32_t first, std::uint32_t count)
+{
+    double area = 0;
+    for (std::uint32_t t = first; t < first + count; ++t)
+    {
+        const float* a = &mesh.positions[std::size_t{mesh.indices[t * 3]} * 3];
+        const float* b = &mesh.positions[std::size_t{mesh.indices[t * 3 + 1]} * 3];
+        const float* c = &mesh.positions[std::size_t{mesh.indices[t * 3 + 2]} * 3];
+        area += std::fabs((double{b[0]} - a[0]) * (double{c[1]} - a[1]) -
+                          (double{b[1]} - a[1]) * (double{c[0]} - a[0])) /
+                2;
+    }
+    return area;
+}
+
+TEST(ModelReaders, ObjPolygonsAndMaterialsBecomeSubsets)
+{
+    const auto folder = test::FreshFolder("obj");
+    test::WriteFile(folder / "two.obj", test::TwoMaterialObj("two.mtl"));
+    test::WriteFile(folder / "two.mtl", test::TwoMaterialMtl());
+    test::WriteFile(folder / "wood.png", test::SmallPng());
+    const platform::XMesh mesh = LoadOk(folder / "two.obj");
+    // The concave hexagon gives 4 triangles, the square 2; the line is left out.
+    ASSERT_EQ(mesh.TriangleCount(), 6u);
+    ASSERT_EQ(mesh.materials.size(), 2u);
+    EXPECT_EQ(std::count(mesh.attributes.begin(), mesh.attributes.end(), 0u), 4);
+    EXPECT_EQ(std::count(mesh.attributes.begin(), mesh.attributes.end(), 1u), 2);
+    // Split inside the polygon: the triangles cover exactly its area, all turned the same way.
+    EXPECT_NEAR(AreaOf(mesh, 0, 4), 3.0, 1e-6);
+    ExpectFacesTowardMinusZ(mesh, 0, 6);
+    ExpectBounds(mesh, {0, 0, 0}, {4, 2, 0});
+    EXPECT_FLOAT_EQ(mesh.materials[0].diffuse[0], 1.0f);
+    EXPECT_FALSE(mesh.materials[0].hasTexture);
+    EXPECT_FLOAT_EQ(mesh.materials[1].diffuse[3], 0.75f);
+    EXPECT_EQ(mesh.materials[1].textureFilename, "wood.png");
+    // The hexagon's normals come from the file; the square's are made from its face.
+    ASSERT_TRUE(mesh.hasNormals);
+    for (std::uint32_t v = 0; v < mesh.VertexCount(); ++v)
+        EXPECT_NEAR(mesh.normals[std::size_t{v} * 3 + 2], -1.0f, 1e-6) << "vertex " << v;
+    // Texture rows counted from the top.
+    ASSERT_TRUE(mesh.hasTexCoords);
+    const std::uint32_t corner = mesh.indices[4 * 3];
+    const float v = mesh.texCoords[std::size_t{corner} * 2 + 1];
+    EXPECT_TRUE(v == 0.0f || v == 1.0f);
+    EXPECT_STREQ(platform::ModelSourceName(mesh), "OBJ");
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ModelReaders, ObjLibraryInAnotherFolderNamesTexturesFromThere)
+{
+    const auto folder = test::FreshFolder("objlib");
+    test::WriteFile(folder / "models" / "two.obj", test::TwoMaterialObj("../materials/two.mtl"));
+    test::WriteFile(folder / "materials" / "two.mtl", test::TwoMaterialMtl());
+    test::WriteFile(folder / "materials" / "wood.png", test::SmallPng());
+    const platform::XMesh mesh = LoadOk(folder / "models" / "two.obj");
+    ASSERT_EQ(mesh.materials.size(), 2u);
+    EXPECT_EQ(mesh.materials[1].textureFilename, "../materials/wood.png");
+    EXPECT_TRUE(std::filesystem::exists(folder / "models" / mesh.materials[1].textureFilename));
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ModelReaders, ObjWithoutItsLibraryDrawsWhite)
+{
+    const auto folder = test::FreshFolder("objnolib");
+    test::WriteFile(folder / "two.obj", test::TwoMaterialObj("missing.mtl"));
+    const platform::XMesh mesh = LoadOk(folder / "two.obj");
+    ASSERT_EQ(mesh.materials.size(), 1u);
+    EXPECT_FLOAT_EQ(mesh.materials[0].diffuse[1], 1.0f);
+    EXPECT_FALSE(mesh.materials[0].hasTexture);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ModelReaders, EarClippingKeepsConcavePolygonsInside)
+{
+    // A comb of four teeth: every notch has two reflex corners.
+    std::vector<float> points;
+    const float comb[][2] = {{0, 0}, {9, 0}, {9, 3}, {8, 3}, {8, 1}, {6, 1}, {6, 3}, {5, 3},
+                             {5, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
+    for (const auto& p : comb)
+        points.insert(points.end(), {p[0], p[1], 0.0f});
+    for (const bool reversed : {false, true})
+    {
+        std::vector<float> ordered = points;
+        if (reversed)
+            for (std::size_t i = 0; i < ordered.size() / 2; i += 3)
+                for (int k = 0; k < 3; ++k)
+                    std::swap(ordered[i + k], ordered[ordered.size() - 3 - i + k]);
+        std::vector<std::uint32_t> triangles;
+        std::uint64_t budget = 100000;
+        ASSERT_TRUE(platform::TriangulatePolygon(ordered, triangles, budget));
+        ASSERT_EQ(triangles.size(), (16u - 2) * 3);
+        double area = 0;
+        for (std::size_t t = 0; t < triangles.size(); t += 3)
+        {
+            const float* a = &ordered[triangles[t] * 3];
+            const float* b = &ordered[triangles[t + 1] * 3];
+            const float* c = &ordered[triangles[t + 2] * 3];
+            const double z =
+                (double{b[0]} - a[0]) * (double{c[1]} - a[1]) - (double{b[1]} - a[1]) * (double{c[0]} - a[0]);
+            EXPECT_EQ(z > 0, !reversed) << "triangle " << t / 3 << " turns against its polygon";
+            area += std::fabs(z) / 2;
+        }
+        // 9 x 3 less notches of 2 x 2, 2 x 2 and 1 x 2.
+        EXPECT_NEAR(area, 27.0 - 10.0, 1e-9);
+    }
+}
+
+TEST(ModelReaders, TriangulationStopsWhenItsBudgetIsSpent)
+{
+    std::vector<float> points;
+    for (int i = 0; i < 64; ++i)
+        points.insert(points.end(),
+                      {std::cos(static_cast<float>(i) * 0.1f), std::sin(static_cast<float>(i) * 0.1f), 0.0f});
+    std::vector<std::uint32_t> triangles;
+    std::uint64_t budget = 10;
+    EXPECT_FALSE(platform::TriangulatePolygon(points, triangles, budget));
+}
+
+struct BrokenModel
+{
+    const char* name;
+    std::string bytes;
+    const char* reasonPart;
+};
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    const std::size_t at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos)
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+TEST(ModelReaders, BrokenFilesAreRefusedWithAReason)
+{
+    const std::string box = test::BoxGltf(test::DataUri(test::BoxBuffer()));
+    const std::string glb = test::BoxGlb();
+    const std::vector<BrokenModel> cases = {
+        {"notjson.gltf", "this is not json", "glTF"},
+        {"empty.gltf", R"({"asset": {"version": "2.0"}})", "no triangles"},
+        {"nobuffer.gltf", test::BoxGltf("missing.bin"), "missing.bin"},
+        {"shortview.gltf",
+         Replace(box, R"("byteOffset": 768, "byteLength": 72)", R"("byteOffset": 768, "byteLength": 700)"),
+         "past the end"},
+        {"badindex.gltf", Replace(box, R"("count": 36)", R"("count": 30000)"), "past the end"},
+        {"draco.gltf",
+         Replace(box, R"("asset": {"version": "2.0"},)",
+                 R"("asset": {"version": "2.0"}, "extensionsRequired": ["KHR_draco_mesh_compression"],)"),
+         "Draco"},
+        {"ktx2.gltf", Replace(box, R"("uri": "box.png")", R"("uri": "box.ktx2")"), "KTX2"},
+        {"points.gltf", Replace(box, R"("material": 0})", R"("material": 0, "mode": 0})"),
+         "only points and lines"},
+        {"cycle.gltf",
+         Replace(box, R"("nodes": [{"mesh": 0}])", R"("nodes": [{"mesh": 0, "children": [0]}])"),
+         "its own ancestor"},
+        {"nan.gltf",
+         Replace(box, R"("nodes": [{"mesh": 0}])", R"("nodes": [{"mesh": 0, "scale": [1e39, 1, 1]}])"),
+         "finite"},
+        {"truncated.glb", glb.substr(0, glb.size() / 2), "glTF"},
+        {"nofaces.obj", "v 0 0 0\nv 1 0 0\n", "no faces"},
+        {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", "only points and lines"},
+        {"badcorner.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 7\n", "does not have"},
+        {"nan.obj", "v 0 0 0\nv 1 0 1e39\nv 0 1 0\nf 1 2 3\n", "finite"},
+    };
+    const auto folder = test::FreshFolder("broken");
+    for (const BrokenModel& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(folder / c.name, c.bytes);
+        platform::XMesh mesh;
+        std::string reason;
+        platform::XLoadFailure failure = platform::XLoadFailure::None;
+        EXPECT_FALSE(platform::LoadModelFile((folder / c.name).string(), mesh, reason, &failure));
+        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
+        EXPECT_EQ(failure, platform::XLoadFailure::Invalid);
+        EXPECT_EQ(mesh.VertexCount(), 0u);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ModelReaders, OnlyRegularFilesAreRead)
+{
+    const auto folder = test::FreshFolder("fifo");
+    const auto fifo = folder / "pipe.gltf";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    platform::XMesh mesh;
+    std::string reason;
+    platform::XLoadFailure failure = platform::XLoadFailure::None;
+    EXPECT_FALSE(platform::LoadModelFile(fifo.string(), mesh, reason, &failure));
+    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
+    EXPECT_FALSE(platform::LoadModelFile((folder / "none.obj").string(), mesh, reason, &failure));
+    EXPECT_EQ(failure, platform::XLoadFailure::NotFound);
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ModelReaders, ModelFileNamesAreKnownByTheirExtension)
+{
+    for (const char* name : {"a.x", "b.GLTF", "c.glb", "dir/d.Obj"})
+        EXPECT_TRUE(platform::IsModelFileName(name)) << name;
+    for (const char* name : {"a.trvx", "b.png", "c", "d.objx", "e.mtl"})
+        EXPECT_FALSE(platform::IsModelFileName(name)) << name;
+}
+
+} // namespace
