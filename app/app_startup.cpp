@@ -5,20 +5,24 @@
 #include "app/app_startup.h"
 
 #include "app/app_globals.h"
+#include "input/book_messages.h"
 #include "input/control_events.h"
-#include "input/file_commands.h"
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
+#include "book/book_store.h"
 #include "book/carousel.h"
 #include "book/default_paths.h"
 
 #include "platform/core/debug_output.h"
+#include "platform/core/file_move_aside.h"
 #include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 namespace
@@ -60,12 +64,42 @@ void InstallSamplesOnFirstRun()
         OutputDebugStringA(("Sample collection copied to " + programFolder + "\n").c_str());
 }
 
+// Moves a default book that exists but was refused out of the way, so that it is never written
+// into and the user can still take it elsewhere; false when it could not be moved.
+bool MoveRefusedDefaultBookAside(const std::string& path, const BookFileReport& report)
+{
+    const std::optional<std::filesystem::path> movedTo = platform::MoveAsideToFreeName(path, ".damaged");
+    if (!movedTo)
+        return false;
+    std::string reason = report.reason;
+    if (report.kind == BookFileKind::Unreadable)
+        reason = "the file cannot be read";
+    else if (report.kind == BookFileKind::NotABook)
+        reason = "it is not a Tavrin 3D Viveruzi book";
+    else
+        reason = "it is damaged: " + reason;
+    TellDefaultBookMovedAside(reason, movedTo->string());
+    return true;
+}
+
 bool OpenOrBuildDefaultBook()
 {
     if (g_pCarousel->OpenDefault())
+    {
+        if (g_pCarousel->m_bReadOnly)
+            TellBookReadOnly(g_pCarousel->m_strPath);
         return true;
+    }
     const std::string path = g_pCarousel->m_strPath;
     OutputDebugStringA((path + "\n").c_str());
+    // Only a missing or empty file is built into; anything else there is somebody's data.
+    const BookFileReport report = BookExamineFile(path.c_str());
+    const bool buildable = report.kind == BookFileKind::Missing || report.kind == BookFileKind::Empty;
+    if (!buildable && !MoveRefusedDefaultBookAside(path, report))
+    {
+        OutputDebugStringA("New Tavrin Book Error!\n");
+        return false;
+    }
     InstallSamplesOnFirstRun();
     if (g_pCarousel->BuildDefault(path))
         return true;
@@ -80,10 +114,11 @@ bool OpenCommandLineBook(const std::string& path)
     if (path.empty())
         return false;
     InstallSamplesOnFirstRun();
-    if (g_pCarousel->Open(path))
-        return true;
-    TellFileIsNotABook(platform::Utf8ToWide(path).c_str());
-    return false;
+    if (!CheckBookToOpen(path) || !g_pCarousel->Open(path))
+        return false;
+    if (g_pCarousel->m_bReadOnly)
+        TellBookReadOnly(path);
+    return true;
 }
 
 void FillObjectList()

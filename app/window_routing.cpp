@@ -26,7 +26,7 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
         OpenBookCommand();
         return 0;
     case IDM_SAVE_BOOK:
-        g_pCarousel->Save();
+        SaveBookCommand();
         return 0;
     case IDM_SAVE_BOOK_AS:
         SaveBookAsCommand();

@@ -7,6 +7,7 @@
 #include "book/book_grid.h"
 #include "book/book_validation.h"
 #include "book/default_paths.h"
+#include "platform/core/file_probe.h"
 #include "platform/core/text_conversion.h"
 
 #include <cerrno>
@@ -42,9 +43,21 @@ std::string PlainFileName(const char* path)
     return name;
 }
 
+// What SQLite said about the latest statement of ours that failed, for the user's message.
+std::string g_lastFailure;
+
+void NoteFailure(sqlite3* db)
+{
+    const char* message = db != nullptr ? sqlite3_errmsg(db) : nullptr;
+    g_lastFailure = message != nullptr ? message : "the file cannot be written";
+}
+
 bool Execute(sqlite3* db, const char* sql)
 {
-    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    NoteFailure(db);
+    return false;
 }
 
 // Formats a statement whose only values are integers.
@@ -167,6 +180,8 @@ int InsertContent(sqlite3* db, int ref, const char* name, const char* path, doub
         rc = sqlite3_bind_text(statement, 5, token, -1, SQLITE_TRANSIENT);
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
+    if (rc != SQLITE_DONE)
+        NoteFailure(db);
     sqlite3_finalize(statement);
     return rc == SQLITE_DONE ? 1 : 0;
 }
@@ -281,14 +296,21 @@ Book* BuildBook(sqlite3* db, const BookTitle& title, const std::vector<BookRow>&
     return book;
 }
 
-Book* OpenWith(const char* path, int flags)
+// Opens the book at `path` with SQLite `flags`. None when it does not open; `problem` (when given)
+// then says why in a few words and `notABook` whether the file holds no book at all.
+Book* OpenWith(const char* path, int flags, const char** problem = nullptr, bool* notABook = nullptr)
 {
+    const char* unused = nullptr;
+    const char*& why = problem != nullptr ? *problem : unused;
+    bool notBook = false;
+    why = nullptr;
     if (path == nullptr)
         return nullptr;
     sqlite3* db = nullptr;
     // Opening never creates: a missing file is not a book and must not be left behind as one.
     if (sqlite3_open_v2(PlainFileName(path).c_str(), &db, flags, nullptr) != SQLITE_OK)
     {
+        why = "the database cannot be opened";
         sqlite3_close(db);
         return nullptr;
     }
@@ -298,15 +320,35 @@ Book* OpenWith(const char* path, int flags)
     {
         BookTitle title{};
         std::vector<BookRow> rows;
-        if (ReadTitle(db, title) && ReadRows(db, rows) && BookRowsFormGrid(title, rows) && ContentRowsFit(db))
-            book = BuildBook(db, title, rows);
+        TextTable titleTable(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tb_title'");
+        if (!titleTable.ok())
+            why = "the database is damaged";
+        else if (titleTable.rows() == 0)
+        {
+            why = "it holds no book";
+            notBook = true;
+        }
+        else if (!ReadTitle(db, title))
+            why = "its title row is missing or holds a value out of range";
+        else if (!ReadRows(db, rows))
+            why = "a cell row holds a value out of range";
+        else if ((why = BookGridProblem(title, rows)) != nullptr)
+        {
+        }
+        else if (!ContentRowsFit(db))
+            why = "a content row has a missing or over-long text";
+        else if ((book = BuildBook(db, title, rows)) == nullptr)
+            why = "there is not enough memory to open it";
     }
     catch (const std::bad_alloc&)
     {
         book = nullptr;
+        why = "there is not enough memory to open it";
     }
     if (book == nullptr)
         sqlite3_close(db);
+    if (notABook != nullptr)
+        *notABook = notBook;
     return book;
 }
 
@@ -372,19 +414,19 @@ int BookCreateFile(const char* path)
     std::string modelPath;
     BookModelBaseFolder(base);
     BookComposeModelPath(modelPath, base, "Airplane", "airplane.x");
-    // Each statement runs by itself; one that fails (on a file that already holds the tables)
-    // is passed over.
-    Execute(db, "BEGIN TRANSACTION");
-    Execute(db, "PRAGMA cache_size  = 8192;PRAGMA page_size   = 4096;PRAGMA synchronous = FULL;");
-    Execute(db, kCreateTitle);
-    ExecuteFormatted(db, kTitleInsert, 0, 0, 1, 1, 0, 1, 16, 16);
-    Execute(db, kCreateBook);
-    ExecuteFormatted(db, kBookInsert, 0, 0, 0, 0, 0, 0);
-    Execute(db, kCreateContent);
-    InsertContent(db, 0, "airplane.x", modelPath.c_str(), 0.0, "airplane.x");
-    Execute(db, "COMMIT TRANSACTION");
+    // The first statement that fails (on a file that already holds tables, or one that cannot be
+    // written) ends the creation, and the transaction leaves the file as it was. The settings come
+    // first: inside a transaction SQLite refuses to change the safety level.
+    bool ok = Execute(db, "PRAGMA cache_size  = 8192;PRAGMA page_size   = 4096;PRAGMA synchronous = FULL;") &&
+              Execute(db, "BEGIN TRANSACTION") && Execute(db, kCreateTitle) &&
+              ExecuteFormatted(db, kTitleInsert, 0, 0, 1, 1, 0, 1, 16, 16) && Execute(db, kCreateBook) &&
+              ExecuteFormatted(db, kBookInsert, 0, 0, 0, 0, 0, 0) && Execute(db, kCreateContent) &&
+              InsertContent(db, 0, "airplane.x", modelPath.c_str(), 0.0, "airplane.x") != 0 &&
+              Execute(db, "COMMIT TRANSACTION");
+    if (!ok && sqlite3_get_autocommit(db) == 0)
+        sqlite3_exec(db, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
     sqlite3_close(db);
-    return 1;
+    return ok ? 1 : 0;
 }
 
 int BookCheckHeader(const char* path)
@@ -410,6 +452,21 @@ Book* BookOpenReadOnly(const char* path)
     return OpenWith(path, SQLITE_OPEN_READONLY);
 }
 
+int BookSave(Book* book)
+{
+    if (book == nullptr || book->db == nullptr)
+        return 0;
+    try
+    {
+        return WriteTitleAndGrid(book) ? 1 : 0;
+    }
+    catch (const std::bad_alloc&)
+    {
+        g_lastFailure = "there is not enough memory to write it";
+        return 0;
+    }
+}
+
 int BookClose(Book* book)
 {
     if (book == nullptr)
@@ -417,18 +474,80 @@ int BookClose(Book* book)
     bool ok = book->db != nullptr;
     if (ok)
     {
-        try
+        ok = BookSave(book) != 0;
+        if (sqlite3_close(book->db) != SQLITE_OK)
         {
-            ok = WriteTitleAndGrid(book);
-        }
-        catch (const std::bad_alloc&)
-        {
+            NoteFailure(book->db);
             ok = false;
         }
-        ok = sqlite3_close(book->db) == SQLITE_OK && ok;
     }
     Release(book);
     return ok ? 1 : 0;
+}
+
+int BookMoveToFile(Book* book, const char* path)
+{
+    if (book == nullptr || path == nullptr)
+        return 0;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(PlainFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    {
+        NoteFailure(db);
+        sqlite3_close(db);
+        return 0;
+    }
+    Execute(db, "PRAGMA synchronous = FULL;");
+    sqlite3_close(book->db);
+    book->db = db;
+    return BookSave(book) != 0 ? 1 : -1;
+}
+
+const char* BookLastFailure()
+{
+    return g_lastFailure.c_str();
+}
+
+BookFileReport BookExamineFile(const char* path)
+{
+    BookFileReport report{};
+    if (path == nullptr)
+        return report;
+    char head[16] = {};
+    const platform::FileProbeResult probe = platform::ProbeFile(PlainFileName(path), head);
+    report.readOnly = !probe.writable;
+    switch (probe.state)
+    {
+    case platform::FileProbe::Missing:
+        report.kind = BookFileKind::Missing;
+        return report;
+    case platform::FileProbe::Unreadable:
+        report.kind = BookFileKind::Unreadable;
+        return report;
+    case platform::FileProbe::Readable:
+        break;
+    }
+    if (probe.headBytes == 0)
+    {
+        report.kind = BookFileKind::Empty;
+        return report;
+    }
+    if (probe.headBytes < sizeof head || std::memcmp(head, "SQLite format 3", sizeof head) != 0)
+    {
+        report.kind = BookFileKind::NotABook;
+        return report;
+    }
+    const char* problem = nullptr;
+    bool notABook = false;
+    Book* book = OpenWith(path, SQLITE_OPEN_READONLY, &problem, &notABook);
+    if (book != nullptr)
+    {
+        BookDiscard(book);
+        report.kind = BookFileKind::Book;
+        return report;
+    }
+    report.kind = notABook ? BookFileKind::NotABook : BookFileKind::Damaged;
+    report.reason = problem != nullptr ? problem : "";
+    return report;
 }
 
 void BookDiscard(Book* book)

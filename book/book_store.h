@@ -8,9 +8,29 @@
 #include "book/book_records.h"
 
 // Creates the tables of a new book with one cell (ref 0) and its content row (the sample
-// airplane under the documents folder). Returns 1 when the database could be opened, whatever the
-// statements then did (an existing book keeps its rows), 0 when not.
+// airplane under the documents folder), in one transaction. Returns 1 when every statement
+// succeeded; 0 when the database could not be opened or a statement failed (the first failure
+// ends it, the file keeps what it held, and BookLastFailure says why).
 int BookCreateFile(const char* path);
+
+// What a file is, as far as opening it as a book goes.
+enum class BookFileKind
+{
+    Missing,    // nothing at the path
+    Unreadable, // something is there that this user cannot read, or not a regular file
+    Empty,      // a file of no bytes
+    NotABook,   // not an SQLite database, or one without a book's title table
+    Damaged,    // a book whose rows contradict themselves or cannot be read (see `reason`)
+    Book,       // opens as a book
+};
+struct BookFileReport
+{
+    BookFileKind kind = BookFileKind::Missing;
+    bool readOnly = false;   // a readable file that this user may not write (or without write bits)
+    const char* reason = ""; // for Damaged: the fault in a few words (static text)
+};
+// Examines the file at `path` without writing it or blocking on it.
+BookFileReport BookExamineFile(const char* path);
 
 // 1 when the file can be opened for reading and writing and begins with the SQLite 3 header;
 // 0 for a missing, unwritable, short or other file.
@@ -29,6 +49,17 @@ Book* BookOpenReadOnly(const char* path);
 // a statement failed, in which case the file keeps its previous title and grid. The book is
 // released in every case.
 int BookClose(Book* book);
+// Writes the title and grid in one transaction as BookClose does, and keeps the book open. 1 when
+// written; 0 without a book or connection or when a statement failed (the file keeps its previous
+// title and grid, the book stays as it is in memory, and BookLastFailure says why).
+int BookSave(Book* book);
+// Opens the book file at `path` (a copy of the open book's file) for reading and writing, makes it
+// the book's file instead of the one it had, and writes the title and grid there. 1 when written;
+// 0 when the file does not open (the book keeps its file); -1 when the book moved to the file but
+// the write failed (BookLastFailure says why).
+int BookMoveToFile(Book* book, const char* path);
+// SQLite's words for the latest failed write of this store, for telling the user; empty before any.
+const char* BookLastFailure();
 // Closes the connection and releases the book without writing anything.
 void BookDiscard(Book* book);
 

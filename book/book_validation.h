@@ -25,3 +25,6 @@ struct BookRow
 // more chains form one two-way chain ring and every other cell links up and down to itself, and in
 // a book of two or more chains the current cell is an entry node.
 bool BookRowsFormGrid(const BookTitle& title, const std::vector<BookRow>& rows);
+// As BookRowsFormGrid: none for a sound grid, else the first fault found in a few words that
+// complete "the book is damaged: ..." (static text).
+const char* BookGridProblem(const BookTitle& title, const std::vector<BookRow>& rows);

@@ -162,41 +162,100 @@ bool CCarousel::AddContent(const std::string& path)
 
 bool CCarousel::Open(const std::string& path)
 {
-    Close();
-    m_pBook = BookOpen(path.c_str());
-    if (m_pBook == nullptr)
+    const BookFileReport report = BookExamineFile(path.c_str());
+    if (report.kind != BookFileKind::Book)
+    {
+        m_strFailure = report.kind == BookFileKind::Damaged ? report.reason : "it is not a book";
         return false;
+    }
+    // The open book is written back before the other is read, so opening the same file again
+    // reads what was just written; a book that cannot be written stays open.
+    if (m_pBook != nullptr && !m_bReadOnly && BookSave(m_pBook) == 0)
+    {
+        m_strFailure = BookLastFailure();
+        return false;
+    }
+    Book* book = report.readOnly ? BookOpenReadOnly(path.c_str()) : BookOpen(path.c_str());
+    if (book == nullptr)
+    {
+        m_strFailure = "it no longer opens";
+        return false;
+    }
+    Discard();
+    m_pBook = book;
+    m_bReadOnly = report.readOnly;
     BookReadContent(m_pBook);
     m_strPath = path;
     return true;
 }
 
-void CCarousel::Save()
+bool CCarousel::Save()
 {
-    Close();
-    m_pBook = BookOpen(m_strPath.c_str());
-    BookReadContent(m_pBook);
+    if (m_pBook == nullptr)
+        return false;
+    if (m_bReadOnly)
+    {
+        m_strFailure = "the file is read-only";
+        return false;
+    }
+    if (BookSave(m_pBook) == 0)
+    {
+        m_strFailure = BookLastFailure();
+        return false;
+    }
+    return true;
 }
 
-void CCarousel::SaveAs(const std::string& path)
+bool CCarousel::SaveAs(const std::string& path)
 {
-    const std::string oldPath = m_strPath;
-    Close();
-    // Copying a file onto itself would empty it before reading it; the closed file is already saved.
-    if (!IsSameFile(oldPath, path))
+    if (m_pBook == nullptr)
+        return false;
+    // Copying a file onto itself would empty it before reading it.
+    if (IsSameFile(m_strPath, path))
+        return Save();
+    // The old file gets the session's grid too where it can; the copy is what must succeed.
+    if (!m_bReadOnly)
+        BookSave(m_pBook);
+    if (!CopyFileA(m_strPath.c_str(), path.c_str(), FALSE))
     {
-        CopyFileA(oldPath.c_str(), path.c_str(), FALSE);
+        m_strFailure = "the file cannot be written there";
+        return false;
+    }
+    const int moved = BookMoveToFile(m_pBook, path.c_str());
+    if (moved == 0)
+    {
+        m_strFailure = BookLastFailure();
+        return false;
     }
     m_strPath = path;
-    m_pBook = BookOpen(m_strPath.c_str());
-    BookReadContent(m_pBook);
+    m_bReadOnly = false;
+    if (moved < 0)
+    {
+        m_strFailure = BookLastFailure();
+        return false;
+    }
+    return true;
 }
 
 bool CCarousel::Close()
 {
     if (m_pBook == nullptr)
         return false;
+    if (m_bReadOnly)
+    {
+        Discard();
+        return true;
+    }
     const int written = BookClose(m_pBook);
     m_pBook = nullptr;
+    if (written == 0)
+        m_strFailure = BookLastFailure();
     return written != 0;
+}
+
+void CCarousel::Discard()
+{
+    BookDiscard(m_pBook);
+    m_pBook = nullptr;
+    m_bReadOnly = false;
 }

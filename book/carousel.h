@@ -1,7 +1,7 @@
 // This file contains `CCarousel`, the document object through which the user interface reaches the
 // open book: navigation and editing forward to the Book functions, and the file operations open,
 // save, save as and close. Without an open book every method does nothing and returns 0, false or
-// an empty string. A failed open or save leaves the carousel without a book, never with a half one.
+// an empty string. A failed open or save keeps the open book as it was in memory.
 #pragma once
 
 #include "book/book_records.h"
@@ -53,18 +53,24 @@ public:
     // ref = the book's nref, which is left unchanged). False without a book, for a path over 1023
     // bytes, or when the insert failed.
     bool AddContent(const std::string& path);
-    // Opens a book file, first closing (writing back) the open one. False when it does not open;
-    // the carousel then has no book and keeps its previous path.
+    // Opens the book file at `path` in place of the open book, which is written back first; a
+    // read-only file opens for viewing (m_bReadOnly). False when the file is no book it can open
+    // or the open book cannot be written: the open book then stays open, and m_strFailure says why.
     bool Open(const std::string& path);
-    // Writes the open book and opens its file again.
-    void Save();
-    // Writes the open book, copies its file to `path` (unless it is the same file) and opens the
-    // copy. A failed copy leaves the carousel without a book; the old file stays as it was.
-    void SaveAs(const std::string& path);
-    // Writes and releases the open book. True when a book was open and written in full.
+    // Writes the open book's title and grid to its file and keeps it open. False without a book,
+    // for a read-only book or a failed write (m_strFailure); the book stays as it is in memory.
+    bool Save();
+    // Writes the open book to `path` (a copy of its file with the book's title and grid) and keeps
+    // it open there. False when the copy or the write fails (m_strFailure): unless the copy was
+    // made and opened, the book stays open on its old file.
+    bool SaveAs(const std::string& path);
+    // Writes and releases the open book. True when a book was open and written in full, or was a
+    // read-only book (released unwritten); false otherwise (m_strFailure says why).
     bool Close();
-
-    // Opens the default book under the documents folder; false when it is missing or does not open.
+    // Releases the open book without writing it.
+    void Discard();
+    // Opens the default book under the documents folder (for viewing when its file is read-only);
+    // false when it is missing or does not open.
     bool OpenDefault();
     // Creates the default book at `path`, fills it with the sample chains and keeps it open.
     // False when the file cannot be created or is not a new book (an existing book is not touched).
@@ -75,4 +81,6 @@ public:
 
     Book* m_pBook = nullptr;
     std::string m_strPath;
+    bool m_bReadOnly = false; // the open book's file cannot be written: it is open for viewing
+    std::string m_strFailure; // why the latest Open, Save, SaveAs or Close failed, in a few words
 };

@@ -89,9 +89,13 @@ bool CCarousel::OpenDefault()
     const bool fits = BookDefaultPath(m_strPath);
     OutputDebugStringA(m_strPath.c_str());
     OutputDebugStringA("\n");
-    if (!fits || BookCheckHeader(m_strPath.c_str()) == 0)
+    if (!fits)
         return false;
-    m_pBook = BookOpen(m_strPath.c_str());
+    const BookFileReport report = BookExamineFile(m_strPath.c_str());
+    if (report.kind != BookFileKind::Book)
+        return false;
+    m_pBook = report.readOnly ? BookOpenReadOnly(m_strPath.c_str()) : BookOpen(m_strPath.c_str());
+    m_bReadOnly = m_pBook != nullptr && report.readOnly;
     return m_pBook != nullptr;
 }
 

@@ -1,10 +1,11 @@
 // This file contains the file and content command handlers. Chosen paths are converted to UTF-8
 // before they reach the book, which stores nothing else. A command that cannot complete (no book,
 // the object limit, a content row that cannot be written) leaves the book and the ring as they
-// were; a failed open leaves no book open, as closing the previous one has already written it.
+// were; a failed open or save keeps the open book and tells the user why.
 #include "input/file_commands.h"
 
 #include "app/app_globals.h"
+#include "input/book_messages.h"
 #include "input/file_choosers.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
@@ -23,8 +24,6 @@
 namespace
 {
 
-constexpr WCHAR kProgramTitle[] = u"Tavrin 3D Viveruzi";
-
 // The chosen path as UTF-8; false for a path that does not convert (it then reaches no book).
 bool ChosenPathToUtf8(const WCHAR* file, std::string& path)
 {
@@ -37,22 +36,15 @@ bool ChosenPathToUtf8(const WCHAR* file, std::string& path)
     return true;
 }
 
-} // namespace
-
-void TellFileIsNotABook(const WCHAR* file)
-{
-    WCHAR text[MAX_PATH + 64];
-    StringCchPrintfW(text, MAX_PATH + 64, u"The file \"%s\" is not a Tavrin 3D Viveruzi book.",
-                     PathFindFileNameW(file));
-    MessageBoxW(DXUTGetHWND(), text, kProgramTitle, MB_OK | MB_ICONWARNING);
-}
-
-namespace
-{
-
 bool HasBook()
 {
     return g_pCarousel && g_pCarousel->m_pBook;
+}
+
+// A read-only book is open for viewing: changes could never be saved in it.
+bool HasWritableBook()
+{
+    return HasBook() && !g_pCarousel->m_bReadOnly;
 }
 
 } // namespace
@@ -67,16 +59,28 @@ bool OpenBookCommand()
     if (!ChosenPathToUtf8(file, path))
         return false;
 
-    if (g_pCarousel->m_pBook)
-        g_pCarousel->Close();
+    // The chosen file is checked before anything of the open book changes.
+    if (!CheckBookToOpen(path))
+        return false;
+    const std::string openPath = g_pCarousel->m_strPath;
     if (!g_pCarousel->Open(path))
     {
-        TellFileIsNotABook(file);
+        TellBookNotSaved(openPath, g_pCarousel->m_strFailure);
         return false;
     }
+    if (g_pCarousel->m_bReadOnly)
+        TellBookReadOnly(path);
     ForgetAllObjects();
     ReloadChain();
     return true;
+}
+
+void SaveBookCommand()
+{
+    if (!HasBook())
+        return;
+    if (!g_pCarousel->Save())
+        TellBookNotSaved(g_pCarousel->m_strPath, g_pCarousel->m_strFailure);
 }
 
 bool SaveBookAsCommand()
@@ -88,8 +92,8 @@ bool SaveBookAsCommand()
     if (!ChooseBookFileToSave(file))
         return false;
     std::string path;
-    if (ChosenPathToUtf8(file, path))
-        g_pCarousel->SaveAs(path);
+    if (ChosenPathToUtf8(file, path) && HasBook() && !g_pCarousel->SaveAs(path))
+        TellBookNotSaved(path, g_pCarousel->m_strFailure);
     return true;
 }
 
@@ -101,7 +105,7 @@ void AddModelCommand(int id)
     FormatInitialChooserName(ChooserKind::OpenModel, file);
     if (!ChooseModelFile(file))
         return;
-    if (!HasBook() || g_pCarousel->GetCount() >= kMaxBookObjects)
+    if (!HasWritableBook() || g_pCarousel->GetCount() >= kMaxBookObjects)
         return;
     std::string path;
     if (!ChosenPathToUtf8(file, path))
@@ -152,7 +156,7 @@ void AddModelCommand(int id)
 
 void DeleteObjectCommand()
 {
-    if (!HasBook() || g_pCarousel->GetCount() <= 1)
+    if (!HasWritableBook() || g_pCarousel->GetCount() <= 1)
         return;
     ForgetObject(g_pCarousel->GetRef());
     g_pCarousel->DeleteCurrent();
@@ -164,7 +168,7 @@ void DeleteObjectCommand()
 void ExchangeCommand(int id)
 {
     // Without a book there is nothing to exchange, and the ring keeps what it shows.
-    if (!HasBook())
+    if (!HasWritableBook())
         return;
     switch (id)
     {

@@ -1,7 +1,8 @@
 // This file contains the handlers of the file and content commands of the menu: open a book, save
 // it under another name, add a model as a new object or chain, delete the object in front and
 // exchange it or its chain with a neighbour. Each ends with a reload of the ring when the current
-// chain changed. Cancelled choosers change nothing; without a book the content commands do nothing.
+// chain changed. Cancelled choosers change nothing; without a book, or with a read-only one, the
+// content commands do nothing.
 #pragma once
 
 #include "input/command_ids.h"
@@ -12,17 +13,18 @@
 constexpr int kMaxBookObjects = 100;
 
 // Asks for a book and opens it in place of the open one. True when it opened; a file that does not
-// open is reported in a message box and leaves no book open (the ring keeps its models).
+// open, or an open book that cannot be written first, is reported in a message box and the open
+// book stays open (a read-only book opens for viewing, and the user is told so).
 bool OpenBookCommand();
+// Saves the open book to its file; a failure is reported and the book stays open.
+void SaveBookCommand();
 // Asks for a file name and saves the book there (the copy becomes the open book). True when a file
-// was chosen, whatever the save did; the ring is not reloaded.
+// was chosen, whatever the save did (a failure is reported); the ring is not reloaded.
 bool SaveBookAsCommand();
 // Asks for a model file and adds it: 40035 a new chain on the down side, 40036 on the up side, 40037
 // an object on the right of the one in front, 40038 on its left. Nothing is added without a book,
 // at 100 objects, or when its content row cannot be written.
 void AddModelCommand(int id);
-// Tells the user in a message box that `file` (its name is shown) did not open as a book.
-void TellFileIsNotABook(const WCHAR* file);
 // Deletes the object in front; the last object of a book is kept.
 void DeleteObjectCommand();
 // 40040 to 40043: exchanges with the down or up chain, or the right or left object; other ids do

@@ -1,6 +1,6 @@
 // This file contains the file probe declared in file_probe.h. It opens with O_NONBLOCK and checks
 // the opened descriptor with fstat, so the answer is about the very file that was opened and
-// nothing can swap it in between; access() decides whether this user may also write it.
+// nothing can swap it in between; the mode bits and access() decide whether it may be written.
 #include "platform/core/file_probe.h"
 
 #include <cerrno>
@@ -47,7 +47,10 @@ FileProbeResult ProbeFile(const std::filesystem::path& path, std::span<char> hea
     ::close(fd);
     result.state = FileProbe::Readable;
     result.headBytes = filled;
-    result.writable = ::access(path.c_str(), W_OK) == 0;
+    // A file without any write bit is read-only by its owner's choice, even to a user (root) whom
+    // the system would let write it.
+    result.writable =
+        (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && ::access(path.c_str(), W_OK) == 0;
     return result;
 }
 } // namespace platform

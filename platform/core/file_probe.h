@@ -21,7 +21,7 @@ struct FileProbeResult
 {
     FileProbe state = FileProbe::Missing;
     std::size_t headBytes = 0; // bytes read into the head buffer (0 for an empty file)
-    bool writable = false;     // a Readable file may also be opened for writing by this user
+    bool writable = false;     // a Readable file with a write bit that this user may open for writing
 };
 
 // Probes `path` and, when it is a readable regular file, reads up to head.size() of its first

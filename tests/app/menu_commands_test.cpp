@@ -1,5 +1,6 @@
 // Tests of every menu command as the menu sends it (WM_COMMAND), with scripted file choosers:
-// opening books (a book, a file that is no book, a cancel), saving, saving under another name
+// opening books (a book, each kind of file that does not open, a cancel), saving (and a save
+// that fails), saving under another name
 // (a new file, an existing one), the four additions with their index rules and the object limit,
 // deletion down to the last object, the four exchanges, the About box, the ignored ids and Exit.
 #include "viewer_media.h"
@@ -22,9 +23,12 @@
 #include "platform/framework/win_user.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 
 using namespace apptest;
@@ -124,35 +128,109 @@ TEST_F(MenuCommandTest, OpenWritesTheOpenBookAndShowsTheChosenOne)
     EXPECT_EQ(0, viewer.Exit());
 }
 
-TEST_F(MenuCommandTest, OpeningAFileThatIsNoBookSaysSoAndLeavesNoBookWhileTheRingStays)
+struct FailedOpenCase
 {
-    const std::string notABook = documents.programFolder() + "/notes.trvx";
-    booktest::WriteBytes(notABook, "just some notes");
+    const char* name;
+    std::function<void(const std::string& path)> make; // makes the chosen file
+    const char16_t* told;                              // a piece of the message
+};
+
+void PrintTo(const FailedOpenCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class FailedOpen : public MenuCommandTest, public ::testing::WithParamInterface<FailedOpenCase>
+{
+};
+
+TEST_P(FailedOpen, KeepsTheOpenBookSoTurnSaveAndDeleteStillWork)
+{
+    const FailedOpenCase& c = GetParam();
+    const std::string chosen = documents.programFolder() + "/chosen.trvx";
+    c.make(chosen);
+    const bool exists = std::filesystem::exists(chosen);
+    const std::string before =
+        exists && std::filesystem::is_regular_file(chosen) ? booktest::ReadBytes(chosen) : "";
     Start();
-    Answer(notABook);
+    Book* book = g_pCarousel->m_pBook;
+    Answer(chosen);
     viewer.Command(IDM_OPEN_BOOK);
 
     ASSERT_EQ(1u, viewer.boxes.size());
     EXPECT_EQ(u"Tavrin 3D Viveruzi", viewer.boxes[0].caption);
-    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"notes.trvx"));
-    EXPECT_EQ(nullptr, g_pCarousel->m_pBook);
-    EXPECT_EQ(8, g_nMeshes);
-    EXPECT_EQ("just some notes", booktest::ReadBytes(notABook));
-    // A name that does not exist is accepted by the chooser and fails to open in the same way.
-    Answer(documents.programFolder() + "/missing.trvx");
-    viewer.Command(IDM_OPEN_BOOK);
-    ASSERT_EQ(2u, viewer.boxes.size());
-    EXPECT_NE(std::u16string::npos, viewer.boxes[1].text.find(u"missing.trvx"));
-    EXPECT_EQ(nullptr, g_pCarousel->m_pBook);
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(Wide(chosen))) << "the message names the file";
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(c.told))
+        << platform::WideToUtf8(viewer.boxes[0].text);
+    EXPECT_EQ(book, g_pCarousel->m_pBook) << "the open book stays open";
+    EXPECT_EQ(documents.defaultBook(), g_pCarousel->m_strPath);
+    if (exists && std::filesystem::is_regular_file(chosen))
+    {
+        EXPECT_EQ(before, booktest::ReadBytes(chosen));
+    }
+    else
+    {
+        EXPECT_EQ(exists, std::filesystem::exists(chosen));
+    }
 
-    // Without a book the content commands change nothing.
-    Answer(extraModel);
-    viewer.Command(IDM_ADD_NEXT_OBJECT);
+    // The ring and the book still go together.
+    viewer.Key(VK_RIGHT);
+    viewer.Frames(11);
+    EXPECT_EQ(u"sphere0.x", viewer.StaticText(8));
+    EXPECT_EQ("sphere0.x", g_pCarousel->GetName());
+    viewer.Command(IDM_SAVE_BOOK);
+    EXPECT_EQ(1, StoredCurrentRef(documents.defaultBook())) << "Save wrote the open book where it is";
     viewer.Command(IDM_DELETE_OBJECT);
-    viewer.Command(IDM_EXCHANGE_NEXT_OBJECT);
-    EXPECT_EQ(3u, viewer.chooser.requests.size()) << "the add chooser is shown all the same";
-    EXPECT_EQ(8, g_nMeshes);
-    EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
+    EXPECT_EQ(23, g_pCarousel->GetCount());
+    EXPECT_EQ(u"sphere.x", viewer.StaticText(8)) << "Delete removed the object in front";
+    EXPECT_EQ(1u, viewer.boxes.size());
+    EXPECT_EQ(0, viewer.Exit());
+    EXPECT_EQ(23u, booktest::ReadStoredGrid(documents.defaultBook()).rows.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, FailedOpen,
+    ::testing::Values(FailedOpenCase{"Missing", [](const std::string&) {}, u"does not exist"},
+                      // A pipe never delivers bytes here: reading it would stall the program.
+                      FailedOpenCase{"Pipe",
+                                     [](const std::string& p) { ASSERT_EQ(0, mkfifo(p.c_str(), 0600)); },
+                                     u"cannot be read"},
+                      FailedOpenCase{"Text",
+                                     [](const std::string& p) { booktest::WriteBytes(p, "just some notes"); },
+                                     u"is not a Tavrin 3D Viveruzi book"},
+                      FailedOpenCase{"Empty", [](const std::string& p) { booktest::WriteBytes(p, ""); },
+                                     u"is not a Tavrin 3D Viveruzi book"},
+                      FailedOpenCase{"Damaged",
+                                     [](const std::string& p)
+                                     {
+                                         booktest::WriteDefaultBook(p);
+                                         booktest::RunSql(p, "UPDATE tb_book SET left = 5 WHERE id = 3");
+                                     },
+                                     u"is damaged (the left and right links of a chain do not match)"}),
+    [](const ::testing::TestParamInfo<FailedOpenCase>& param) { return std::string(param.param.name); });
+
+TEST_F(MenuCommandTest, SaveThatFailsSaysWhyAndSaveAsElsewhereKeepsTheWork)
+{
+    Start();
+    // Another program's trigger refuses every write of the grid.
+    booktest::RunSql(
+        documents.defaultBook(),
+        "CREATE TRIGGER guard BEFORE DELETE ON tb_book BEGIN SELECT RAISE(FAIL, 'locked by guard'); END");
+    viewer.Command(IDM_DELETE_OBJECT);
+    viewer.Command(IDM_SAVE_BOOK);
+    ASSERT_EQ(1u, viewer.boxes.size());
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(Wide(documents.defaultBook())));
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"locked by guard"));
+    EXPECT_EQ(23, g_pCarousel->GetCount());
+
+    const std::string copy = documents.programFolder() + "/rescued.trvx";
+    Answer(copy);
+    viewer.Command(IDM_SAVE_BOOK_AS);
+    ASSERT_EQ(2u, viewer.boxes.size()) << "the copy has the trigger too";
+    booktest::RunSql(copy, "DROP TRIGGER guard");
+    viewer.Command(IDM_SAVE_BOOK);
+    EXPECT_EQ(2u, viewer.boxes.size());
+    EXPECT_EQ(23u, booktest::ReadStoredGrid(copy).rows.size());
     EXPECT_EQ(0, viewer.Exit());
 }
 

@@ -1,6 +1,7 @@
 // Tests of start-up and shut-down: the first run builds the default book and leaves exactly the
-// default grid in its file, a second run opens the book where the first left it, a default book
-// that can be neither opened nor built leaves an empty ring and the file untouched, and the first
+// default grid in its file, a second run opens the book where the first left it, a default file
+// that is refused is moved aside with its bytes and a fresh book built, a read-only one opens for
+// viewing, and the first
 // object list starts at the book's current object, fits its table and leaves the book where it was.
 #include "viewer_media.h"
 #include "viewer_session.h"
@@ -8,6 +9,7 @@
 #include "app/app_globals.h"
 #include "app/app_startup.h"
 #include "app/viveruzi_main.h"
+#include "input/command_ids.h"
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
@@ -24,6 +26,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <ostream>
 #include <string>
 
 using namespace apptest;
@@ -86,21 +89,124 @@ TEST_F(StartupTest, SecondRunOpensTheBookWhereTheFirstLeftIt)
     EXPECT_EQ(0, second.Exit());
 }
 
-TEST_F(StartupTest, DefaultFileThatIsNoBookLeavesAnEmptyRingAndIsNotReplaced)
+struct RefusedDefaultCase
 {
-    booktest::WriteBytes(documents.defaultBook(), "not a book");
+    const char* name;
+    const char* bytes; // the default file's bytes; null for a default book changed by `sql`
+    const char* sql;
+    const char16_t* told; // a piece of the one message shown
+};
+
+void PrintTo(const RefusedDefaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RefusedDefaultBook : public StartupTest, public ::testing::WithParamInterface<RefusedDefaultCase>
+{
+};
+
+TEST_P(RefusedDefaultBook, IsMovedAsideWithItsBytesAndAFreshBookIsBuiltAndToldOnce)
+{
+    const RefusedDefaultCase& c = GetParam();
+    const std::string book = documents.defaultBook();
+    if (c.bytes != nullptr)
+        booktest::WriteBytes(book, c.bytes);
+    else
     {
-        ViewerSession run;
-        ASSERT_EQ(S_OK, run.Start());
-        run.Frames(2);
-        EXPECT_EQ(nullptr, g_pCarousel->m_pBook);
-        EXPECT_EQ(0, g_nMeshes);
-        EXPECT_TRUE(IsClearColour(run.PixelAt(run.Width() / 2, run.Height() / 2)));
-        run.Key(VK_RIGHT);
-        EXPECT_EQ(0, g_nCurrent);
-        EXPECT_EQ(0, run.Exit());
+        booktest::WriteDefaultBook(book);
+        booktest::RunSql(book, c.sql);
     }
-    EXPECT_EQ("not a book", booktest::ReadBytes(documents.defaultBook()));
+    const std::string before = booktest::ReadBytes(book);
+    // A name already taken by an earlier refusal is kept: the new one gets a number.
+    booktest::WriteBytes(book + ".damaged", "an earlier one");
+
+    for (int run = 0; run < 2; ++run)
+    {
+        SCOPED_TRACE(run);
+        ViewerSession viewer;
+        ASSERT_EQ(S_OK, viewer.Start());
+        viewer.Frames(1);
+        ASSERT_NE(nullptr, g_pCarousel->m_pBook);
+        EXPECT_EQ(8, g_nMeshes) << "a fresh default book";
+        if (run == 0)
+        {
+            ASSERT_EQ(1u, viewer.boxes.size());
+            EXPECT_NE(std::u16string::npos,
+                      viewer.boxes[0].text.find(platform::Utf8ToWide(book + ".damaged.2")))
+                << platform::WideToUtf8(viewer.boxes[0].text);
+            EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(c.told))
+                << platform::WideToUtf8(viewer.boxes[0].text);
+        }
+        else
+        {
+            EXPECT_TRUE(viewer.boxes.empty()) << "told once only";
+        }
+        EXPECT_EQ(0, viewer.Exit());
+    }
+    EXPECT_EQ(before, booktest::ReadBytes(book + ".damaged.2"));
+    EXPECT_EQ("an earlier one", booktest::ReadBytes(book + ".damaged"));
+    EXPECT_EQ(kGoldenGrid, booktest::ReadStoredGrid(book));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, RefusedDefaultBook,
+    ::testing::Values(RefusedDefaultCase{"Text", "not a book", nullptr, u"not a Tavrin 3D Viveruzi book"},
+                      RefusedDefaultCase{"OtherProgramsDatabase", nullptr,
+                                         "DROP TABLE tb_title; DROP TABLE tb_book; DROP TABLE tb_content; "
+                                         "CREATE TABLE notes(x); INSERT INTO notes VALUES('mine')",
+                                         u"not a Tavrin 3D Viveruzi book"},
+                      RefusedDefaultCase{"TitleOutOfRange", nullptr, "UPDATE tb_title SET current = 99",
+                                         u"its title names a cell that does not exist"},
+                      RefusedDefaultCase{"TableMissing", nullptr, "DROP TABLE tb_book",
+                                         u"its title counts another number of cells than it holds"}),
+    [](const ::testing::TestParamInfo<RefusedDefaultCase>& param) { return std::string(param.param.name); });
+
+TEST_F(StartupTest, EmptyDefaultFileIsBuiltIntoWithoutAWord)
+{
+    booktest::WriteBytes(documents.defaultBook(), "");
+    {
+        ViewerSession viewer;
+        ASSERT_EQ(S_OK, viewer.Start());
+        EXPECT_TRUE(viewer.boxes.empty());
+        EXPECT_EQ(0, viewer.Exit());
+    }
+    EXPECT_EQ(kGoldenGrid, booktest::ReadStoredGrid(documents.defaultBook()));
+}
+
+TEST_F(StartupTest, ReadOnlyDefaultBookOpensForViewingToldOnceAndIsNeverWritten)
+{
+    booktest::WriteDefaultBook(documents.defaultBook());
+    std::filesystem::permissions(documents.defaultBook(),
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const std::string before = booktest::ReadBytes(documents.defaultBook());
+    {
+        ViewerSession viewer;
+        ASSERT_EQ(S_OK, viewer.Start());
+        viewer.Frames(1);
+        ASSERT_EQ(1u, viewer.boxes.size());
+        EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"read-only"));
+        EXPECT_TRUE(g_pCarousel->m_bReadOnly);
+        EXPECT_EQ(8, g_nMeshes);
+        viewer.Key(VK_RIGHT);
+        viewer.Frames(11);
+        viewer.Command(IDM_DELETE_OBJECT);
+        EXPECT_EQ(24, g_pCarousel->GetCount()) << "a book open for viewing is not changed";
+        viewer.Command(IDM_SAVE_BOOK);
+        ASSERT_EQ(2u, viewer.boxes.size());
+        EXPECT_NE(std::u16string::npos, viewer.boxes[1].text.find(u"read-only"));
+
+        const std::string copy = documents.programFolder() + "/mine.trvx";
+        viewer.chooser.answers.push_back(platform::Utf8ToWide(copy));
+        viewer.Command(IDM_SAVE_BOOK_AS);
+        EXPECT_EQ(2u, viewer.boxes.size());
+        EXPECT_FALSE(g_pCarousel->m_bReadOnly);
+        viewer.Command(IDM_DELETE_OBJECT);
+        EXPECT_EQ(23, g_pCarousel->GetCount()) << "the copy takes changes";
+        EXPECT_EQ(0, viewer.Exit());
+        EXPECT_EQ(23u, booktest::ReadStoredGrid(copy).rows.size());
+    }
+    EXPECT_EQ(before, booktest::ReadBytes(documents.defaultBook()));
 }
 
 TEST_F(StartupTest, PreparationListsTheChainFromTheCurrentObjectAndLeavesTheBookOnIt)

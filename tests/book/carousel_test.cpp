@@ -46,13 +46,14 @@ TEST_F(CarouselTest, OpeningWhileABookIsOpenWritesTheOpenBookFirst)
     EXPECT_EQ(ReadStoredGrid(first).rows.size(), 25u);
     carousel.DeleteCurrent();
     carousel.Save();
-    EXPECT_EQ(carousel.GetCount(), 23) << "Save reopens the file opened last";
+    EXPECT_EQ(carousel.GetCount(), 23) << "Save writes the file opened last";
     EXPECT_EQ(ReadStoredGrid(second).rows.size(), 23u);
     EXPECT_EQ(ReadStoredGrid(first).rows.size(), 25u);
 
     EXPECT_FALSE(carousel.Open(documents.File("missing.trvx")));
-    EXPECT_EQ(carousel.m_pBook, nullptr);
+    EXPECT_NE(carousel.m_pBook, nullptr) << "a failed open keeps the open book";
     EXPECT_EQ(carousel.m_strPath, second);
+    EXPECT_EQ(carousel.GetCount(), 23);
 }
 
 TEST_F(CarouselTest, SaveWritesTheBookAndOpensItAgainAtTheSameCell)

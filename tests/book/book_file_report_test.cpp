@@ -1,0 +1,180 @@
+// Tests of what the store tells about a file before opening it (missing, unreadable, empty, not a
+// book, a damaged book with the fault, a book, read-only), of a creation that stops at its first
+// failing statement, and of saves that fail: the book stays open in memory and Save As elsewhere
+// keeps the session's work.
+#include "book_test_support.h"
+
+#include "book/book_grid.h"
+#include "book/book_store.h"
+#include "book/carousel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+using namespace booktest;
+
+namespace
+{
+
+struct ReportCase
+{
+    const char* name;
+    const char* sql;   // run on a default book first; null for none
+    const char* bytes; // the file's bytes instead of a book; null to keep the book
+    BookFileKind kind;
+    const char* reason; // for Damaged
+};
+
+void PrintTo(const ReportCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class BookFileReportTest : public ::testing::TestWithParam<ReportCase>
+{
+};
+
+} // namespace
+
+TEST_P(BookFileReportTest, NamesWhatTheFileIsAndLeavesItAsItWas)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("book.trvx");
+    const ReportCase& c = GetParam();
+    if (c.bytes != nullptr)
+        WriteBytes(path, c.bytes);
+    else
+        WriteDefaultBook(path);
+    if (c.sql != nullptr)
+        RunSql(path, c.sql);
+    const std::string before = ReadBytes(path);
+
+    const BookFileReport report = BookExamineFile(path.c_str());
+    EXPECT_EQ(c.kind, report.kind);
+    EXPECT_FALSE(report.readOnly);
+    if (c.reason != nullptr)
+    {
+        EXPECT_STREQ(c.reason, report.reason);
+    }
+    EXPECT_EQ(before, ReadBytes(path));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, BookFileReportTest,
+    ::testing::Values(
+        ReportCase{"Book", nullptr, nullptr, BookFileKind::Book, nullptr},
+        ReportCase{"Empty", nullptr, "", BookFileKind::Empty, nullptr},
+        ReportCase{"Text", nullptr, "a text file, not a book\n", BookFileKind::NotABook, nullptr},
+        ReportCase{"OtherProgramsDatabase",
+                   "DROP TABLE tb_title; DROP TABLE tb_book; DROP TABLE tb_content; CREATE TABLE notes(x)",
+                   nullptr, BookFileKind::NotABook, nullptr},
+        ReportCase{"TitleOutOfRange", "UPDATE tb_title SET current = 99", nullptr, BookFileKind::Damaged,
+                   "its title names a cell that does not exist"},
+        ReportCase{"TitleNotANumber", "UPDATE tb_title SET nref = 'many'", nullptr, BookFileKind::Damaged,
+                   "its title row is missing or holds a value out of range"},
+        ReportCase{"GridTableMissing", "DROP TABLE tb_book", nullptr, BookFileKind::Damaged,
+                   "its title counts another number of cells than it holds"},
+        ReportCase{"BrokenRing", "UPDATE tb_book SET left = 5 WHERE id = 3", nullptr, BookFileKind::Damaged,
+                   "the left and right links of a chain do not match"},
+        ReportCase{"ContentWithoutPath", "UPDATE tb_content SET path = NULL WHERE ref = 4", nullptr,
+                   BookFileKind::Damaged, "a content row has a missing or over-long text"}),
+    [](const ::testing::TestParamInfo<ReportCase>& param) { return std::string(param.param.name); });
+
+TEST(BookFileReport, TellsAMissingFileAFolderAndAReadOnlyBook)
+{
+    DocumentsFixture documents;
+    EXPECT_EQ(BookFileKind::Missing, BookExamineFile(documents.File("none.trvx").c_str()).kind);
+    EXPECT_EQ(BookFileKind::Missing, BookExamineFile(documents.File("no/such/folder.trvx").c_str()).kind);
+    EXPECT_EQ(BookFileKind::Unreadable, BookExamineFile(documents.programFolder().c_str()).kind);
+
+    const std::string path = documents.File("kept.trvx");
+    WriteDefaultBook(path);
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const BookFileReport report = BookExamineFile(path.c_str());
+    EXPECT_EQ(BookFileKind::Book, report.kind);
+    EXPECT_TRUE(report.readOnly);
+}
+
+TEST(BookCreateFile, StopsAtTheFirstFailingStatementAndKeepsTheFile)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("notes.db");
+    RunSql(path, "CREATE TABLE tb_content(x); INSERT INTO tb_content VALUES(42)");
+    const std::string before = ReadBytes(path);
+    EXPECT_EQ(0, BookCreateFile(path.c_str()));
+    EXPECT_EQ(before, ReadBytes(path)) << "the tables made before the failure were rolled back";
+    EXPECT_NE(std::string(), BookLastFailure());
+
+    const std::string fresh = documents.File("fresh.trvx");
+    EXPECT_EQ(1, BookCreateFile(fresh.c_str()));
+    EXPECT_EQ(0, BookCreateFile(fresh.c_str())) << "a second creation finds the tables there";
+    Book* book = BookOpen(fresh.c_str());
+    ASSERT_NE(nullptr, book);
+    EXPECT_EQ(1, BookCount(book));
+    BookDiscard(book);
+}
+
+TEST(CarouselSaveFailure, KeepsTheBookInMemoryAndSaveAsElsewhereKeepsTheWork)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("guarded.trvx");
+    WriteDefaultBook(path);
+    RunSql(path, "CREATE TRIGGER guard BEFORE DELETE ON tb_book BEGIN SELECT RAISE(FAIL, 'guarded'); END");
+    const StoredGrid before = ReadStoredGrid(path);
+
+    CCarousel carousel;
+    ASSERT_TRUE(carousel.Open(path));
+    carousel.InsertDown(carousel.m_pBook->nref);
+    carousel.AdvanceRef();
+    EXPECT_FALSE(carousel.Save());
+    EXPECT_EQ("guarded", carousel.m_strFailure);
+    ASSERT_NE(nullptr, carousel.m_pBook);
+    EXPECT_EQ(25, carousel.GetCount()) << "the session's cell is still there";
+    EXPECT_EQ(before, ReadStoredGrid(path));
+
+    // Opening another book must not drop the unsaved one either.
+    const std::string other = documents.File("other.trvx");
+    WriteDefaultBook(other);
+    EXPECT_FALSE(carousel.Open(other));
+    EXPECT_EQ(path, carousel.m_strPath);
+    EXPECT_EQ(25, carousel.GetCount());
+
+    const std::string copy = documents.File("copy.trvx");
+    ASSERT_FALSE(carousel.SaveAs(copy)) << "the copy carries the trigger along";
+    EXPECT_EQ(copy, carousel.m_strPath);
+    RunSql(copy, "DROP TRIGGER guard");
+    EXPECT_TRUE(carousel.Save());
+    EXPECT_TRUE(carousel.Close());
+    EXPECT_EQ(25u, ReadStoredGrid(copy).rows.size());
+}
+
+TEST(CarouselReadOnly, OpensForViewingAndSaveAsMakesAWritableCopy)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("kept.trvx");
+    WriteDefaultBook(path);
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    const std::string before = ReadBytes(path);
+
+    CCarousel carousel;
+    ASSERT_TRUE(carousel.Open(path));
+    EXPECT_TRUE(carousel.m_bReadOnly);
+    carousel.MoveDown();
+    EXPECT_FALSE(carousel.Save());
+    EXPECT_EQ("the file is read-only", carousel.m_strFailure);
+
+    const std::string copy = documents.File("mine.trvx");
+    ASSERT_TRUE(carousel.SaveAs(copy));
+    EXPECT_FALSE(carousel.m_bReadOnly);
+    EXPECT_EQ(copy, carousel.m_strPath);
+    const int current = carousel.GetRef();
+    EXPECT_TRUE(carousel.Close());
+    EXPECT_EQ(before, ReadBytes(path)) << "the read-only file is never written";
+    const StoredGrid saved = ReadStoredGrid(copy);
+    EXPECT_EQ(current, saved.rows.at(static_cast<std::size_t>(saved.title.at(1))).at(5));
+}
