@@ -117,6 +117,7 @@ public:
     {
         if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
         {
+            NoteFailure(db);
             sqlite3_finalize(statement_);
             statement_ = nullptr;
         }
@@ -134,6 +135,8 @@ public:
         int index = 0;
         const bool bound = ((sqlite3_bind_int(statement_, ++index, values) == SQLITE_OK) && ...);
         const bool done = bound && sqlite3_step(statement_) == SQLITE_DONE;
+        if (!done)
+            NoteFailure(sqlite3_db_handle(statement_));
         return sqlite3_reset(statement_) == SQLITE_OK && done;
     }
 

@@ -123,7 +123,7 @@ TEST(CarouselSaveFailure, KeepsTheBookInMemoryAndSaveAsElsewhereKeepsTheWork)
     DocumentsFixture documents;
     const std::string path = documents.File("guarded.trvx");
     WriteDefaultBook(path);
-    RunSql(path, "CREATE TRIGGER guard BEFORE DELETE ON tb_book BEGIN SELECT RAISE(FAIL, 'guarded'); END");
+    RunSql(path, "CREATE TRIGGER guard BEFORE INSERT ON tb_book BEGIN SELECT RAISE(FAIL, 'guarded'); END");
     const StoredGrid before = ReadStoredGrid(path);
 
     CCarousel carousel;
