@@ -1,7 +1,15 @@
-# Warnings are errors for our own code; sanitizers and fuzzing are switched on here for every target.
+# Our own code builds with a wide set of warnings. They become errors only when VIVERUZI_WERROR is
+# on (the test command and CI turn it on), so a packager's build with another compiler or another
+# optimisation level is not stopped by a new warning. Headers of the distribution's libraries are
+# included as system headers (see ViveruziDependencies), so their warnings never reach us.
+option(VIVERUZI_WERROR "Treat warnings in the project's own code as errors" OFF)
+
 add_library(viveruzi_warnings INTERFACE)
-target_compile_options(viveruzi_warnings INTERFACE -Wall -Wextra -Wpedantic -Werror -Wshadow -Wconversion
+target_compile_options(viveruzi_warnings INTERFACE -Wall -Wextra -Wpedantic -Wshadow -Wconversion
                                                    -Wno-sign-conversion -Wnon-virtual-dtor)
+if(VIVERUZI_WERROR)
+    target_compile_options(viveruzi_warnings INTERFACE -Werror)
+endif()
 
 if(VIVERUZI_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)

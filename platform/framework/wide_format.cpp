@@ -129,11 +129,15 @@ std::u16string FormatWideV(LPCWSTR format, va_list args)
             ++p; // long double is formatted as double: the program passes none
 
         const bool left = flags.find('-') != std::string::npos;
-        std::string spec = "%" + flags;
+        std::string spec = "%";
+        spec += flags;
         if (width >= 0)
             spec += std::to_string(width);
         if (precision >= 0)
-            spec += "." + std::to_string(precision);
+        {
+            spec += '.';
+            spec += std::to_string(precision);
+        }
         const WCHAR conversion = *p;
         switch (conversion)
         {

@@ -9,14 +9,7 @@
 #include "platform/graphics/gl_texture.h"
 #include "platform/graphics/graphics_file.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_BMP
-#define STBI_ONLY_TGA
 #define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
 
 #include <cstring>

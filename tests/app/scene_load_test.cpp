@@ -254,7 +254,11 @@ TEST_F(SceneLoad, ChainLongerThanTheTableShowsAWindowHoldingTheCurrentObjectAtIt
 {
     std::vector<std::string> models;
     for (int i = 0; i < 103; ++i)
-        models.push_back(Model("m" + std::to_string(i) + ".x"));
+    {
+        std::string name = "m";
+        name += std::to_string(i) + ".x";
+        models.push_back(Model(name));
+    }
     Book(models);
     carousel_.MoveLeft(); // the book's current object is now the last one
     const struct

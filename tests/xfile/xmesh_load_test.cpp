@@ -32,7 +32,9 @@ std::string Floats(const std::vector<std::uint8_t>& bytes)
     {
         float f;
         std::memcpy(&f, bytes.data() + i, 4);
-        out += (out.empty() ? "" : " ") + std::to_string(f);
+        if (!out.empty())
+            out += ' ';
+        out += std::to_string(f);
     }
     return out;
 }
