@@ -6,10 +6,14 @@
 #include "book/book_store.h"
 #include "book/carousel.h"
 
+#include "platform/core/standard_options.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <new>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <unordered_map>
 #include <utility>
@@ -109,16 +113,21 @@ int Dump(const std::string& path)
     return 0;
 }
 
+constexpr std::string_view kUsage = "usage: trvx build-default FILE   build the default book at a new FILE\n"
+                                    "       trvx dump FILE            print the title and chains of a book\n"
+                                    "       trvx --help | --version\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: trvx build-default FILE   build the default book at a new FILE\n"
-                         "       trvx dump FILE            print the title and chains of a book\n");
+    std::fprintf(stderr, "%.*s", static_cast<int>(kUsage.size()), kUsage.data());
     return kExitUsage;
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> status = platform::AnswerHelpOrVersion(argc, argv, "trvx", kUsage))
+        return *status;
     if (argc != 3)
         return Usage();
     const std::string command = argv[1];

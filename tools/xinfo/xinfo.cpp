@@ -7,13 +7,21 @@
 #include "platform/xfile/xmesh.h"
 #include "platform/xfile/xmesh_geometry.h"
 
+#include "platform/core/standard_options.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace
 {
+
+constexpr std::string_view kUsage =
+    "usage: xinfo [--summary] FILE...   print what the loader reads from each .x FILE\n"
+    "       xinfo --help | --version\n";
 
 void PrintSummary(const platform::XMesh& mesh)
 {
@@ -97,6 +105,8 @@ void PrintDetails(const char* path, const platform::XMesh& mesh)
 
 int main(int argc, char** argv)
 {
+    if (const std::optional<int> status = platform::AnswerHelpOrVersion(argc, argv, "xinfo", kUsage))
+        return *status;
     bool summary = false;
     int files = 0;
     int failures = 0;
@@ -111,7 +121,7 @@ int main(int argc, char** argv)
     }
     if (files == 0)
     {
-        std::fprintf(stderr, "usage: xinfo [--summary] FILE...\n");
+        std::fprintf(stderr, "%.*s", static_cast<int>(kUsage.size()), kUsage.data());
         return 2;
     }
     for (int i = 1; i < argc; ++i)
