@@ -1,5 +1,6 @@
-// This file contains the program's icon, drawn once on first use into a surface that lives as long
-// as the process, and LoadIconW over it. Only resource 1 of the program's module exists.
+// This file contains the program's icon: its shapes, their drawing at any size with soft one-pixel
+// edges, and LoadIconW over the 32-pixel picture, drawn once on first use into a surface that
+// lives as long as the process. Only resource 1 of the program's module exists.
 #include "platform/framework/program_icon.h"
 
 #include "platform/framework/win_user.h"
@@ -16,55 +17,87 @@ namespace
 
 constexpr WORD kProgramIconResource = 1;
 
+ProgramIconShapes MakeDesign()
+{
+    constexpr float centre = kProgramIconSize / 2.f;
+    ProgramIconShapes shapes{};
+    shapes.disc = {centre, centre, 15.f};
+    shapes.discTop = {0.34f, 0.49f, 0.80f};
+    shapes.discBottom = {0.16f, 0.29f, 0.55f};
+    shapes.light = {1.f, 0.86f, 0.45f};
+    // Eight lights on a ring seen from slightly above, so the one in front sits lowest.
+    for (std::size_t i = 0; i < shapes.lights.size(); ++i)
+    {
+        const float angle = static_cast<float>(i) * std::numbers::pi_v<float> / 4.f;
+        shapes.lights[i] = {centre + 9.5f * std::sin(angle), centre + 9.5f * std::cos(angle) * 0.6f,
+                            i == 0 ? 3.2f : 2.f};
+    }
+    return shapes;
+}
+
 struct PixelColour
 {
     float r, g, b, a;
 };
 
-// Coverage of a disc of `radius` around (cx, cy) at the pixel centre (x, y), with a one-pixel soft edge.
-float DiscCoverage(float x, float y, float cx, float cy, float radius)
+// Coverage of `circle`, scaled by `scale` pixels per grid unit, at the pixel centre (x, y), with a
+// one-pixel soft edge at every size.
+float DiscCoverage(float x, float y, const IconCircle& circle, float scale)
 {
-    const float distance = std::hypot(x - cx, y - cy);
-    return std::clamp(radius + 0.5f - distance, 0.f, 1.f);
+    const float distance = std::hypot(x - circle.cx * scale, y - circle.cy * scale);
+    return std::clamp(circle.radius * scale + 0.5f - distance, 0.f, 1.f);
 }
 
-PixelColour IconPixel(int px, int py)
+PixelColour IconPixel(const ProgramIconShapes& shapes, int px, int py, int size)
 {
+    const float scale = static_cast<float>(size) / kProgramIconSize;
     const float x = static_cast<float>(px) + 0.5f;
     const float y = static_cast<float>(py) + 0.5f;
-    const float centre = kProgramIconSize / 2.f;
-    // Blue disc, lighter towards the top.
-    const float disc = DiscCoverage(x, y, centre, centre, 15.f);
-    const float shade = 1.f - y / kProgramIconSize;
-    PixelColour colour{0.16f + 0.18f * shade, 0.29f + 0.2f * shade, 0.55f + 0.25f * shade, disc};
-    // Eight lights on a ring; the one in front is larger.
-    for (int i = 0; i < 8; ++i)
+    const float shade = 1.f - y / static_cast<float>(size);
+    const auto blend = [shade](float bottom, float top) { return bottom + (top - bottom) * shade; };
+    PixelColour colour{blend(shapes.discBottom.r, shapes.discTop.r),
+                       blend(shapes.discBottom.g, shapes.discTop.g),
+                       blend(shapes.discBottom.b, shapes.discTop.b), DiscCoverage(x, y, shapes.disc, scale)};
+    for (const IconCircle& light : shapes.lights)
     {
-        const float angle = static_cast<float>(i) * std::numbers::pi_v<float> / 4.f;
-        const float lx = centre + 9.5f * std::sin(angle);
-        const float ly = centre + 9.5f * std::cos(angle) * 0.6f;
-        const float light = DiscCoverage(x, y, lx, ly, i == 0 ? 3.2f : 2.f);
-        colour.r += (1.f - colour.r) * light;
-        colour.g += (0.86f - colour.g) * light;
-        colour.b += (0.45f - colour.b) * light;
+        const float cover = DiscCoverage(x, y, light, scale);
+        colour.r += (shapes.light.r - colour.r) * cover;
+        colour.g += (shapes.light.g - colour.g) * cover;
+        colour.b += (shapes.light.b - colour.b) * cover;
     }
     return colour;
 }
 
-SDL_Surface* DrawProgramIcon()
+SDL_Surface* ProgramIcon()
 {
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, kProgramIconSize, kProgramIconSize, 32, SDL_PIXELFORMAT_RGBA32);
+    static SDL_Surface* const icon = DrawProgramIcon(kProgramIconSize);
+    return icon;
+}
+
+} // namespace
+
+const ProgramIconShapes& ProgramIconDesign()
+{
+    static const ProgramIconShapes shapes = MakeDesign();
+    return shapes;
+}
+
+SDL_Surface* DrawProgramIcon(int size)
+{
+    if (size <= 0)
+        return nullptr;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_RGBA32);
     if (!surface)
         return nullptr;
+    const ProgramIconShapes& shapes = ProgramIconDesign();
     const auto toByte = [](float value)
     { return static_cast<Uint8>(std::lround(std::clamp(value, 0.f, 1.f) * 255.f)); };
-    for (int y = 0; y < kProgramIconSize; ++y)
+    for (int y = 0; y < size; ++y)
     {
         auto* row = static_cast<Uint8*>(surface->pixels) + static_cast<std::ptrdiff_t>(y) * surface->pitch;
-        for (int x = 0; x < kProgramIconSize; ++x)
+        for (int x = 0; x < size; ++x)
         {
-            const PixelColour colour = IconPixel(x, y);
+            const PixelColour colour = IconPixel(shapes, x, y, size);
             row[x * 4 + 0] = toByte(colour.r);
             row[x * 4 + 1] = toByte(colour.g);
             row[x * 4 + 2] = toByte(colour.b);
@@ -73,14 +106,6 @@ SDL_Surface* DrawProgramIcon()
     }
     return surface;
 }
-
-SDL_Surface* ProgramIcon()
-{
-    static SDL_Surface* const icon = DrawProgramIcon();
-    return icon;
-}
-
-} // namespace
 
 SDL_Surface* IconSurface(HICON icon)
 {
