@@ -1,0 +1,76 @@
+# Installation and the Debian package. `cmake --install` puts the program and its tools in bin,
+# the scene effect and the sample collection (which the program copies on its first start) in
+# share/viveruzi, and the desktop's files in share: the desktop entry, the MIME type of books, the
+# icons of the hicolor theme, the AppStream metainfo and the manual pages. `cpack -G DEB` on a
+# Release build makes viveruzi_VERSION_ARCH.deb of the same files, with its dependencies computed
+# from the binaries by dpkg-shlibdeps.
+include(GNUInstallDirs)
+
+set(VIVERUZI_HOMEPAGE "https://viveruzi.example.org/" CACHE STRING
+    "The project's home page, ending in '/'; the README's screenshot is published there as screenshot.png")
+set(VIVERUZI_MAINTAINER "Tavrin 3D Viveruzi maintainers <viveruzi@example.org>" CACHE STRING
+    "The Debian package's maintainer")
+
+# The metainfo is named after its component id, as software centres look it up.
+set(VIVERUZI_METAINFO ${CMAKE_BINARY_DIR}/packaging/com.harwend.viveruzi.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/viveruzi.metainfo.xml.in ${VIVERUZI_METAINFO} @ONLY)
+
+# Debian keeps manual pages compressed.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(manual_pages)
+foreach(page viveruzi trvx xinfo)
+    set(source ${PROJECT_SOURCE_DIR}/packaging/man/${page}.1)
+    set(compressed ${CMAKE_BINARY_DIR}/packaging/man/${page}.1.gz)
+    add_custom_command(OUTPUT ${compressed}
+                       COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/packaging/man
+                       COMMAND ${GZIP_PROGRAM} -9 -n -c ${source} > ${compressed}
+                       DEPENDS ${source}
+                       COMMENT "Compressing the manual page of ${page}")
+    list(APPEND manual_pages ${compressed})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${manual_pages})
+
+if(TARGET viveruzi)
+    install(TARGETS viveruzi RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    install(FILES ${PROJECT_SOURCE_DIR}/scene/Lumishade.fx DESTINATION ${CMAKE_INSTALL_DATADIR}/viveruzi)
+    install(DIRECTORY ${VIVERUZI_MEDIA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/viveruzi/media)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/viveruzi.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(FILES ${PROJECT_SOURCE_DIR}/packaging/viveruzi-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
+            RENAME viveruzi.xml)
+    install(DIRECTORY ${VIVERUZI_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
+    install(FILES ${VIVERUZI_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+endif()
+foreach(tool trvx xinfo)
+    if(TARGET ${tool})
+        install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+    endif()
+endforeach()
+install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME viveruzi)
+set(CPACK_PACKAGE_VENDOR Harwend)
+set(CPACK_PACKAGE_CONTACT ${VIVERUZI_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "organiser, navigator and viewer for collections of 3D models")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VIVERUZI_HOMEPAGE})
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "organiser, navigator and viewer for collections of 3D models
+ Tavrin 3D Viveruzi shows collections of 3D models stored as DirectX .x mesh
+ files (text, binary and compressed) as a carousel: the objects of one chain
+ stand on a ring that turns one step at a time, and the chains form a second
+ ring. Collections are carousel books (.trvx, SQLite 3 databases). A sample
+ collection is set up on the first start.
+ .
+ The package also holds trvx, which builds and prints books, and xinfo, which
+ prints what the loader reads from .x files.")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# SDL and libepoxy open the GL and EGL libraries at run time, so no binary links them and
+# dpkg-shlibdeps cannot see them; Mesa's drivers come with them.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
+# The on-screen text asks fontconfig for Arial, which these fonts stand in for.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+include(CPack)
