@@ -8,9 +8,7 @@
 #include "platform/graphics/device_core.h"
 #include "platform/graphics/gl_texture.h"
 #include "platform/graphics/graphics_file.h"
-
-#define STBI_NO_STDIO
-#include <stb_image.h>
+#include "platform/graphics/image_decoder.h"
 
 #include <cstring>
 #include <new>
@@ -56,8 +54,9 @@ HRESULT DescribeImage(const std::vector<std::uint8_t>& bytes, D3DXIMAGE_INFO* in
     if (bytes.size() > 0x7fffffff)
         return D3DXERR_INVALIDDATA;
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels) ||
-        width <= 0 || height <= 0 || width > 16384 || height > 16384)
+    if (!platform::ReadImageHeader(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                                   &channels) ||
+        width <= 0 || height <= 0 || width > platform::kMaxImageEdge || height > platform::kMaxImageEdge)
         return D3DXERR_INVALIDDATA;
     info->Width = static_cast<UINT>(width);
     info->Height = static_cast<UINT>(height);
@@ -72,14 +71,14 @@ HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO
 {
     if (std::uint64_t{info.Width} * info.Height * 4 > kMaxDecodedBytes)
         return E_OUTOFMEMORY;
-    int width = 0, height = 0, channels = 0;
-    stbi_uc* rgba =
-        stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+    int width = 0, height = 0;
+    std::uint8_t* rgba =
+        platform::DecodeImageTexels(bytes.data(), static_cast<int>(bytes.size()), &width, &height);
     if (!rgba)
         return D3DXERR_INVALIDDATA;
     if (static_cast<UINT>(width) != info.Width || static_cast<UINT>(height) != info.Height)
     {
-        stbi_image_free(rgba);
+        platform::FreeImageTexels(rgba);
         return D3DXERR_INVALIDDATA;
     }
     const std::size_t texels = std::size_t{info.Width} * info.Height;
@@ -89,7 +88,7 @@ HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO
     }
     catch (const std::bad_alloc&)
     {
-        stbi_image_free(rgba);
+        platform::FreeImageTexels(rgba);
         return E_OUTOFMEMORY;
     }
     std::uint8_t* out = image->surfaces[0].data();
@@ -100,7 +99,7 @@ HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO
         out[i * 4 + 2] = rgba[i * 4 + 0];
         out[i * 4 + 3] = rgba[i * 4 + 3];
     }
-    stbi_image_free(rgba);
+    platform::FreeImageTexels(rgba);
     image->format = info.Format;
     image->width = info.Width;
     image->height = info.Height;

@@ -261,6 +261,13 @@ TEST_F(Textures, MissingAndUnreadableFilesGiveErrorCodes)
     EXPECT_EQ(cube, nullptr);
 }
 
+TEST_F(Textures, ImagesOfOtherKindsThanTheFourAreRefused)
+{
+    // A whole 1x1 binary PNM, which a decoder built with every stb_image format would take.
+    const std::string pnm("P6 1 1 255\n\x10\x20\x30", 14);
+    EXPECT_EQ(LoadFile(folder_.Write("pixel.png", pnm), D3DXERR_INVALIDDATA), nullptr);
+}
+
 // Each face of a 2x2 cube map has its own red and one green per quarter; looking from the centre
 // along a face's axis with the face's up and right, each quarter is where it is in the picture.
 TEST_F(Textures, CubeFacesAreSeenInTheirDirectionsUprightFromInside)
