@@ -57,16 +57,15 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${VIVERUZI_HOMEPAGE})
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "organiser, navigator and viewer for collections of 3D models
- Tavrin 3D Viveruzi shows collections of 3D models stored as DirectX .x mesh
- files (text, binary and compressed) as a carousel: the objects of one chain
- stand on a ring that turns one step at a time, and the chains form a second
- ring. Collections are carousel books (.trvx, SQLite 3 databases). A sample
- collection is set up on the first start.
- .
- The package also holds trvx, which builds and prints books, and xinfo, which
- prints what the loader reads from .x files.")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Tavrin 3D Viveruzi shows collections of 3D models stored as DirectX .x mesh
+files (text, binary and compressed) as a carousel: the objects of one chain
+stand on a ring that turns one step at a time, and the chains form a second
+ring. Collections are carousel books (.trvx, SQLite 3 databases). A sample
+collection is set up on the first start.
+
+The package also holds trvx, which builds and prints books, and xinfo, which
+prints what the loader reads from .x files.")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL and libepoxy open the GL and EGL libraries at run time, so no binary links them and
 # dpkg-shlibdeps cannot see them; Mesa's drivers come with them.
