@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Sets the program up on a Debian 12 machine: installs the distribution packages it builds with,
-# builds it, and then either starts it ("run") or runs the whole test suite ("test": the normal
+# builds it, and then either starts it ("run"), runs the whole test suite ("test": the normal
 # build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
-# of every fuzz target). Works as root or as a user who may use sudo. Any failure stops it.
+# of every fuzz target), or makes the Debian package ("package [COMPILER...]": a Release build of
+# the program alone with each compiler named, g++ when none is, and `cpack -G DEB` of each,
+# checked). The test and package builds treat warnings as errors. Works as root or as a user who
+# may use sudo. Any failure stops it.
 set -euo pipefail
 
 mode=${1:-run}
@@ -46,7 +49,7 @@ run_tests() { # run_tests DIR: runs the suite and adds its counts to the totals
 run_fuzzers() {
     local dir="$top/build-fuzz"
     build "$dir" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DVIVERUZI_FUZZ=ON \
-        -DVIVERUZI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+        -DVIVERUZI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVIVERUZI_WERROR=ON
     local seconds=${VIVERUZI_FUZZ_SECONDS:-60}
     for fuzzer in "$dir"/fuzz/fuzz_*; do
         [ -x "$fuzzer" ] || continue
@@ -65,6 +68,71 @@ run_fuzzers() {
     done
 }
 
+# What the package must hold, beside the sample collection.
+package_files=(
+    usr/bin/viveruzi usr/bin/trvx usr/bin/xinfo
+    usr/share/viveruzi/Lumishade.fx usr/share/viveruzi/media/Lobby/lobbycube.dds
+    usr/share/applications/viveruzi.desktop usr/share/mime/packages/viveruzi.xml
+    usr/share/metainfo/com.harwend.viveruzi.metainfo.xml
+    usr/share/icons/hicolor/scalable/apps/viveruzi.svg
+    usr/share/man/man1/viveruzi.1.gz usr/share/man/man1/trvx.1.gz usr/share/man/man1/xinfo.1.gz
+)
+for size in 16 22 24 32 48 64 128 256; do
+    package_files+=("usr/share/icons/hicolor/${size}x${size}/apps/viveruzi.png")
+done
+
+check_package() { # check_package DEB: the files, the dependencies, the desktop files, a first start
+    local deb=$1 unpacked missing=0
+    unpacked=$(mktemp -d)
+    dpkg-deb -x "$deb" "$unpacked"
+    for file in "${package_files[@]}"; do
+        if [ ! -f "$unpacked/$file" ]; then
+            echo "package: $file is missing from $deb" >&2
+            missing=1
+        fi
+    done
+    if ! dpkg-deb -f "$deb" Depends | grep -q libsdl2; then
+        echo "package: $deb depends on no SDL library; were its dependencies computed?" >&2
+        missing=1
+    fi
+    if [ "$missing" -eq 0 ]; then
+        desktop-file-validate "$unpacked/usr/share/applications/viveruzi.desktop"
+        appstreamcli validate --no-net "$unpacked/usr/share/metainfo/com.harwend.viveruzi.metainfo.xml"
+        # The unpacked program finds its data beside it as the installed one does in /usr/share,
+        # and its first start installs the sample collection into a fresh documents folder.
+        local home
+        home=$(mktemp -d)
+        HOME="$home" XDG_DOCUMENTS_DIR="$home/Documents" SDL_VIDEODRIVER=offscreen \
+            "$unpacked/usr/bin/viveruzi" -quitafterframe:2 -noerrormsgboxes
+        local folder="$home/Documents/Harwend/Tavrin 3D Viveruzi"
+        if [ ! -f "$folder/tavrin.trvx" ] || [ ! -f "$folder/Lobby/lobbycube.dds" ]; then
+            echo "package: the first start of the packaged program set up no sample collection" >&2
+            missing=1
+        fi
+        rm -rf "$home"
+    fi
+    rm -rf "$unpacked"
+    return "$missing"
+}
+
+make_package() { # make_package COMPILER: a Release build of the program alone and its package
+    local cxx=$1 cc
+    case "$cxx" in
+    clang++*) cc=${cxx/clang++/clang} ;;
+    g++*) cc=${cxx/g++/gcc} ;;
+    *) cc=cc ;;
+    esac
+    local dir="$top/build-release-$cc"
+    build "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_COMPILER="$cxx" \
+        -DBUILD_TESTING=OFF -DVIVERUZI_BENCH=OFF -DVIVERUZI_WERROR=ON
+    rm -f "$dir"/viveruzi_*.deb
+    (cd "$dir" && cpack -G DEB)
+    local deb
+    deb=$(ls "$dir"/viveruzi_*.deb)
+    check_package "$deb"
+    echo "package ($cxx): $deb"
+}
+
 case "$mode" in
 run)
     install_packages
@@ -79,18 +147,25 @@ run)
     ;;
 test)
     install_packages
-    build "$top/build"
+    build "$top/build" -DVIVERUZI_WERROR=ON
     run_tests "$top/build"
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
-    build "$top/build-asan" -DVIVERUZI_SANITIZE=ON -DVIVERUZI_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+    build "$top/build-asan" -DVIVERUZI_SANITIZE=ON -DVIVERUZI_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DVIVERUZI_WERROR=ON
     run_tests "$top/build-asan"
     run_fuzzers
     echo "tests: $passed passed, $failed failed"
     ;;
+package)
+    shift
+    install_packages
+    for compiler in "${@:-g++}"; do
+        make_package "$compiler"
+    done
+    ;;
 *)
-    echo "usage: $0 run|test" >&2
+    echo "usage: $0 run|test|package [COMPILER...]" >&2
     exit 2
     ;;
 esac
