@@ -13,9 +13,10 @@
 namespace
 {
 constexpr std::string_view kUsage =
-    "usage: viveruzi [FLAGS]\n"
-    "Shows the carousel book in the program's folder under the documents folder; the first start\n"
-    "copies the sample collection there and builds the default book.\n"
+    "usage: viveruzi [FLAGS] [FILE]\n"
+    "Shows the carousel book FILE (.trvx), or without one the default book in the program's folder\n"
+    "under the documents folder; the first start copies the sample collection there and builds the\n"
+    "default book.\n"
     "\n"
     "Flags (a flag starts with '-' or '/', its value follows ':'):\n"
     "  -windowed, -fullscreen        start in a window or on the whole screen\n"
