@@ -20,7 +20,7 @@ namespace
 {
 
 constexpr std::string_view kUsage =
-    "usage: xinfo [--summary] FILE...   print what the loader reads from each .x FILE\n"
+    "usage: xinfo [--summary] FILE...   print what the loader reads from each model FILE (.x, glTF, OBJ)\n"
     "       xinfo --help | --version\n";
 
 void PrintSummary(const platform::XMesh& mesh)
