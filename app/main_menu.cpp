@@ -1,11 +1,15 @@
-// This file contains the main menu's table: the three menus in bar order with their items, and the
-// prompt texts stored under the command ids. The prompts travel with the resource although the
+// This file contains the main menu's table: the three menus in bar order with their items (the
+// accelerators shown after a tab), the prompt texts stored under the command ids, and the
+// accelerator table of the file commands. The prompts travel with the resource although the
 // program shows none of them (it has no status bar); the grayed items cannot be chosen.
 #include "app/main_menu.h"
 
 #include "input/command_ids.h"
 
+#include "platform/framework/accelerators.h"
 #include "platform/framework/menu_bar.h"
+
+#include <iterator>
 
 namespace
 {
@@ -31,10 +35,12 @@ platform::MenuResource MainMenu()
     platform::MenuResource menu;
     menu.popups.push_back(
         {u"&File",
-         {Command(u"&Open Viveruzi", IDM_OPEN_BOOK), Command(u"&Save Viveruzi", IDM_SAVE_BOOK),
-          Command(u"Save&As Viveruzi", IDM_SAVE_BOOK_AS), Separator(),
+         {Command(u"&Open Viveruzi\tCtrl+O", IDM_OPEN_BOOK),
+          Command(u"&Save Viveruzi\tCtrl+S", IDM_SAVE_BOOK),
+          Command(u"Save&As Viveruzi\tCtrl+Shift+S", IDM_SAVE_BOOK_AS), Separator(),
           Command(u"Scan 3D Model", IDM_SCAN_MODEL, true), Command(u"&Print 3D Model", IDM_PRINT_MODEL, true),
-          Command(u"S&hare Viveruzi", IDM_SHARE_BOOK, true), Separator(), Command(u"&Exit", IDM_EXIT)}});
+          Command(u"S&hare Viveruzi", IDM_SHARE_BOOK, true), Separator(),
+          Command(u"&Exit\tCtrl+Q", IDM_EXIT)}});
     menu.popups.push_back({u"&Viveruzi",
                            {Command(u"Add to &Previous Chain", IDM_ADD_PREVIOUS_CHAIN),
                             Command(u"Add to Next &Chain", IDM_ADD_NEXT_CHAIN),
@@ -79,4 +85,16 @@ platform::MenuResource MainMenu()
 void RegisterMainMenu()
 {
     platform::RegisterMenuResource(IDR_MAINMENU, MainMenu());
+}
+
+HACCEL MainAccelerators()
+{
+    static const ACCEL entries[] = {
+        {FVIRTKEY | FCONTROL, 'O', IDM_OPEN_BOOK},
+        {FVIRTKEY | FCONTROL, 'S', IDM_SAVE_BOOK},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'S', IDM_SAVE_BOOK_AS},
+        {FVIRTKEY | FCONTROL, 'Q', IDM_EXIT},
+    };
+    static const HACCEL table = CreateAcceleratorTableW(entries, static_cast<int>(std::size(entries)));
+    return table;
 }

@@ -1,5 +1,6 @@
 // This file contains the main menu as a resource: the File, Viveruzi and Help menus with their
-// items and command ids, and the prompt text stored under each id. Registering cannot fail; the
+// items and command ids, and the prompt text stored under each id, and the accelerator table whose
+// keys the File menu shows. Registering cannot fail; the
 // window loads the menu by its number afterwards.
 #pragma once
 
@@ -10,3 +11,6 @@ constexpr WORD IDI_PROGRAM = 1;
 
 // Makes the main menu and its prompts resource IDR_MAINMENU.
 void RegisterMainMenu();
+// The accelerators of the main loop: Ctrl+O Open, Ctrl+S Save, Ctrl+Shift+S Save As, Ctrl+Q Exit.
+// Made once; it lives as long as the process.
+HACCEL MainAccelerators();

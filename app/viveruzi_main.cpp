@@ -73,6 +73,6 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPWSTR c
 {
     // A failed device creation has been reported already; the loop then returns at once.
     StartViewer(instance, commandLine);
-    DXUTMainLoop(nullptr);
+    DXUTMainLoop(MainAccelerators());
     return StopViewer();
 }

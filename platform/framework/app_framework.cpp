@@ -5,6 +5,7 @@
 // exit code and leaves the framework in a state DXUTShutdown can always clean up.
 #include "platform/framework/app_framework.h"
 
+#include "platform/framework/accelerators.h"
 #include "platform/framework/client_area.h"
 #include "platform/framework/framework_state.h"
 #include "platform/framework/imgui_layer.h"
@@ -161,6 +162,60 @@ bool IsActivity(const SDL_Event& event)
     return event.type < SDL_USEREVENT;
 }
 
+bool IsGrayedCommand(HMENU menu, UINT id)
+{
+    const MenuResource* resource = MenuResourceOf(menu);
+    if (!resource)
+        return false;
+    for (const MenuPopup& popup : resource->popups)
+    {
+        for (const MenuItem& item : popup.items)
+        {
+            if (!item.separator && item.id == id)
+                return item.grayed;
+        }
+    }
+    return false;
+}
+
+// The menu bar's keys (F10, Alt with a mnemonic, and every key while a menu is open) and the
+// accelerators go no further than the menus: true when the key was taken.
+bool TakeMenuKey(const SDL_KeyboardEvent& key)
+{
+    FrameworkState& state = Framework();
+    PlatformWindow* window = state.window.get();
+    const UINT virtualKey = VirtualKeyFromSdl(key.keysym).code;
+    const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+    const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+    const bool shift = (key.keysym.mod & KMOD_SHIFT) != 0;
+    const bool menuOpen = window->menuAttached && ImGuiMenuIsOpen();
+    if (window->menuAttached && HasImGuiContext())
+    {
+        // With Ctrl held, Alt is part of AltGr: no mnemonic.
+        const MenuKeyResult result = MenuKeyDown(window->menu, virtualKey, alt && !ctrl, menuOpen);
+        if (result.taken)
+        {
+            if (result.close)
+            {
+                CloseImGuiMenus();
+                ResetMenuKeyboard();
+            }
+            if (result.chosen)
+                ChooseMenuCommand(result.chosen);
+            return true;
+        }
+    }
+    if (key.repeat || menuOpen)
+        return false;
+    const WORD command = AcceleratorCommand(state.accelerators, virtualKey, shift, ctrl, alt);
+    if (command == 0)
+        return false;
+    // As the platform does, a command grayed in the menu is not sent.
+    if (!IsGrayedCommand(window->menu, command))
+        PostMessageW(window, WM_COMMAND, MAKEWPARAM(command, 1), 0);
+    return true;
+}
+
 // Turns one SDL event into queued window messages; true when it was activity.
 bool HandleEvent(const SDL_Event& event)
 {
@@ -168,13 +223,15 @@ bool HandleEvent(const SDL_Event& event)
     ImGuiProcessEvent(event);
     if (!state.window)
         return IsActivity(event);
+    if (event.type == SDL_KEYDOWN &&
+        (event.key.windowID == 0 || event.key.windowID == SDL_GetWindowID(state.window->sdl)) &&
+        TakeMenuKey(event.key))
+        return true;
     // Another window taking the focus takes the mouse too, as the platform's windows do.
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST &&
         GetCapture() == state.window.get())
         ReleaseCapture();
     const TranslationContext context = CurrentTranslationContext();
-    if (context.menuHasKeyboard && event.type == SDL_KEYDOWN && event.key.keysym.sym == SDLK_ESCAPE)
-        CloseImGuiMenus();
     std::vector<WindowMessage> messages;
     state.translator.Translate(event, context, messages);
     for (const WindowMessage& message : messages)
@@ -601,7 +658,7 @@ HRESULT DXUTCreateWindow(const WCHAR* title, HINSTANCE, HICON icon, HMENU menu, 
     return S_OK;
 }
 
-HRESULT DXUTMainLoop(HACCEL)
+HRESULT DXUTMainLoop(HACCEL accelerators)
 {
     FrameworkState& state = Framework();
     if (!state.window || !state.device || state.inMainLoop)
@@ -612,6 +669,7 @@ HRESULT DXUTMainLoop(HACCEL)
         return E_FAIL;
     }
     state.inMainLoop = true;
+    state.accelerators = accelerators;
     state.timer.Start(state.commandLine.constantFrameTime);
     platform::ResetStatistics();
     state.framesDue = platform::kFramesAfterActivity; // the first picture, before any input

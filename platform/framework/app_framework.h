@@ -115,7 +115,9 @@ HRESULT DXUTCreateWindow(const WCHAR* title = u"Direct3D Window", HINSTANCE inst
 HRESULT DXUTCreateDevice(bool windowed = true, int suggestedWidth = 0, int suggestedHeight = 0);
 // Pumps messages and renders frames until WM_QUIT; S_OK then. Frames are drawn on input, expose and
 // size events, while a menu is open and while the program asks for them (DXUTRequestNextFrame);
-// in between the loop sleeps. With quitafterframe or constantframetime every turn draws a frame. E_FAIL at
+// in between the loop sleeps. With quitafterframe or constantframetime every turn draws a frame.
+// The keys of `accelerators` (accelerators.h) become WM_COMMAND messages with high word 1 while no
+// menu is open; F10 and Alt with a menu's mnemonic open the menu bar's menus. E_FAIL at
 // once, with exit code 1 if it was 0 or 10, when the framework has no window or no device.
 HRESULT DXUTMainLoop(HACCEL accelerators = nullptr);
 // 0 normal, 1 other failure, 2 no Direct3D, 3 no compatible device, 4 media not found, 5 objects

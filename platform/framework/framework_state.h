@@ -86,6 +86,7 @@ struct FrameworkState
 
     // The loop.
     FrameTimer timer;
+    HACCEL accelerators = nullptr; // the main loop's table: its keys become WM_COMMAND
     bool renderingPaused = false;
     bool inMainLoop = false;
     long long framesRendered = 0;

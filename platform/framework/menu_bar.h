@@ -27,13 +27,16 @@ constexpr UINT MF_DISABLED = 0x0002;
 namespace platform
 {
 
-// One entry of a drop-down menu: a command with its text, or a separator (no text, no id).
+// One entry of a drop-down menu: a command with its text, a separator (no text, no id), or a
+// submenu (its items; no id of its own).
 struct MenuItem
 {
-    std::u16string text; // with '&' before the mnemonic letter, "&&" for a literal '&'
+    std::u16string text; // '&' before the mnemonic letter, "&&" for a literal '&'; after a tab, the
+                         // accelerator shown at the right ("&Open\tCtrl+O")
     UINT id = 0;
     bool separator = false;
-    bool grayed = false; // shown disabled; cannot be chosen
+    bool grayed = false;                // shown disabled; cannot be chosen
+    std::vector<MenuItem> submenu = {}; // a submenu without items is shown disabled
 };
 
 // One drop-down menu on the bar.
@@ -62,14 +65,36 @@ struct MenuResource
 void RegisterMenuResource(WORD resourceId, MenuResource resource);
 // The resource behind a handle from LoadMenuW; null for a null or unknown handle.
 const MenuResource* MenuResourceOf(HMENU menu);
-// The label Dear ImGui shows for a menu text: '&' markers removed, "&&" shown as '&', UTF-8.
+// The label Dear ImGui shows for a menu text: '&' markers removed, "&&" shown as '&', the
+// accelerator after a tab left out, UTF-8.
 std::string MenuLabel(std::u16string_view text);
+// The accelerator text after the tab of a menu text (UTF-8), empty when it has none.
+std::string MenuAccelerator(std::u16string_view text);
+// The mnemonic letter of a menu text as its virtual key (upper case), 0 when it has none.
+UINT MenuMnemonicKey(std::u16string_view text);
 // Height of the menu bar in Dear ImGui's display units with the current context's font and style;
 // 0 for a null menu. Needs a current ImGui context.
 float MenuBarHeight(HMENU menu);
 // Draws `menu` as the main menu bar of the current ImGui frame and returns the id of the item
 // chosen in this frame, 0 when none was (grayed items never are). Draws nothing for a null menu.
+// Mnemonic letters are underlined; the item the keyboard stands on is highlighted.
 UINT DrawMenuBar(HMENU menu);
+
+// What a key press did to the menu bar.
+struct MenuKeyResult
+{
+    bool taken = false; // the key belongs to the menus and goes nowhere else
+    UINT chosen = 0;    // the command chosen with it, 0 for none
+    bool close = false; // the menus close (a choice, or F10)
+};
+// Offers a key press (a virtual key, Alt held or not) to the menu bar of `menu`; `menuOpen` tells
+// whether one of its menus is open now. Closed: F10 opens the first menu, Alt with a menu's
+// mnemonic opens that menu. Open: Up and Down move among the enabled items, Left and Right go to
+// the neighbouring menu (or close and open a submenu), Enter or an item's mnemonic chooses, F10
+// and Escape close; every other key is taken too. Opening takes effect in the next drawn menu bar.
+MenuKeyResult MenuKeyDown(HMENU menu, UINT virtualKey, bool alt, bool menuOpen);
+// Forgets where the keyboard stands in the menus (they were closed).
+void ResetMenuKeyboard();
 
 } // namespace platform
 

@@ -1,6 +1,7 @@
 // Tests of the program as a desktop citizen: the book named on the command line (a book, a file
 // that is no book, the flags around it), the window title through Open, Save As and a failed open,
-// and a still window that rests until input arrives, which then draws at once.
+// a still window that rests until input arrives, which then draws at once, and the keyboard's way
+// through the menus with the accelerators of the file commands.
 #include "viewer_media.h"
 #include "viewer_session.h"
 
@@ -48,6 +49,22 @@ void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = K
     event.key.keysym.sym = sym;
     event.key.keysym.mod = mod;
     SDL_PushEvent(&event);
+}
+
+// The ref of the current cell as the file stores it.
+int StoredCurrentRef(const std::string& path)
+{
+    const booktest::StoredGrid grid = booktest::ReadStoredGrid(path);
+    return grid.rows.at(static_cast<std::size_t>(grid.title.at(1))).at(5);
+}
+
+// A key pressed and released through SDL, with `mod` held, and the loop turned to answer it.
+void Press(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
+{
+    PushKey(SDL_KEYDOWN, scancode, sym, mod);
+    PushKey(SDL_KEYUP, scancode, sym, mod);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(platform::RunLoopIteration());
 }
 
 // Turns of the main loop until it first sleeps; the frames drawn meanwhile.
@@ -174,5 +191,99 @@ TEST_F(DesktopTest, StillSceneDrawsNothingUntilAKeyWhichDrawsAtOnceAndTheTurnPla
     for (int i = 0; i < 20; ++i)
         EXPECT_TRUE(platform::RunLoopIteration());
     EXPECT_EQ(turned, state.framesRendered);
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(DesktopTest, AcceleratorsRunTheFileCommands)
+{
+    ASSERT_EQ(S_OK, viewer.Start());
+    platform::Framework().restingWaitLimit = 1;
+    Press(SDL_SCANCODE_O, SDLK_o, KMOD_LCTRL);
+    ASSERT_EQ(1u, viewer.chooser.requests.size());
+    EXPECT_FALSE(viewer.chooser.requests[0].save);
+    EXPECT_EQ(u"Please Select A .trvx File To Open", viewer.chooser.requests[0].title);
+
+    // Ctrl+S writes the grid: the book's current object after a turn is in the file.
+    const int currentBefore = StoredCurrentRef(documents.defaultBook());
+    Press(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    FramesUntilRest();
+    Press(SDL_SCANCODE_S, SDLK_s, KMOD_LCTRL);
+    EXPECT_EQ(1u, viewer.chooser.requests.size()) << "Save asked for a file";
+    EXPECT_NE(currentBefore, StoredCurrentRef(documents.defaultBook()));
+
+    Press(SDL_SCANCODE_S, SDLK_s, KMOD_LCTRL | KMOD_LSHIFT);
+    ASSERT_EQ(2u, viewer.chooser.requests.size());
+    EXPECT_TRUE(viewer.chooser.requests[1].save);
+    EXPECT_EQ(u"Please Select a .trvx File To Save", viewer.chooser.requests[1].title);
+
+    // Without Ctrl the letters are ordinary keys.
+    Press(SDL_SCANCODE_O, SDLK_o);
+    EXPECT_EQ(2u, viewer.chooser.requests.size());
+
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL);
+    bool running = true;
+    for (int i = 0; i < 10 && running; ++i)
+        running = platform::RunLoopIteration();
+    EXPECT_FALSE(running) << "Ctrl+Q did not end the loop";
+    EXPECT_FALSE(IsWindow(viewer.Window()));
+}
+
+TEST_F(DesktopTest, MenusOpenAndChooseFromTheKeyboard)
+{
+    ASSERT_EQ(S_OK, viewer.Start());
+    platform::Framework().restingWaitLimit = 1;
+    FramesUntilRest();
+    // Alt+F, Enter: the first item, Open.
+    Press(SDL_SCANCODE_F, SDLK_f, KMOD_LALT);
+    Press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    ASSERT_EQ(1u, viewer.chooser.requests.size());
+    EXPECT_EQ(u"Please Select A .trvx File To Open", viewer.chooser.requests[0].title);
+    FramesUntilRest();
+
+    // F10, Right, Down to the fourth item: Add to Next Object, chosen with Enter.
+    viewer.chooser.answers.push_back(Wide(documents.programFolder() + "/Misc/ball.x"));
+    const int objects = g_pCarousel->GetCount();
+    Press(SDL_SCANCODE_F10, SDLK_F10);
+    Press(SDL_SCANCODE_RIGHT, SDLK_RIGHT);
+    for (int i = 0; i < 3; ++i)
+        Press(SDL_SCANCODE_DOWN, SDLK_DOWN);
+    EXPECT_EQ(0, g_nCurrent) << "the arrows reached the ring while the menu was open";
+    Press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    ASSERT_EQ(2u, viewer.chooser.requests.size());
+    EXPECT_EQ(u"Please Select A X File To Open", viewer.chooser.requests[1].title);
+    EXPECT_EQ(objects + 1, g_pCarousel->GetCount());
+
+    // Escape closes an open menu and leaves the window open.
+    Press(SDL_SCANCODE_F10, SDLK_F10);
+    Press(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE);
+    EXPECT_TRUE(IsWindow(viewer.Window()));
+    FramesUntilRest();
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(DesktopTest, NoSingleKeyDeletesAnObject)
+{
+    ASSERT_EQ(S_OK, viewer.Start());
+    platform::Framework().restingWaitLimit = 1;
+    const int objects = g_pCarousel->GetCount();
+    const struct
+    {
+        SDL_Scancode scancode;
+        SDL_Keycode sym;
+    } keys[] = {{SDL_SCANCODE_DELETE, SDLK_DELETE},
+                {SDL_SCANCODE_BACKSPACE, SDLK_BACKSPACE},
+                {SDL_SCANCODE_D, SDLK_d},
+                {SDL_SCANCODE_X, SDLK_x},
+                {SDL_SCANCODE_RETURN, SDLK_RETURN},
+                {SDL_SCANCODE_SPACE, SDLK_SPACE},
+                {SDL_SCANCODE_KP_PERIOD, SDLK_KP_PERIOD},
+                {SDL_SCANCODE_F8, SDLK_F8}};
+    for (const auto& key : keys)
+    {
+        for (const Uint16 mod : {KMOD_NONE, KMOD_LSHIFT, KMOD_LCTRL})
+            Press(key.scancode, key.sym, mod);
+    }
+    EXPECT_EQ(objects, g_pCarousel->GetCount());
+    EXPECT_TRUE(viewer.chooser.requests.empty());
     EXPECT_EQ(0, viewer.Exit());
 }

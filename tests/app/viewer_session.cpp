@@ -4,6 +4,7 @@
 #include "viewer_session.h"
 
 #include "app/app_globals.h"
+#include "app/main_menu.h"
 #include "app/viveruzi_main.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
@@ -95,6 +96,8 @@ HRESULT ViewerSession::Start(const char16_t* commandLine)
     running_ = true;
     const HRESULT hr = StartViewer(GetModuleHandleW(nullptr), commandLine);
     DXUTSetCallbackD3D9FrameRender(DrawAndCapture);
+    // As the main loop will have them, for turns of the loop before it.
+    platform::Framework().accelerators = MainAccelerators();
     platform::Framework().timer.Start(kFrameSeconds);
     if (const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc())
     {
@@ -133,7 +136,7 @@ void ViewerSession::Mouse(UINT message, int x, int y, WPARAM keys)
 int ViewerSession::Exit()
 {
     Command(40034);
-    DXUTMainLoop(nullptr);
+    DXUTMainLoop(MainAccelerators());
     running_ = false;
     return StopViewer();
 }

@@ -5,9 +5,12 @@
 
 #include "imgui_test_context.h"
 
+#include "platform/framework/win_messages.h"
+
 #include <gtest/gtest.h>
 #include <imgui_internal.h>
 
+#include <utility>
 #include <vector>
 
 namespace
@@ -124,6 +127,126 @@ TEST(MenuBar, NullMenuDrawsNothingAndHasNoHeight)
     platform::RegisterMenuResource(7005, FileMenu());
     EXPECT_GT(platform::MenuBarHeight(LoadMenuW(nullptr, MAKEINTRESOURCEW(7005))), 10.0f);
     EXPECT_EQ(nullptr, ImGui::FindWindowByName("##MainMenuBar"));
+}
+
+TEST(MenuResource, AcceleratorsFollowATabAndMnemonicsAreVirtualKeys)
+{
+    EXPECT_EQ("Open Viveruzi", platform::MenuLabel(u"&Open Viveruzi\tCtrl+O"));
+    EXPECT_EQ("Ctrl+O", platform::MenuAccelerator(u"&Open Viveruzi\tCtrl+O"));
+    EXPECT_EQ("", platform::MenuAccelerator(u"&Open Viveruzi"));
+    EXPECT_EQ(static_cast<UINT>('O'), platform::MenuMnemonicKey(u"&Open Viveruzi\tCtrl+O"));
+    EXPECT_EQ(static_cast<UINT>('A'), platform::MenuMnemonicKey(u"Save&As"));
+    EXPECT_EQ(static_cast<UINT>('2'), platform::MenuMnemonicKey(u"Book &2"));
+    EXPECT_EQ(0u, platform::MenuMnemonicKey(u"Fish && Chips"));
+    EXPECT_EQ(0u, platform::MenuMnemonicKey(u"Exch Next Chain"));
+}
+
+// One key step of a keyboard walk through the menus.
+struct KeyStep
+{
+    UINT key;
+    bool alt = false;
+};
+
+// Presses the keys one by one, drawing a frame after each as the loop does; the ids chosen and
+// whether a menu was open at the end.
+std::pair<std::vector<UINT>, bool> WalkTheMenus(HMENU menu, const std::vector<KeyStep>& steps)
+{
+    testing_support::ImGuiTestContext ui;
+    platform::ResetMenuKeyboard();
+    std::vector<UINT> chosen;
+    auto frame = [&]
+    {
+        ui.BeginFrame();
+        if (const UINT id = platform::DrawMenuBar(menu))
+            chosen.push_back(id);
+        ui.EndFrame();
+    };
+    frame();
+    for (const KeyStep& step : steps)
+    {
+        const bool open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+        const platform::MenuKeyResult result = platform::MenuKeyDown(menu, step.key, step.alt, open);
+        if (result.close)
+        {
+            ImGui::ClosePopupToLevel(0, true);
+            platform::ResetMenuKeyboard();
+        }
+        if (result.chosen)
+            chosen.push_back(result.chosen);
+        frame();
+        frame();
+    }
+    const bool open = ImGui::IsPopupOpen("", ImGuiPopupFlags_AnyPopupId | ImGuiPopupFlags_AnyPopupLevel);
+    platform::ResetMenuKeyboard();
+    return {chosen, open};
+}
+
+TEST(MenuKeyboard, F10AndAltWithAMnemonicOpenTheMenusAndTheKeysMoveAndChoose)
+{
+    MenuResource resource = FileMenu();
+    MenuItem recent{u"&Recent", 0};
+    recent.submenu = {MenuItem{u"&1 one.trvx", 201}, MenuItem{u"&2 two.trvx", 202}};
+    resource.popups[0].items.insert(resource.popups[0].items.begin() + 2, recent);
+    platform::RegisterMenuResource(7006, resource);
+    HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCEW(7006));
+    // File: Open 101, SaveAs 102, Recent (1 201, 2 202), separator, Print (grayed), Exit 104.
+    // Help: separator, About 105.
+    const struct
+    {
+        const char* name;
+        std::vector<KeyStep> steps;
+        std::vector<UINT> chosen;
+        bool openAtTheEnd;
+    } cases[] = {
+        {"F10 then Enter chooses the first item", {{VK_F10}, {VK_RETURN}}, {101}, false},
+        {"Down skips separators and grayed items",
+         {{VK_F10}, {VK_DOWN}, {VK_DOWN}, {VK_DOWN}, {VK_RETURN}},
+         {104},
+         false},
+        {"Up wraps to the last item", {{VK_F10}, {VK_UP}, {VK_RETURN}}, {104}, false},
+        {"Alt with a menu's letter opens it", {{'H', true}, {VK_RETURN}}, {105}, false},
+        {"Right and Left go to the neighbouring menus",
+         {{VK_F10}, {VK_RIGHT}, {VK_RIGHT}, {VK_LEFT}, {VK_RETURN}},
+         {105},
+         false},
+        {"an item's letter chooses it", {{'F', true}, {'A'}}, {102}, false},
+        {"a grayed item's letter does nothing", {{VK_F10}, {'P'}}, {}, true},
+        {"Escape closes", {{VK_F10}, {VK_ESCAPE}}, {}, false},
+        {"F10 closes", {{VK_F10}, {VK_F10}}, {}, false},
+        {"Right opens a submenu, Enter chooses in it",
+         {{VK_F10}, {VK_DOWN}, {VK_DOWN}, {VK_RIGHT}, {VK_DOWN}, {VK_RETURN}},
+         {202},
+         false},
+        {"Left closes the submenu only",
+         {{VK_F10}, {VK_UP}, {VK_UP}, {VK_RETURN}, {VK_LEFT}, {VK_UP}, {VK_RETURN}},
+         {102},
+         false},
+        {"a letter in a submenu chooses", {{VK_F10}, {'R'}, {'1'}}, {201}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto [chosen, open] = WalkTheMenus(menu, c.steps);
+        EXPECT_EQ(c.chosen, chosen);
+        EXPECT_EQ(c.openAtTheEnd, open);
+    }
+}
+
+TEST(MenuKeyboard, KeysOfAClosedMenuBarReachTheWindow)
+{
+    testing_support::ImGuiTestContext ui;
+    platform::RegisterMenuResource(7007, FileMenu());
+    HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCEW(7007));
+    platform::ResetMenuKeyboard();
+    for (const KeyStep step : {KeyStep{'F'}, KeyStep{'Z', true}, KeyStep{VK_LEFT}, KeyStep{VK_RETURN},
+                               KeyStep{VK_ESCAPE}, KeyStep{VK_F10, true}})
+    {
+        const platform::MenuKeyResult result = platform::MenuKeyDown(menu, step.key, step.alt, false);
+        EXPECT_FALSE(result.taken) << step.key;
+        EXPECT_EQ(0u, result.chosen);
+    }
+    EXPECT_FALSE(platform::MenuKeyDown(nullptr, VK_F10, false, false).taken);
 }
 
 } // namespace
