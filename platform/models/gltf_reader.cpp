@@ -451,10 +451,21 @@ public:
         CollectPlacements();
         Plan();
         for (const Placement& placement : placements_)
+        {
+            // Primitives of one placed mesh that share their vertex data share their vertices.
+            std::map<VertexSource, std::uint32_t> bases;
             for (const tinygltf::Primitive& primitive :
                  model_.meshes[static_cast<std::size_t>(placement.mesh)].primitives)
                 if (IsTriangleMode(primitive.mode))
-                    AddPrimitive(placement, primitive);
+                {
+                    const VertexSource source = VertexSourceOf(primitive);
+                    const auto known = bases.find(source);
+                    const std::uint32_t base =
+                        known != bases.end() ? known->second : AddVertices(placement, source);
+                    bases.emplace(source, base);
+                    AddTriangles(placement, primitive, base, AccessorAt(model_, source[0]).count);
+                }
+        }
     }
 
     bool Finish(std::string& reason) { return assembly_.Finish(reason); }
@@ -540,6 +551,8 @@ private:
     {
         std::uint64_t vertices = 0, triangles = 0, leftOut = 0;
         for (const Placement& placement : placements_)
+        {
+            std::set<VertexSource> sources;
             for (const tinygltf::Primitive& primitive :
                  model_.meshes[static_cast<std::size_t>(placement.mesh)].primitives)
             {
@@ -551,24 +564,24 @@ private:
                     ++leftOut;
                     continue;
                 }
-                const auto position = primitive.attributes.find("POSITION");
-                if (position == primitive.attributes.end())
-                    Fail("a mesh primitive has no positions");
+                SubsetOf(primitive.material);
+                const VertexSource source = VertexSourceOf(primitive);
                 // Each count alone is capped first, so the sums cannot wrap.
-                const std::uint64_t count = std::min<std::uint64_t>(
-                    AccessorAt(model_, position->second).count, kMaxModelVertices + 1);
+                const std::uint64_t count =
+                    std::min<std::uint64_t>(AccessorAt(model_, source[0]).count, kMaxModelVertices + 1);
                 const std::uint64_t corners =
                     primitive.indices >= 0
                         ? std::min<std::uint64_t>(AccessorAt(model_, primitive.indices).count,
                                                   4 * kMaxModelTriangles)
                         : count;
-                vertices += count;
+                if (sources.insert(source).second)
+                    vertices += count;
                 triangles += TrianglesOf(primitive.mode, corners);
                 std::string reason;
                 if (!CheckModelSize(vertices, triangles, reason))
                     Fail(reason);
-                SubsetOf(primitive.material);
             }
+        }
         if (triangles == 0 && leftOut > 0)
             Fail("the scene holds only points and lines, which this program does not draw");
         std::string reason;
@@ -590,22 +603,37 @@ private:
         usedMaterials_.insert(material < 0 ? -1 : material);
     }
 
-    void AddPrimitive(const Placement& placement, const tinygltf::Primitive& primitive)
+    // The accessors of a primitive's positions, normals and texture coordinates (-1 for none).
+    using VertexSource = std::array<int, 3>;
+
+    VertexSource VertexSourceOf(const tinygltf::Primitive& primitive) const
     {
         const auto& attributes = primitive.attributes;
-        const int positionAccessor = attributes.at("POSITION");
-        const std::uint64_t count = AccessorAt(model_, positionAccessor).count;
-        const std::vector<float> positions =
-            ReadFloats(model_, positionAccessor, TINYGLTF_TYPE_VEC3, 3, count);
-        std::vector<float> normals, texCoords;
+        const auto position = attributes.find("POSITION");
+        if (position == attributes.end())
+            Fail("a mesh primitive has no positions");
+        VertexSource source = {position->second, -1, -1};
         if (const auto normal = attributes.find("NORMAL"); normal != attributes.end())
-            normals = ReadFloats(model_, normal->second, TINYGLTF_TYPE_VEC3, 3, count);
+            source[1] = normal->second;
         int set = 0;
         if (primitive.material >= 0)
             set = model_.materials[static_cast<std::size_t>(primitive.material)]
                       .pbrMetallicRoughness.baseColorTexture.texCoord;
         if (const auto t = attributes.find("TEXCOORD_" + std::to_string(set)); t != attributes.end())
-            texCoords = ReadFloats(model_, t->second, TINYGLTF_TYPE_VEC2, 2, count);
+            source[2] = t->second;
+        return source;
+    }
+
+    // Adds the placed vertices; returns the number of the first.
+    std::uint32_t AddVertices(const Placement& placement, const VertexSource& source)
+    {
+        const std::uint64_t count = AccessorAt(model_, source[0]).count;
+        const std::vector<float> positions = ReadFloats(model_, source[0], TINYGLTF_TYPE_VEC3, 3, count);
+        std::vector<float> normals, texCoords;
+        if (source[1] >= 0)
+            normals = ReadFloats(model_, source[1], TINYGLTF_TYPE_VEC3, 3, count);
+        if (source[2] >= 0)
+            texCoords = ReadFloats(model_, source[2], TINYGLTF_TYPE_VEC2, 2, count);
 
         const Matrix& m = placement.world;
         const auto& nm = placement.normal;
@@ -634,7 +662,12 @@ private:
             assembly_.AddVertex(position, normals.empty() ? nullptr : normal,
                                 texCoords.empty() ? nullptr : &texCoords[v * 2]);
         }
+        return base;
+    }
 
+    void AddTriangles(const Placement& placement, const tinygltf::Primitive& primitive, std::uint32_t base,
+                      std::uint64_t count)
+    {
         std::vector<std::uint32_t> corners;
         if (primitive.indices >= 0)
             corners = ReadIndices(model_, primitive.indices, count);

@@ -10,6 +10,7 @@
 #include "book/book_grid.h"
 #include "book/carousel.h"
 #include "tests/app/scene_media.h"
+#include "tests/xfile/model_fixtures.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
@@ -157,6 +158,40 @@ TEST_F(SceneFrame, FirstFrameShowsTheClearColourAtTheCornersAndTheFrontModelAtTh
             const Pixel front = ReadClientPixel(x, y);
             EXPECT_FALSE(IsClearColour(front));
             EXPECT_GT(front.r + front.g + front.b, 3 * 150) << "the front model is not lit";
+        });
+}
+
+// A glTF box without normals, textured red, in the front place: its texture is found beside it and
+// the normals made for it light it. (The scene effect lights faces from either side, so the
+// windings are checked by the reader tests, not here.)
+TEST_F(SceneFrame, GltfModelIsDrawnLitAndTexturedAtTheFront)
+{
+    const std::string path = media_.File("models/box.gltf");
+    test::WriteFile(path, test::BoxGltf(test::DataUri(test::BoxBuffer()), "red.dds", false));
+    scenetest::WriteTexelTexture(media_.File("models/red.dds"), 0xFFFF0000u);
+    scenetest::MakeChainBook(carousel_, media_.File("book.trvx"), {path});
+    Start();
+    ASSERT_EQ(1, g_nMeshes);
+    Frame(
+        [&]
+        {
+            D3DXMATRIX viewProj;
+            D3DXMatrixMultiply(&viewProj, g_ViewCamera.GetViewMatrix(), g_ViewCamera.GetProjMatrix());
+            const D3DXVECTOR3 centre(0.0f, 0.0f, -3.0f);
+            D3DXVECTOR3 screen;
+            D3DXVec3TransformCoord(&screen, &centre, &viewProj);
+            const int x = static_cast<int>((screen.x + 1.0f) * 0.5f * 640.0f);
+            const int y = static_cast<int>((1.0f - screen.y) * 0.5f * 480.0f);
+            Pixel brightest{0, 0, 0};
+            for (int dy = -60; dy <= 60; dy += 4)
+                for (int dx = -60; dx <= 60; dx += 4)
+                {
+                    const Pixel p = ReadClientPixel(x + dx, y + dy);
+                    if (!IsClearColour(p) && p.r > brightest.r)
+                        brightest = p;
+                }
+            EXPECT_GT(brightest.r, 200) << "the front is not lit";
+            EXPECT_LT(brightest.g + brightest.b, brightest.r / 2) << "the red texture is not on it";
         });
 }
 

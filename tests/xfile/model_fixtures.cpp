@@ -71,7 +71,8 @@ std::string BufferOf(const BoxGeometry& box)
 }
 
 // The JSON of the box's accessors, views and mesh; `buffer` is the buffer object's JSON.
-std::string BoxParts(const std::string& buffer, const std::string& image, const float size[3])
+std::string BoxParts(const std::string& buffer, const std::string& image, const float size[3],
+                     bool normals = true)
 {
     const std::string max =
         std::to_string(size[0]) + "," + std::to_string(size[1]) + "," + std::to_string(size[2]);
@@ -94,7 +95,8 @@ std::string BoxParts(const std::string& buffer, const std::string& image, const 
   "textures": [{"source": 0}],
   "materials": [{"pbrMetallicRoughness": {"baseColorTexture": {"index": 0},
                                           "baseColorFactor": [0.5, 0.25, 1.0, 1.0]}}],
-  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "NORMAL": 1, "TEXCOORD_0": 2},
+  "meshes": [{"primitives": [{"attributes": {"POSITION": 0, )" +
+           (normals ? R"("NORMAL": 1, )" : "") + R"("TEXCOORD_0": 2},
                               "indices": 3, "material": 0}]}])";
 }
 
@@ -111,11 +113,11 @@ std::string BoxBuffer()
     return BufferOf(MakeBox(kBoxSize));
 }
 
-std::string BoxGltf(const std::string& bufferUri, const std::string& imageUri)
+std::string BoxGltf(const std::string& bufferUri, const std::string& imageUri, bool normals)
 {
     return "{\n  " +
            BoxParts(R"({"uri": ")" + bufferUri + R"(", "byteLength": 840})",
-                    R"({"uri": ")" + imageUri + R"("})", kBoxSize) +
+                    R"({"uri": ")" + imageUri + R"("})", kBoxSize, normals) +
            R"(,
   "nodes": [{"mesh": 0}],
   "scenes": [{"nodes": [0]}],

@@ -19,8 +19,10 @@ namespace test
 // The box of the box fixtures, in the file's right-handed space: x 0..2, y 0..1, z 0..3.
 constexpr float kBoxSize[3] = {2, 1, 3};
 
-// The .gltf file text of the textured box, its buffer named `bufferUri` (a file or a data URI).
-std::string BoxGltf(const std::string& bufferUri, const std::string& imageUri = "box.png");
+// The .gltf file text of the textured box, its buffer named `bufferUri` (a file or a data URI);
+// without `normals` the box gives none, so that its user makes them from the windings.
+std::string BoxGltf(const std::string& bufferUri, const std::string& imageUri = "box.png",
+                    bool normals = true);
 // The binary buffer of the textured box: positions, normals, texture coordinates, indices.
 std::string BoxBuffer();
 // The textured box as one .glb, its buffer inside and its texture "box.png" beside it.

@@ -72,9 +72,15 @@ TEST(ModelReaders, TexturedBoxReadsAlikeInEveryGltfContainer)
         // Normals turned with the coordinates: each still points out of its face.
         for (std::uint32_t t = 0; t < 12; ++t)
         {
-            const std::uint32_t v = mesh.indices[t * 3];
-            const float* n = &mesh.normals[std::size_t{v} * 3];
-            EXPECT_NEAR(std::fabs(n[0]) + std::fabs(n[1]) + std::fabs(n[2]), 1.0f, 1e-6);
+            const float* a = &mesh.positions[std::size_t{mesh.indices[t * 3]} * 3];
+            const float* b = &mesh.positions[std::size_t{mesh.indices[t * 3 + 1]} * 3];
+            const float* c = &mesh.positions[std::size_t{mesh.indices[t * 3 + 2]} * 3];
+            const float* n = &mesh.normals[std::size_t{mesh.indices[t * 3]} * 3];
+            const float e1[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                        e2[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+            const float face[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                                   e1[0] * e2[1] - e1[1] * e2[0]};
+            EXPECT_GT(face[0] * n[0] + face[1] * n[1] + face[2] * n[2], 0.0f) << "triangle " << t;
         }
         EXPECT_EQ(mesh.adjacency.size(), mesh.indices.size());
     }

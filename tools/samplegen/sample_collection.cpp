@@ -3,6 +3,7 @@
 // that cannot be written ends the run with its name in the error.
 #include "sample_collection.h"
 #include "dds_cube.h"
+#include "interchange_writer.h"
 #include "lobby.h"
 #include "models.h"
 
@@ -16,6 +17,7 @@ namespace
 {
 
 constexpr int kLobbyFaceSize = 256;
+constexpr const char* kInterchangeFolder = "Interchange";
 
 // Where the effect files go, and which of our sources each comes from.
 struct EffectFile
@@ -60,6 +62,33 @@ bool WriteSampleCollection(const std::filesystem::path& outDir, const std::files
             return false;
         for (const SampleTexture& texture : sample.textures)
             if (!WritePng(outDir / texture.relativePath, texture.image, error))
+                return false;
+    }
+    // The same models in the other formats the program reads, beside the collection's folders but
+    // outside the default book.
+    using Writer = bool (*)(const Model&, const std::string&, std::vector<WrittenFile>&, std::string&);
+    const struct
+    {
+        Maker make;
+        Writer write;
+        const char* baseName;
+    } interchange[] = {{MakeAirplane, WriteGltfModel, "airplane"}, {MakeDwarf, WriteObjModel, "dwarf"}};
+    for (const auto& model : interchange)
+    {
+        const SampleModel sample = model.make();
+        std::vector<WrittenFile> files;
+        if (!model.write(sample.model, model.baseName, files, error))
+        {
+            error = std::string(model.baseName) + ": " + error;
+            return false;
+        }
+        for (const WrittenFile& file : files)
+            if (!WriteBytes(outDir / kInterchangeFolder / file.name, file.bytes, error))
+                return false;
+        for (const SampleTexture& texture : sample.textures)
+            if (!WritePng(outDir / kInterchangeFolder /
+                              std::filesystem::path(texture.relativePath).filename(),
+                          texture.image, error))
                 return false;
     }
     for (const EffectFile& effect : kEffects)
