@@ -199,7 +199,9 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path)
     ID3DXBuffer* instances = nullptr;
     DWORD materialCount = 0;
     ID3DXMesh* loaded = nullptr;
-    HRESULT hr = D3DXLoadMeshFromXW(path, D3DXMESH_MANAGED, device, &adjacency, &materials, &instances,
+    // No adjacency is asked of the load: only a model without normals uses it, and only that model
+    // pays for it, below.
+    HRESULT hr = D3DXLoadMeshFromXW(path, D3DXMESH_MANAGED, device, nullptr, &materials, &instances,
                                     &materialCount, &loaded);
     if (FAILED(hr))
         return hr;
@@ -229,8 +231,15 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path)
         meshFolder[0] = 0;
 
     if (!hadNormals)
+    {
+        // Without room for the adjacency the normals are made from the welded positions alone.
+        const DWORD faces = pGeometry->GetNumFaces();
+        if (faces <= 0xFFFFFFFFu / 12 && SUCCEEDED(D3DXCreateBuffer(faces * 12, &adjacency)) &&
+            FAILED(pGeometry->GenerateAdjacency(0.0f, static_cast<DWORD*>(adjacency->GetBufferPointer()))))
+            ReleaseAndClear(adjacency);
         D3DXComputeNormals(pGeometry,
                            adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr);
+    }
 
     if (materialCount > 0)
     {

@@ -393,6 +393,29 @@ public:
         return S_OK;
     }
 
+    HRESULT GenerateAdjacency(FLOAT epsilon, DWORD* adjacency) override
+    {
+        const D3DVERTEXELEMENT9* position = FindElement(data_.declaration, D3DDECLUSAGE_POSITION, 0);
+        if (epsilon != 0.0f || !adjacency || !position || position->Type != D3DDECLTYPE_FLOAT3)
+            return D3DERR_INVALIDCALL;
+        void* bits = nullptr;
+        HRESULT hr = LockVertexBuffer(D3DLOCK_READONLY, &bits);
+        if (FAILED(hr))
+            return hr;
+        const PositionView view{static_cast<const unsigned char*>(bits) + position->Offset, data_.stride,
+                                data_.vertexCount};
+        try
+        {
+            ComputeAdjacency(view, data_.indices.data(), GetNumFaces(), adjacency);
+        }
+        catch (const std::bad_alloc&)
+        {
+            hr = E_OUTOFMEMORY;
+        }
+        const HRESULT unlocked = UnlockVertexBuffer();
+        return FAILED(hr) ? hr : unlocked;
+    }
+
 private:
     using Counted::Counted;
     ~Mesh() override

@@ -127,6 +127,11 @@ struct ID3DXMesh : IUnknown
     virtual HRESULT UnlockVertexBuffer() = 0;
     // The subsets in ascending order; with a null table only the count is written.
     virtual HRESULT GetAttributeTable(D3DXATTRIBUTERANGE* pAttribTable, DWORD* pAttribTableSize) = 0;
+    // Writes 3 DWORDs per face into pAdjacency: the face across each edge, or 0xFFFFFFFF, with
+    // vertices at the same position counting as one; the same data a load returns as its adjacency.
+    // Only Epsilon 0 (positions equal bit for bit) is supported; other values, a null pointer or a
+    // declaration without FLOAT3 positions give D3DERR_INVALIDCALL.
+    virtual HRESULT GenerateAdjacency(FLOAT Epsilon, DWORD* pAdjacency) = 0;
 };
 
 using LPD3DXMESH = ID3DXMesh*;
