@@ -91,6 +91,30 @@ TEST_F(XMeshDevice, LoadHandsOutMeshAdjacencyMaterialsAndEffectInstances)
         EXPECT_LT(adjacency[i], 12u) << i;
 }
 
+TEST_F(XMeshDevice, GeneratedAdjacencyOfAMeshAndOfItsCloneIsTheAdjacencyTheLoadHandsOut)
+{
+    for (const char* name : {"test_cube_text.x", "two_subsets.x", "flat_quad.x"})
+    {
+        SCOPED_TRACE(name);
+        Loaded loaded(name, Device());
+        ASSERT_EQ(loaded.hr, S_OK);
+        const auto* expected = static_cast<const DWORD*>(loaded.adjacency->GetBufferPointer());
+        const std::vector<DWORD> fromLoad(expected, expected + loaded.mesh->GetNumFaces() * 3);
+        std::vector<DWORD> generated(fromLoad.size(), 7);
+        ASSERT_EQ(loaded.mesh->GenerateAdjacency(0.0f, generated.data()), S_OK);
+        EXPECT_EQ(generated, fromLoad);
+
+        ID3DXMesh* clone = nullptr;
+        ASSERT_EQ(loaded.mesh->CloneMesh(loaded.mesh->GetOptions(), kProgramLayout, Device(), &clone), S_OK);
+        std::fill(generated.begin(), generated.end(), 7u);
+        EXPECT_EQ(clone->GenerateAdjacency(0.0f, generated.data()), S_OK);
+        EXPECT_EQ(generated, fromLoad);
+        EXPECT_EQ(clone->GenerateAdjacency(0.5f, generated.data()), D3DERR_INVALIDCALL);
+        EXPECT_EQ(clone->GenerateAdjacency(0.0f, nullptr), D3DERR_INVALIDCALL);
+        clone->Release();
+    }
+}
+
 TEST_F(XMeshDevice, MaterialsAndEffectDefaultsFollowTheSubsetOrder)
 {
     Loaded quads("two_subsets.x", Device());
