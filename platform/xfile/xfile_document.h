@@ -138,6 +138,11 @@ struct XDocument
 // an unresolved one stays with target kXNone for the caller to judge.
 bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason);
 
+// As ParseXFile, for bytes that are a whole private read-only mapping of a file: the parser hands
+// the pages it has read back to the system as it goes, so the file and the values it becomes are
+// not resident together. The bytes still read the same afterwards (from the file again).
+bool ParseMappedXFile(std::span<const char> mapped, XDocument& document, std::string& reason);
+
 // True when template `a` of `docA` lays out its values exactly as template `b` of `docB` does
 // (same scalar types, same nesting, same sizing members; names are not compared).
 bool SameLayout(const XDocument& docA, std::uint32_t a, const XDocument& docB, std::uint32_t b);

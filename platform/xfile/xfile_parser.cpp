@@ -26,6 +26,9 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace platform
 {
 namespace
@@ -60,6 +63,33 @@ std::string Quoted(std::string_view text)
     out += '\'';
     return out;
 }
+
+// The pages of a file mapping that the parser has read past. Once values are copied into the
+// document their bytes are not needed again, so they are handed back as parsing goes on: the
+// file's bytes and the document's values are then never resident together. Only a private
+// mapping of a file may be handed back this way; a page touched again (for an error's line
+// number) is read again from the file.
+class SourcePages
+{
+public:
+    SourcePages(const char* begin, const char* end) : released_(begin), end_(end) {}
+
+    void ReleaseBefore(const char* position)
+    {
+        constexpr std::size_t kStep = std::size_t{4} << 20; // few calls, each worth its cost
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto upTo = reinterpret_cast<std::uintptr_t>(std::min(position, end_)) & ~(page - 1);
+        const auto from = (reinterpret_cast<std::uintptr_t>(released_) + page - 1) & ~(page - 1);
+        if (upTo < from + kStep)
+            return;
+        ::madvise(reinterpret_cast<void*>(from), upTo - from, MADV_DONTNEED);
+        released_ = reinterpret_cast<const char*>(upTo);
+    }
+
+private:
+    const char* released_;
+    const char* end_;
+};
 
 //-----------------------------------------------------------------------------
 // [SECTION] Header and MSZIP
@@ -257,7 +287,17 @@ bool ParseGuidText(std::string_view text, XGuid& guid)
 class TextReader
 {
 public:
-    TextReader(const char* begin, const char* end) : begin_(begin), p_(begin), end_(end) {}
+    TextReader(const char* begin, const char* end, SourcePages* pages)
+        : begin_(begin), p_(begin), end_(end), pages_(pages)
+    {
+    }
+
+    // Hands back the source bytes already read, where the source allows it.
+    void DropConsumed()
+    {
+        if (pages_)
+            pages_->ReleaseBefore(p_);
+    }
 
     static constexpr std::size_t kMinBytesPerValue = 1;
     static constexpr std::size_t kMinBytesPerSlotReserve = 2; // a value and its separator
@@ -539,6 +579,7 @@ private:
     const char* begin_;
     const char* p_;
     const char* end_;
+    SourcePages* pages_;
 };
 
 //-----------------------------------------------------------------------------
@@ -583,10 +624,18 @@ enum BinaryToken : std::uint16_t
 class BinaryReader
 {
 public:
-    BinaryReader(const char* begin, const char* end, std::uint32_t floatBits)
+    BinaryReader(const char* begin, const char* end, std::uint32_t floatBits, SourcePages* pages)
         : begin_(reinterpret_cast<const unsigned char*>(begin)), p_(begin_),
-          end_(reinterpret_cast<const unsigned char*>(end)), floatSize_(floatBits / 8)
+          end_(reinterpret_cast<const unsigned char*>(end)), floatSize_(floatBits / 8), pages_(pages)
     {
+    }
+
+    // Hands back the source bytes already read, where the source allows it; the rest of the list
+    // at hand is still to be read.
+    void DropConsumed()
+    {
+        if (pages_)
+            pages_->ReleaseBefore(reinterpret_cast<const char*>(listLeft_ > 0 ? list_ : p_));
     }
 
     static constexpr std::size_t kMinBytesPerValue = 4;
@@ -917,6 +966,7 @@ private:
     const unsigned char* list_ = nullptr;
     std::size_t listLeft_ = 0;
     bool listIsFloat_ = false;
+    SourcePages* pages_;
 };
 
 //-----------------------------------------------------------------------------
@@ -1294,13 +1344,20 @@ private:
             return;
         }
         std::uint32_t* out = AppendSlots(count);
-        if (type == XType::Float || type == XType::Double)
-            r_.ReadFloats(out, count);
-        else
+        // Read in pieces, so that the source already read can go while a large array is read.
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        for (std::size_t done = 0; done < count; done += kPiece)
         {
-            r_.ReadIntegers(out, count);
-            for (std::size_t i = 0; i < count; ++i)
-                out[i] = Narrow(type, out[i]);
+            const std::size_t n = std::min(kPiece, count - done);
+            if (type == XType::Float || type == XType::Double)
+                r_.ReadFloats(out + done, n);
+            else
+            {
+                r_.ReadIntegers(out + done, n);
+                for (std::size_t i = done; i < done + n; ++i)
+                    out[i] = Narrow(type, out[i]);
+            }
+            r_.DropConsumed();
         }
     }
 
@@ -1414,6 +1471,7 @@ private:
                 {
                     std::memcpy(AppendSlots(used), run, used * 4);
                     r_.SkipValues(used);
+                    r_.DropConsumed();
                     c += runs;
                     continue;
                 }
@@ -1429,7 +1487,8 @@ private:
             slots.resize(at + n + 1);
             slots[at] = n;
             r_.ReadIntegers(slots.data() + at + 1, n);
-            ++c;
+            if ((++c & 0xFFFF) == 0)
+                r_.DropConsumed();
         }
     }
 
@@ -1495,7 +1554,8 @@ bool SameLayoutAt(const XDocument& da, std::uint32_t a, const XDocument& db, std
     return true;
 }
 
-bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, bool withStandard)
+bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, bool withStandard,
+           bool mappedFile)
 {
     doc = XDocument{};
     try
@@ -1505,20 +1565,23 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
         ReadHeader(bytes, doc);
         const char* begin = bytes.data() + kHeaderSize;
         const char* end = bytes.data() + bytes.size();
+        SourcePages filePages(bytes.data(), end);
+        SourcePages* pages = mappedFile ? &filePages : nullptr;
         if (doc.encoding == XEncoding::CompressedText || doc.encoding == XEncoding::CompressedBinary)
         {
             Decompress(bytes, doc.inflated);
             begin = doc.inflated.data();
             end = begin + doc.inflated.size();
+            pages = nullptr;
         }
         if (doc.encoding == XEncoding::Text || doc.encoding == XEncoding::CompressedText)
         {
-            TextReader reader(begin, end);
+            TextReader reader(begin, end, pages);
             ObjectParser<TextReader>(reader, doc).ParseFile();
         }
         else
         {
-            BinaryReader reader(begin, end, doc.floatBits);
+            BinaryReader reader(begin, end, doc.floatBits, pages);
             ObjectParser<BinaryReader>(reader, doc).ParseFile();
         }
         ResolveReferences(doc);
@@ -1565,7 +1628,12 @@ const char* XEncodingName(XEncoding encoding)
 
 bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason)
 {
-    return Parse(bytes, document, reason, true);
+    return Parse(bytes, document, reason, true, false);
+}
+
+bool ParseMappedXFile(std::span<const char> mapped, XDocument& document, std::string& reason)
+{
+    return Parse(mapped, document, reason, true, true);
 }
 
 bool SameLayout(const XDocument& docA, std::uint32_t a, const XDocument& docB, std::uint32_t b)
@@ -1582,8 +1650,8 @@ const XDocument& StandardTemplates()
     {
         XDocument doc;
         std::string reason;
-        const bool ok =
-            Parse(std::span<const char>(kStandardTemplateText, kStandardTemplateSize), doc, reason, false);
+        const bool ok = Parse(std::span<const char>(kStandardTemplateText, kStandardTemplateSize), doc,
+                              reason, false, false);
         assert(ok && "the standard template declarations must parse");
         (void)ok;
         return doc;

@@ -965,12 +965,13 @@ template <class Step> bool Guarded(XMesh& mesh, std::string& reason, Step step)
 // the faces: the source, the parsed values and the working arrays of adjacency are never all held
 // at once.
 template <class SourceDone>
-bool LoadFromBytes(std::span<const char> bytes, XMesh& mesh, std::string& reason, SourceDone sourceDone,
-                   bool withAdjacency)
+bool LoadFromBytes(std::span<const char> bytes, bool mappedFile, XMesh& mesh, std::string& reason,
+                   SourceDone sourceDone, bool withAdjacency)
 {
     mesh = XMesh{};
     XDocument document;
-    const bool parsed = ParseXFile(bytes, document, reason);
+    const bool parsed =
+        mappedFile ? ParseMappedXFile(bytes, document, reason) : ParseXFile(bytes, document, reason);
     sourceDone();
     if (!parsed || !Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); }))
         return false;
@@ -997,7 +998,7 @@ bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason)
 bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)
 {
     return LoadFromBytes(
-        bytes, mesh, reason, [] {}, true);
+        bytes, false, mesh, reason, [] {}, true);
 }
 
 bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure,
@@ -1041,7 +1042,7 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XL
             ::madvise(mapped, size, MADV_SEQUENTIAL);
             // The mapping goes as soon as the file is parsed, before the mesh is built.
             if (!LoadFromBytes(
-                    std::span<const char>(static_cast<const char*>(mapped), size), mesh, reason,
+                    std::span<const char>(static_cast<const char*>(mapped), size), true, mesh, reason,
                     [&] { ::munmap(mapped, size); }, withAdjacency))
                 kind = reason == "out of memory" ? XLoadFailure::OutOfMemory : XLoadFailure::Invalid;
         }
