@@ -7,6 +7,7 @@
 #include "app/app_globals.h"
 #include "book/book_grid.h"
 #include "book/carousel.h"
+#include "scene/chain_preparation.h"
 #include "scene/chain_state.h"
 #include "scene/device_resources.h"
 #include "scene/model_problem.h"
@@ -17,10 +18,13 @@
 #include "platform/xfile/d3dx_mesh.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
 {
+
+int g_nChainWorkers = -1; // below 0: as many as the machine offers
 
 // Centres the model's bounding sphere at the origin and scales it to radius 1; identity when the
 // sphere cannot be computed, no scaling for a sphere without size.
@@ -125,12 +129,21 @@ void LoadChain(IDirect3DDevice9* device)
 
     g_ChainMeshes.resize(static_cast<std::size_t>(count));
     g_ChainNormalizers.resize(static_cast<std::size_t>(count));
+    // The files are read, parsed and built on worker threads; the device objects are made here, in
+    // chain order, so the ring and everything it says are as if one thread did it all.
+    std::vector<std::string> paths;
+    for (int k = 0; k < count; ++k)
+        paths.push_back(platform::WideToUtf8(g_ObjectInfo[k].strPath));
+    CChainPreparation preparation(
+        std::move(paths), g_nChainWorkers < 0 ? CChainPreparation::WorkersFor(static_cast<std::size_t>(count))
+                                              : g_nChainWorkers);
     for (int k = 0; k < count; ++k)
     {
         const std::size_t entry = static_cast<std::size_t>(k);
         g_ObjectArcBalls.try_emplace(g_ChainRefs[k]);
         CShadedMesh& mesh = g_ChainMeshes[entry];
-        const HRESULT hr = mesh.Load(device, g_ObjectInfo[k].strPath);
+        platform::PreparedMesh prepared = preparation.Take(entry);
+        const HRESULT hr = mesh.Load(device, g_ObjectInfo[k].strPath, prepared);
         if (FAILED(hr))
         {
             mesh.Unload();
@@ -144,6 +157,11 @@ void LoadChain(IDirect3DDevice9* device)
         g_ChainNormalizers[entry] = NormalizingMatrix(mesh.pGeometry);
     }
     g_nMeshes = count;
+}
+
+void SetChainWorkers(int workers)
+{
+    g_nChainWorkers = workers;
 }
 
 ArcBall* EntryArcBall(int entry)

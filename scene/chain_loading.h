@@ -13,6 +13,9 @@
 // (brought into range and stored back) on the book's current object, which stays current. Needs
 // the scene's device objects. Ends a running spin and a running drag.
 void LoadChain(IDirect3DDevice9* device);
+// How many worker threads read and build a chain's models: 0 loads every model on the calling
+// thread; below 0 (the default) takes as many as the machine offers, up to a handful.
+void SetChainWorkers(int workers);
 
 // The orientation of the object at `entry`; none outside the ring.
 ArcBall* EntryArcBall(int entry);

@@ -13,6 +13,7 @@
 #include "platform/xfile/d3dx_mesh.h"
 
 #include <new>
+#include <string>
 #include <utility>
 
 const D3DVERTEXELEMENT9 g_SceneVertexElements[4] = {
@@ -191,6 +192,16 @@ void CShadedMesh::CopyFrom(const CShadedMesh& other)
 
 HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path)
 {
+    // No adjacency is asked of the load: only a model without normals uses it, and only that model
+    // pays for it, below.
+    platform::PreparedMesh prepared;
+    if (device)
+        prepared = platform::PrepareMeshFromX(path ? platform::WideToUtf8(path) : std::string(), false);
+    return Load(device, path, prepared);
+}
+
+HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, platform::PreparedMesh& prepared)
+{
     Unload();
     StringCchCopyW(strSourcePath, MAX_PATH, path ? path : u"");
 
@@ -199,12 +210,14 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path)
     ID3DXBuffer* instances = nullptr;
     DWORD materialCount = 0;
     ID3DXMesh* loaded = nullptr;
-    // No adjacency is asked of the load: only a model without normals uses it, and only that model
-    // pays for it, below.
-    HRESULT hr = D3DXLoadMeshFromXW(path, D3DXMESH_MANAGED, device, nullptr, &materials, &instances,
-                                    &materialCount, &loaded);
+    std::string reason;
+    HRESULT hr = platform::CreatePreparedMesh(prepared, D3DXMESH_MANAGED, device, nullptr, &materials,
+                                              &instances, &materialCount, &loaded, &reason);
     if (FAILED(hr))
+    {
+        platform::ReportMeshLoadFailure(platform::WideToUtf8(strSourcePath), reason);
         return hr;
+    }
 
     // The buffers are released on every way out below.
     struct LoadBuffers

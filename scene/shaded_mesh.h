@@ -7,6 +7,7 @@
 #include "platform/core/win_types.h"
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_effect.h"
+#include "platform/xfile/d3dx_mesh.h"
 
 struct ID3DXMesh;
 
@@ -52,6 +53,9 @@ public:
     // may then hold a mesh: Unload it); E_OUTOFMEMORY when the material records cannot be made.
     // Needs the scene effect, the pool, the white texture and the cube texture of chain loading.
     HRESULT Load(IDirect3DDevice9* device, LPCWSTR path);
+    // As Load, with the file already read and built (on any thread) by platform::PrepareMeshFromX
+    // of `path` without adjacency: only the device's part is done here. The prepared data is used up.
+    HRESULT Load(IDirect3DDevice9* device, LPCWSTR path, platform::PreparedMesh& prepared);
     // Draws every subset with its material's effect; inside a scene, after the frame's values are set.
     void Draw(IDirect3DDevice9* device) const;
     // Releases the records and the mesh and leaves the object empty; safe on any object.

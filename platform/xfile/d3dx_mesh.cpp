@@ -31,8 +31,6 @@ namespace
 // [SECTION] Vertex layouts
 //-----------------------------------------------------------------------------
 
-using Declaration = std::vector<D3DVERTEXELEMENT9>; // without the end marker
-
 UINT TypeSize(BYTE type)
 {
     switch (type)
@@ -230,15 +228,6 @@ void ConvertVertices(const std::uint8_t* src, const Declaration& srcDecl, UINT s
 //-----------------------------------------------------------------------------
 // [SECTION] The mesh object
 //-----------------------------------------------------------------------------
-
-struct MeshData
-{
-    Declaration declaration;
-    UINT stride = 0;
-    UINT vertexCount = 0;
-    std::vector<std::uint32_t> indices; // 3 per face
-    std::vector<DWORD> attributes;      // per face
-};
 
 class Mesh final : public Counted<ID3DXMesh>
 {
@@ -646,56 +635,81 @@ HRESULT FailureCode(XLoadFailure failure)
     }
 }
 
-HRESULT Load(const std::string& path, DWORD options, IDirect3DDevice9* device, LPD3DXBUFFER* adjacency,
-             LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances, DWORD* numMaterials, LPD3DXMESH* mesh,
-             std::string& reason)
+// Makes the device mesh and the buffers a load hands out from the prepared data.
+HRESULT CreateFromPrepared(PreparedMesh& prepared, DWORD options, IDirect3DDevice9* device,
+                           LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
+                           DWORD* numMaterials, LPD3DXMESH* mesh, std::string& reason)
 {
-    XMesh cpu;
-    XLoadFailure failure = XLoadFailure::None;
-    if (!LoadModelFile(path, cpu, reason, &failure, adjacency != nullptr))
-        return FailureCode(failure);
-
-    MeshData data;
-    std::vector<std::uint8_t> vertices;
-    try
+    if (FAILED(prepared.result))
     {
-        Interleave(cpu, vertices, data);
-        data.attributes.assign(cpu.attributes.begin(), cpu.attributes.end());
-        data.indices.swap(cpu.indices);
+        reason = prepared.reason;
+        return prepared.result;
     }
-    catch (const std::bad_alloc&)
+    if (adjacency && !prepared.withAdjacency)
     {
-        reason = "out of memory";
-        return E_OUTOFMEMORY;
+        reason = "the mesh was prepared without its adjacency";
+        return D3DERR_INVALIDCALL;
     }
-    // The CPU copies are no longer needed once interleaved; free them before the device copies exist.
-    cpu.positions = {};
-    cpu.normals = {};
-    cpu.texCoords = {};
-    cpu.colors = {};
-
-    HRESULT hr = Mesh::Create(device, options, std::move(data), vertices.data(), mesh);
+    HRESULT hr = Mesh::Create(device, options, std::move(prepared.data), prepared.vertices.data(), mesh);
+    prepared.vertices = {};
     if (SUCCEEDED(hr) && adjacency)
-        hr = MakeAdjacencyBuffer(cpu.adjacency, adjacency);
+        hr = MakeAdjacencyBuffer(prepared.cpu.adjacency, adjacency);
     if (SUCCEEDED(hr) && materials)
-        hr = MakeMaterialBuffer(cpu.materials, materials);
+        hr = MakeMaterialBuffer(prepared.cpu.materials, materials);
     if (SUCCEEDED(hr) && effectInstances)
-        hr = MakeEffectBuffer(cpu.materials, effectInstances);
+        hr = MakeEffectBuffer(prepared.cpu.materials, effectInstances);
     if (FAILED(hr))
     {
         reason = "the device could not hold the mesh";
         return hr;
     }
     if (numMaterials)
-        *numMaterials = static_cast<DWORD>(cpu.materials.size());
+        *numMaterials = static_cast<DWORD>(prepared.cpu.materials.size());
     return S_OK;
 }
 
 } // namespace
 
-HRESULT LoadMeshFromX(const std::string& path, DWORD options, IDirect3DDevice9* device,
-                      LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
-                      DWORD* numMaterials, LPD3DXMESH* mesh, std::string* reason)
+void ReportMeshLoadFailure(const std::string& path, const std::string& reason)
+{
+    OutputDebugStringA(("D3DXLoadMeshFromX: " + path + ": " + reason + "\n").c_str());
+}
+
+PreparedMesh PrepareMeshFromX(const std::string& path, bool withAdjacency)
+{
+    PreparedMesh prepared;
+    prepared.withAdjacency = withAdjacency;
+    XLoadFailure failure = XLoadFailure::None;
+    try
+    {
+        if (!LoadModelFile(path, prepared.cpu, prepared.reason, &failure, withAdjacency))
+        {
+            prepared.result = FailureCode(failure);
+            return prepared;
+        }
+        Interleave(prepared.cpu, prepared.vertices, prepared.data);
+        prepared.data.attributes.assign(prepared.cpu.attributes.begin(), prepared.cpu.attributes.end());
+        prepared.data.indices.swap(prepared.cpu.indices);
+        // The CPU copies are no longer needed once interleaved; free them before the device copies exist.
+        prepared.cpu.positions = {};
+        prepared.cpu.normals = {};
+        prepared.cpu.texCoords = {};
+        prepared.cpu.colors = {};
+        prepared.cpu.attributes = {};
+        prepared.result = S_OK;
+    }
+    catch (const std::bad_alloc&)
+    {
+        prepared = PreparedMesh{};
+        prepared.reason = "out of memory";
+        prepared.result = E_OUTOFMEMORY;
+    }
+    return prepared;
+}
+
+HRESULT CreatePreparedMesh(PreparedMesh& prepared, DWORD options, IDirect3DDevice9* device,
+                           LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
+                           DWORD* numMaterials, LPD3DXMESH* mesh, std::string* reason)
 {
     for (LPD3DXBUFFER* out : {adjacency, materials, effectInstances})
         if (out)
@@ -712,7 +726,8 @@ HRESULT LoadMeshFromX(const std::string& path, DWORD options, IDirect3DDevice9* 
     {
         try
         {
-            hr = Load(path, options, device, adjacency, materials, effectInstances, numMaterials, mesh, why);
+            hr = CreateFromPrepared(prepared, options, device, adjacency, materials, effectInstances,
+                                    numMaterials, mesh, why);
         }
         catch (const std::bad_alloc&)
         {
@@ -735,6 +750,18 @@ HRESULT LoadMeshFromX(const std::string& path, DWORD options, IDirect3DDevice9* 
     return hr;
 }
 
+HRESULT LoadMeshFromX(const std::string& path, DWORD options, IDirect3DDevice9* device,
+                      LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
+                      DWORD* numMaterials, LPD3DXMESH* mesh, std::string* reason)
+{
+    // A call that cannot succeed reads no file.
+    PreparedMesh prepared;
+    if (device && mesh)
+        prepared = PrepareMeshFromX(path, adjacency != nullptr);
+    return CreatePreparedMesh(prepared, options, device, adjacency, materials, effectInstances, numMaterials,
+                              mesh, reason);
+}
+
 } // namespace platform
 
 HRESULT D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, IDirect3DDevice9* pD3DDevice,
@@ -746,7 +773,7 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, IDirect3DDevice9* pD
     const HRESULT hr = platform::LoadMeshFromX(path, Options, pD3DDevice, ppAdjacency, ppMaterials,
                                                ppEffectInstances, pNumMaterials, ppMesh, &reason);
     if (FAILED(hr))
-        OutputDebugStringA(("D3DXLoadMeshFromX: " + path + ": " + reason + "\n").c_str());
+        platform::ReportMeshLoadFailure(path, reason);
     return hr;
 }
 

@@ -12,7 +12,11 @@
 #include "platform/graphics/d3dx_math.h"
 #include "platform/graphics/unknown.h"
 
+#include "platform/xfile/xmesh.h"
+
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // ===================================================================== records
 
@@ -168,6 +172,45 @@ HRESULT D3DXComputeBoundingSphere(const D3DXVECTOR3* pFirstPosition, DWORD NumVe
 
 namespace platform
 {
+
+using Declaration = std::vector<D3DVERTEXELEMENT9>; // without the end marker
+
+// The vertices' layout and the faces of a mesh, as the device mesh keeps them.
+struct MeshData
+{
+    Declaration declaration;
+    UINT stride = 0;
+    UINT vertexCount = 0;
+    std::vector<std::uint32_t> indices; // 3 per face
+    std::vector<DWORD> attributes;      // per face
+};
+
+// The half of a .x load that needs no device: the file read, parsed and built, its vertices
+// interleaved in the file's own layout. It touches nothing shared, so several can be prepared at
+// once on other threads; CreatePreparedMesh then makes the device objects on the device's thread.
+struct PreparedMesh
+{
+    HRESULT result = E_FAIL; // S_OK, or the code the load returns
+    std::string reason;      // why it failed
+    bool withAdjacency = false;
+    XMesh cpu; // the materials, and the adjacency when asked for
+    MeshData data;
+    std::vector<std::uint8_t> vertices;
+};
+
+// Reads and builds the mesh at `path` (UTF-8); the adjacency only with `withAdjacency`. Never
+// throws; a failure is in `result` and `reason`.
+PreparedMesh PrepareMeshFromX(const std::string& path, bool withAdjacency);
+
+// The device half: as LoadMeshFromX from here on, with the same outputs, codes and reasons; the
+// vertex data is moved into the device mesh. Asking for the adjacency of a mesh prepared without it
+// gives D3DERR_INVALIDCALL.
+HRESULT CreatePreparedMesh(PreparedMesh& prepared, DWORD options, IDirect3DDevice9* device,
+                           LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
+                           DWORD* numMaterials, LPD3DXMESH* mesh, std::string* reason);
+
+// Writes why the mesh at `path` did not load to the debugger output, as D3DXLoadMeshFromXW does.
+void ReportMeshLoadFailure(const std::string& path, const std::string& reason);
 
 // D3DXLoadMeshFromXA that also gives the reason of a failure (empty on success), for tools and
 // tests; D3DXLoadMeshFromXW/A write the same reason to the debugger output.

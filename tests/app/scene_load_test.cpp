@@ -431,6 +431,91 @@ TEST_F(SceneLoad, ModelWithoutNormalsGetsNormalsComputedAndOneWithNormalsKeepsTh
     }
 }
 
+// Everything the ring shows after a load, and the bytes of every model's vertices.
+struct LoadedRing
+{
+    int meshes = 0, objects = 0, current = 0, failed = 0, slot = 0;
+    std::string bookPath;
+    std::vector<std::string> names, paths;
+    std::vector<DWORD> materials;
+    std::vector<int> refs;
+    std::vector<ModelProblem> problems;
+    std::vector<std::vector<float>> normalizers;
+    std::vector<std::vector<unsigned char>> vertices;
+    bool operator==(const LoadedRing&) const = default;
+};
+
+LoadedRing CaptureRing(const CCarousel& carousel)
+{
+    LoadedRing ring;
+    ring.meshes = g_nMeshes;
+    ring.objects = g_nObjects;
+    ring.current = g_nCurrent;
+    ring.failed = g_nFailedModels;
+    ring.slot = BookGetSlot(carousel.m_pBook);
+    ring.bookPath = carousel.GetPath();
+    for (int i = 0; i < g_nMeshes; ++i)
+    {
+        const std::size_t entry = static_cast<std::size_t>(i);
+        ring.names.push_back(Narrow(g_ObjectInfo[i].strName));
+        ring.paths.push_back(Narrow(g_ObjectInfo[i].strPath));
+        ring.materials.push_back(g_ObjectInfo[i].nMaterials);
+        ring.refs.push_back(g_ChainRefs[i]);
+        ring.problems.push_back(g_ChainProblems[i]);
+        const float* m = &g_ChainNormalizers[entry]._11;
+        ring.normalizers.emplace_back(m, m + 16);
+        std::vector<unsigned char> bytes;
+        ID3DXMesh* mesh = g_ChainMeshes[entry].pGeometry;
+        void* data = nullptr;
+        if (mesh && SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data)))
+        {
+            const auto* begin = static_cast<const unsigned char*>(data);
+            bytes.assign(begin, begin + std::size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex());
+            mesh->UnlockVertexBuffer();
+        }
+        ring.vertices.push_back(std::move(bytes));
+    }
+    return ring;
+}
+
+TEST_F(SceneLoad, ChainLoadedOnWorkerThreadsIsTheRingOneThreadLoads)
+{
+    CubeModel plain;
+    plain.normals = false;
+    CubeModel offset{{5, -2, 1}, 3.0f};
+    offset.materials.push_back({});
+    const std::string broken = media_.File("models/broken.x");
+    scenetest::WriteText(broken, "xof 0303txt 0032\nMesh { 8; 1.0; }\n");
+    const std::string notes = media_.File("models/notes.x");
+    scenetest::WriteText(notes, "These are my notes, not a model.\n");
+    const std::string a = Model("a.x"), b = Model("b.x", plain), c = Model("c.x", offset);
+    const std::string missing = media_.File("models/missing.x");
+    // Failing models between, before and after working ones, and one model several times.
+    const std::vector<std::string> models = {missing, a, broken, b, notes, c, a, missing, b, c, broken};
+    Book(models);
+    BookSetSlot(carousel_.m_pBook, 3);
+
+    LoadedRing rings[3];
+    const int workers[] = {0, 3, 16};
+    for (int i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(workers[i]);
+        SetChainWorkers(workers[i]);
+        CreateDevice();
+        rings[i] = CaptureRing(carousel_);
+        DestroyDevice();
+    }
+    SetChainWorkers(-1);
+
+    EXPECT_EQ(11, rings[0].meshes);
+    EXPECT_EQ(5, rings[0].failed);
+    EXPECT_EQ(3, rings[0].current);
+    EXPECT_EQ(missing, rings[0].bookPath) << "loading never moves the book";
+    EXPECT_FALSE(rings[0].vertices[(3 + 3) % 11].empty()) << "the model without normals got its normals";
+    EXPECT_TRUE(rings[1] == rings[0]) << "three workers";
+    EXPECT_TRUE(rings[2] == rings[0]) << "more workers than models";
+}
+
 TEST_F(SceneLoad, FailedAndNeverLoadedMeshesUnloadToEmpty)
 {
     CreateDevice();

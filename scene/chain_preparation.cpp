@@ -1,0 +1,95 @@
+// This file contains the worker threads of chain loading. A worker takes the next model that is
+// not yet started, within a few of the one the device's thread waits for, prepares it without the
+// lock and marks it ready.
+#include "scene/chain_preparation.h"
+
+#include <algorithm>
+#include <system_error>
+#include <utility>
+
+namespace
+{
+// A model prepared without its adjacency: only the device half asks for it, for a model without
+// normals, and makes it from the device mesh.
+platform::PreparedMesh Prepare(const std::string& path)
+{
+    return platform::PrepareMeshFromX(path, false);
+}
+} // namespace
+
+CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers)
+    : paths_(std::move(paths)), prepared_(paths_.size()), ready_(paths_.size(), false)
+{
+    const std::size_t count =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 0)), paths_.size());
+    ahead_ = 2 * count;
+    try
+    {
+        for (std::size_t i = 0; i < count; ++i)
+            workers_.emplace_back([this] { Work(); });
+    }
+    catch (const std::system_error&)
+    {
+        // The threads that did start go on; the models no worker reaches are prepared when taken.
+    }
+}
+
+CChainPreparation::~CChainPreparation()
+{
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    for (std::thread& worker : workers_)
+        worker.join();
+}
+
+int CChainPreparation::WorkersFor(std::size_t models)
+{
+    // The device's thread has its own work; the others share the models, up to a handful.
+    const unsigned processors = std::max(std::thread::hardware_concurrency(), 2u);
+    return static_cast<int>(std::min<std::size_t>({models, processors - 1, 8}));
+}
+
+void CChainPreparation::Work()
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;)
+    {
+        changed_.wait(lock,
+                      [this] { return stopping_ || next_ >= paths_.size() || next_ < taken_ + ahead_; });
+        if (stopping_ || next_ >= paths_.size())
+            return;
+        const std::size_t index = next_++;
+        lock.unlock();
+        platform::PreparedMesh prepared = Prepare(paths_[index]);
+        lock.lock();
+        prepared_[index] = std::move(prepared);
+        ready_[index] = true;
+        changed_.notify_all();
+    }
+}
+
+platform::PreparedMesh CChainPreparation::Take(std::size_t index)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    if (index >= paths_.size())
+        return {};
+    taken_ = std::max(taken_, index);
+    changed_.notify_all();
+    if (!ready_[index] && (workers_.empty() || index >= next_))
+    {
+        // No worker has it: prepare it here, so that it is never waited for in vain.
+        next_ = std::max(next_, index + 1);
+        lock.unlock();
+        platform::PreparedMesh prepared = Prepare(paths_[index]);
+        lock.lock();
+        prepared_[index] = std::move(prepared);
+        ready_[index] = true;
+    }
+    changed_.wait(lock, [&] { return ready_[index]; });
+    taken_ = std::max(taken_, index + 1);
+    changed_.notify_all();
+    return std::move(prepared_[index]);
+}
