@@ -18,6 +18,8 @@
 #include "platform/core/file_move_aside.h"
 #include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
+#include "platform/framework/win_messages.h"
+#include "platform/framework/win_user.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -27,6 +29,9 @@
 
 namespace
 {
+
+// The environment cube that device creation needs, in the program folder.
+constexpr char kCubeMapFile[] = "Lobby/lobbycube.dds";
 
 void PrepareDialogs()
 {
@@ -54,14 +59,33 @@ void PrepareCamera()
     g_ViewCamera.SetChangedSinceLastFrameMove(true);
 }
 
-// Opens the default book, or builds it where the carousel looked for it. False when neither works.
 // A first run finds no program folder: it gets the sample collection the default book points
-// into. An existing folder is never touched, so a user's own files and books stay as they are.
+// into. An existing folder gets back only what the start cannot do without, the cube map; nothing
+// there is replaced, so a user's own files and books stay as they are (a model the user removed
+// stands on the ring as a placeholder).
 void InstallSamplesOnFirstRun()
 {
     std::string programFolder;
-    if (BookModelBaseFolder(programFolder) && platform::InstallSampleCollection(programFolder))
+    if (!BookModelBaseFolder(programFolder))
+        return;
+    if (platform::InstallSampleCollection(programFolder))
+    {
         OutputDebugStringA(("Sample collection copied to " + programFolder + "\n").c_str());
+        return;
+    }
+    if (platform::RestoreSampleFile(programFolder, kCubeMapFile))
+        return;
+    std::u16string places;
+    for (const std::filesystem::path& place : platform::ProgramDataPlaces())
+        places += u"\n" + platform::Utf8ToWide(place.string());
+    const std::u16string cube =
+        platform::Utf8ToWide((std::filesystem::path(programFolder) / kCubeMapFile).string());
+    OutputDebugStringW((u"Missing " + cube + u"\n").c_str());
+    MessageBoxW(
+        nullptr,
+        (u"The file \"" + cube + u"\" is missing and could not be restored: no copy was found in" + places)
+            .c_str(),
+        u"Tavrin 3D Viveruzi", MB_OK | MB_ICONERROR);
 }
 
 // Moves a default book that exists but was refused out of the way, so that it is never written
@@ -82,10 +106,12 @@ bool MoveRefusedDefaultBookAside(const std::string& path, const BookFileReport& 
     return true;
 }
 
+// Opens the default book, or builds it where the carousel looked for it. False when neither works.
 bool OpenOrBuildDefaultBook()
 {
     if (g_pCarousel->OpenDefault())
     {
+        InstallSamplesOnFirstRun();
         if (g_pCarousel->m_bReadOnly)
             TellBookReadOnly(g_pCarousel->m_strPath);
         return true;

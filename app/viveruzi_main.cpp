@@ -16,8 +16,12 @@
 
 #include "book/carousel.h"
 
+#include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
+#include "platform/framework/framework_errors.h"
 #include "platform/framework/win_user.h"
+
+#include <string>
 
 namespace
 {
@@ -59,13 +63,31 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
 
 int StopViewer()
 {
+    bool bookWritten = true;
     if (g_pCarousel)
     {
-        g_pCarousel->Close();
+        const std::string path = g_pCarousel->m_strPath;
+        if (g_pCarousel->m_pBook && !g_pCarousel->Close())
+        {
+            bookWritten = false;
+            MessageBoxW(
+                nullptr,
+                (u"The book \"" + platform::Utf8ToWide(path) + u"\" could not be written: " +
+                 platform::Utf8ToWide(g_pCarousel->m_strFailure) +
+                 u".\nThe changes of this session to its chains are lost; the file keeps what it held "
+                 u"when it was last saved.")
+                    .c_str(),
+                u"Tavrin 3D Viveruzi", MB_OK | MB_ICONERROR);
+        }
         delete g_pCarousel;
         g_pCarousel = nullptr;
     }
-    return DXUTGetExitCode();
+    const int frameworkCode = DXUTGetExitCode();
+    // A framework failure says more about the run; otherwise the lost write decides the status.
+    const bool frameworkFailed =
+        frameworkCode != 0 &&
+        frameworkCode != static_cast<int>(platform::FrameworkExit::UsingReferenceDevice);
+    return bookWritten || frameworkFailed ? frameworkCode : kExitBookNotWritten;
 }
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPWSTR commandLine,

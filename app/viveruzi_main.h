@@ -11,5 +11,10 @@
 // default book when it names none), starts the framework and creates the window and the device.
 // Returns the device creation's result (already reported when it failed).
 HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine = nullptr);
-// Closes and deletes the carousel, if any, and returns the framework's exit code.
+// The program's own exit status: the book could not be written back at the end (the user was told
+// in a message box). The framework's codes are 0 to 11.
+constexpr int kExitBookNotWritten = 12;
+
+// Closes and deletes the carousel, if any, and returns the exit status: the framework's exit code,
+// or kExitBookNotWritten when the book could not be written and the framework had no failure.
 int StopViewer();

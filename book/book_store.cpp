@@ -76,7 +76,10 @@ public:
     {
         ok_ = sqlite3_get_table(db, sql, &cells_, &rows_, &columns_, nullptr) == SQLITE_OK;
         if (!ok_)
+        {
+            NoteFailure(db);
             rows_ = columns_ = 0;
+        }
     }
     ~TextTable() { sqlite3_free_table(cells_); }
     TextTable(const TextTable&) = delete;

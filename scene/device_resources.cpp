@@ -12,9 +12,11 @@
 #include "scene/media_lookup.h"
 #include "scene/placeholder_box.h"
 
+#include "platform/core/debug_output.h"
 #include "platform/core/file_services.h"
 #include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
+#include "platform/framework/framework_errors.h"
 #include "platform/framework/resource_cache.h"
 #include "platform/framework/win_user.h"
 #include "platform/graphics/d3dx_texture.h"
@@ -93,9 +95,18 @@ HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, vo
     const std::u16string cubePath = ProgramDocumentFolder() + u"/Lobby/lobbycube.dds";
     if (cubePath.size() >= MAX_PATH)
         return D3DERR_NOTFOUND;
+    // A missing cube is missing media, which the framework reports as such, not a failed callback.
+    if (!PathFileExistsW(cubePath.c_str()))
+    {
+        OutputDebugStringW((u"Missing " + cubePath + u"\n").c_str());
+        return DXUTERR_MEDIANOTFOUND;
+    }
     hr = D3DXCreateCubeTextureFromFileW(pd3dDevice, cubePath.c_str(), &g_pLobbyCube);
     if (FAILED(hr))
+    {
+        OutputDebugStringW((u"Cannot read the cube map " + cubePath + u"\n").c_str());
         return hr;
+    }
 
     hr = cache.CreateFont(pd3dDevice, 18, 0, FW_BOLD, 0, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, u"Arial", &g_pOverlayFont);

@@ -34,16 +34,21 @@ std::filesystem::path ExecutableFolder()
     return std::filesystem::path(std::string(buffer.data(), static_cast<std::size_t>(length))).parent_path();
 }
 
-std::optional<std::filesystem::path> FindProgramData(std::string_view relative)
+std::vector<std::filesystem::path> ProgramDataPlaces()
 {
     const std::filesystem::path exeFolder = ExecutableFolder();
     if (exeFolder.empty())
     {
-        return std::nullopt;
+        return {};
     }
     const std::filesystem::path installed = exeFolder / kInstalledData;
-    for (const std::filesystem::path& base :
-         {exeFolder, exeFolder / kBuildTreeMedia, installed, installed / "media"})
+    return {exeFolder, (exeFolder / kBuildTreeMedia).lexically_normal(), installed.lexically_normal(),
+            (installed / "media").lexically_normal()};
+}
+
+std::optional<std::filesystem::path> FindProgramData(std::string_view relative)
+{
+    for (const std::filesystem::path& base : ProgramDataPlaces())
     {
         std::filesystem::path candidate = base / relative;
         if (Exists(candidate))
@@ -82,9 +87,31 @@ bool InstallSampleCollection(const std::filesystem::path& programFolder)
     {
         return false;
     }
-    std::filesystem::copy(*collection, programFolder,
-                          std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing,
-                          error);
+    std::filesystem::copy(
+        *collection, programFolder,
+        std::filesystem::copy_options::recursive | std::filesystem::copy_options::skip_existing, error);
     return !error;
 }
+bool RestoreSampleFile(const std::filesystem::path& programFolder, std::string_view relative)
+{
+    const std::filesystem::path target = programFolder / relative;
+    if (Exists(target))
+    {
+        return true;
+    }
+    const std::optional<std::filesystem::path> source = FindProgramData(relative);
+    if (!source)
+    {
+        return false;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(target.parent_path(), error);
+    if (error)
+    {
+        return false;
+    }
+    std::filesystem::copy_file(*source, target, std::filesystem::copy_options::skip_existing, error);
+    return !error && Exists(target);
+}
+
 } // namespace platform

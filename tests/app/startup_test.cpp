@@ -17,15 +17,18 @@
 #include "book/carousel.h"
 #include "book_test_support.h"
 
+#include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/framework/command_line.h"
+#include "platform/framework/framework_errors.h"
 #include "platform/framework/win_user.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -243,4 +246,64 @@ TEST_F(StartupTest, PreparationListsTheChainFromTheCurrentObjectAndLeavesTheBook
         EXPECT_EQ(0, BookGetSlot(g_pCarousel->m_pBook));
         StopViewer();
     }
+}
+
+TEST_F(StartupTest, BookThatCannotBeWrittenAtExitIsToldAndEndsWithTheProgramsOwnStatus)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(const std::string& book)> block;
+        const char16_t* reason;
+    } cases[] = {
+        // A folder in the way of SQLite's journal stands for a folder in which nothing new can be made.
+        {"NoJournal", [](const std::string& book) { std::filesystem::create_directories(book + "-journal"); },
+         u"disk I/O error"},
+        {"Trigger",
+         [](const std::string& book)
+         {
+             booktest::RunSql(
+                 book,
+                 "CREATE TRIGGER guard BEFORE INSERT ON tb_title BEGIN SELECT RAISE(FAIL, 'kept'); END");
+         },
+         u"kept"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(documents.defaultBook() + "-journal");
+        std::filesystem::remove(documents.defaultBook());
+        booktest::WriteDefaultBook(documents.defaultBook());
+        const booktest::StoredGrid before = booktest::ReadStoredGrid(documents.defaultBook());
+        ViewerSession viewer;
+        ASSERT_EQ(S_OK, viewer.Start());
+        viewer.Key(VK_DOWN);
+        c.block(documents.defaultBook());
+        EXPECT_EQ(kExitBookNotWritten, viewer.Exit());
+        ASSERT_EQ(1u, viewer.boxes.size());
+        EXPECT_NE(std::u16string::npos,
+                  viewer.boxes[0].text.find(platform::Utf8ToWide(documents.defaultBook())));
+        EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(c.reason))
+            << platform::WideToUtf8(viewer.boxes[0].text);
+        std::filesystem::remove_all(documents.defaultBook() + "-journal");
+        EXPECT_EQ(before, booktest::ReadStoredGrid(documents.defaultBook()))
+            << "the file keeps its last grid";
+    }
+}
+
+TEST_F(StartupTest, MissingCubeMapWithNoCopyToRestoreIsNamedWithThePlacesLookedIn)
+{
+    // Beside this test there is no sample collection to restore from.
+    ASSERT_FALSE(platform::FindProgramData("Lobby/lobbycube.dds"));
+    const std::string cube = documents.programFolder() + "/Lobby/lobbycube.dds";
+    std::filesystem::remove(cube);
+    ViewerSession viewer;
+    EXPECT_EQ(DXUTERR_MEDIANOTFOUND, viewer.Start());
+    ASSERT_FALSE(viewer.boxes.empty());
+    const std::u16string& told = viewer.boxes[0].text;
+    EXPECT_NE(std::u16string::npos, told.find(platform::Utf8ToWide(cube))) << platform::WideToUtf8(told);
+    for (const std::filesystem::path& place : platform::ProgramDataPlaces())
+        EXPECT_NE(std::u16string::npos, told.find(platform::Utf8ToWide(place.string()))) << place;
+    EXPECT_EQ(4, viewer.Exit()) << "required media not found";
+    EXPECT_FALSE(std::filesystem::exists(cube));
 }

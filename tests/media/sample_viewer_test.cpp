@@ -304,3 +304,32 @@ TEST(SampleFirstRun, ASecondStartLeavesAnExistingProgramFolderExactlyAsItWas)
     EXPECT_EQ(1u, after.erase("tavrin.trvx")) << "the default book is built again";
     EXPECT_EQ(before, after);
 }
+
+TEST(SampleRepair, AnExistingFolderGetsItsMissingCubeMapBackAndKeepsEverythingElse)
+{
+    FreshDocuments documents;
+    {
+        apptest::ViewerSession first;
+        ASSERT_EQ(S_OK, first.Start());
+        EXPECT_EQ(0, first.Exit());
+    }
+    const fs::path folder = documents.ProgramFolder();
+    fs::remove(folder / "Lobby/lobbycube.dds");
+    booktest::WriteBytes((folder / "Misc/teapot.x").string(), "my own teapot");
+    fs::remove(folder / "Dwarf/Dwarf.x");
+    FolderContents before = ReadFolder(folder);
+
+    apptest::ViewerSession second;
+    ASSERT_EQ(S_OK, second.Start()) << "the start finds its cube map again";
+    second.Frames(1);
+    EXPECT_TRUE(second.boxes.empty());
+    EXPECT_EQ(0, second.Exit());
+    FolderContents after = ReadFolder(folder);
+    ASSERT_EQ(1u, after.count("Lobby/lobbycube.dds"));
+    EXPECT_EQ(booktest::ReadBytes((SampleCollection() / "Lobby/lobbycube.dds").string()),
+              after["Lobby/lobbycube.dds"]);
+    after.erase("Lobby/lobbycube.dds");
+    after.erase("tavrin.trvx");
+    before.erase("tavrin.trvx");
+    EXPECT_EQ(before, after) << "nothing else was touched";
+}
