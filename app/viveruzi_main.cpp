@@ -18,6 +18,7 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
+#include "platform/framework/dropped_files.h"
 #include "platform/framework/framework_errors.h"
 #include "platform/framework/win_user.h"
 
@@ -58,6 +59,8 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
     HMENU menu = LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINMENU));
     HICON icon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_PROGRAM));
     DXUTCreateWindow(BookWindowTitle().c_str(), instance, icon, menu, 0, 0);
+    // Models, folders and books can be dropped on the window.
+    DragAcceptFiles(DXUTGetHWND(), TRUE);
     return DXUTCreateDevice(true, screenWidth, screenHeight);
 }
 

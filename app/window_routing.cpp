@@ -7,6 +7,7 @@
 #include "app/app_globals.h"
 #include "app/window_title.h"
 #include "input/command_ids.h"
+#include "input/drop_commands.h"
 #include "input/file_commands.h"
 #include "input/pointer_input.h"
 
@@ -75,6 +76,13 @@ LRESULT CALLBACK OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
     if (taken || !g_pCarousel)
         return 0;
 
+    if (uMsg == WM_DROPFILES)
+    {
+        DropFilesCommand(reinterpret_cast<HDROP>(wParam));
+        // A dropped book was opened in place of the open one.
+        UpdateWindowTitle();
+        return 0;
+    }
     if (uMsg != WM_COMMAND)
     {
         OnPointerMessage(hWnd, uMsg, wParam, lParam);

@@ -58,8 +58,14 @@ bool OpenBookCommand()
     std::string path;
     if (!ChosenPathToUtf8(file, path))
         return false;
+    return OpenBookFile(path);
+}
 
-    // The chosen file is checked before anything of the open book changes.
+bool OpenBookFile(const std::string& path)
+{
+    if (!g_pCarousel)
+        return false;
+    // The file is checked before anything of the open book changes.
     if (!CheckBookToOpen(path))
         return false;
     const std::string openPath = g_pCarousel->m_strPath;
@@ -105,14 +111,23 @@ void AddModelCommand(int id)
     FormatInitialChooserName(ChooserKind::OpenModel, file);
     if (!ChooseModelFile(file))
         return;
-    if (!HasWritableBook() || g_pCarousel->GetCount() >= kMaxBookObjects)
-        return;
     std::string path;
-    if (!ChosenPathToUtf8(file, path))
-        return;
+    if (ChosenPathToUtf8(file, path) && AddModelFile(id, path))
+        ReloadChain();
+}
+
+bool CanAddObjects()
+{
+    return HasWritableBook() && g_pCarousel->GetCount() < kMaxBookObjects;
+}
+
+bool AddModelFile(int id, const std::string& path)
+{
+    if (id < IDM_ADD_PREVIOUS_CHAIN || id > IDM_ADD_NEXT_OBJECT || !CanAddObjects())
+        return false;
     // A cell whose content row is missing would show nothing and could never be filled in.
     if (!g_pCarousel->AddContent(path))
-        return;
+        return false;
 
     Book* book = g_pCarousel->m_pBook;
     const int ref = book->nref;
@@ -151,7 +166,7 @@ void AddModelCommand(int id)
         g_nCurrent = g_nCurrent + 1 >= g_pCarousel->GetChainCount() ? 0 : g_nCurrent + 1;
         BookSetSlot(book, g_nCurrent);
     }
-    ReloadChain();
+    return true;
 }
 
 void DeleteObjectCommand()

@@ -9,6 +9,8 @@
 
 #include "platform/core/win_types.h"
 
+#include <string>
+
 // The most objects a book holds: one chain of them must fit the ring's table.
 constexpr int kMaxBookObjects = 100;
 
@@ -16,6 +18,9 @@ constexpr int kMaxBookObjects = 100;
 // open, or an open book that cannot be written first, is reported in a message box and the open
 // book stays open (a read-only book opens for viewing, and the user is told so).
 bool OpenBookCommand();
+// Opens the book at `path` (UTF-8) in place of the open one, as a book chosen in Open is: checked
+// first, failures told, the open book kept when it fails. True when it opened.
+bool OpenBookFile(const std::string& path);
 // Saves the open book to its file; a failure is reported and the book stays open.
 void SaveBookCommand();
 // Asks for a file name and saves the book there (the copy becomes the open book). True when a file
@@ -25,6 +30,13 @@ bool SaveBookAsCommand();
 // an object on the right of the one in front, 40038 on its left. Nothing is added without a book,
 // at 100 objects, or when its content row cannot be written.
 void AddModelCommand(int id);
+// Whether a model can be added now: a book is open, it can be written, and it holds fewer than 100
+// objects.
+bool CanAddObjects();
+// Adds the model at `path` (UTF-8) as AddModelCommand(id) adds a chosen one, without reloading the
+// ring. False, with nothing changed, when no model can be added now or its content row cannot be
+// written.
+bool AddModelFile(int id, const std::string& path);
 // Deletes the object in front; the last object of a book is kept.
 void DeleteObjectCommand();
 // 40040 to 40043: exchanges with the down or up chain, or the right or left object; other ids do

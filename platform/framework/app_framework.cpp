@@ -152,6 +152,7 @@ TranslationContext CurrentTranslationContext()
     context.captured = GetCapture() == window;
     context.menuWantsMouse = window->menuAttached && ImGuiMenuIsOpen();
     context.menuHasKeyboard = context.menuWantsMouse;
+    context.acceptsFiles = window->acceptsFiles;
     return context;
 }
 
@@ -217,7 +218,7 @@ bool TakeMenuKey(const SDL_KeyboardEvent& key)
 }
 
 // Turns one SDL event into queued window messages; true when it was activity.
-bool HandleEvent(const SDL_Event& event)
+bool TranslateEvent(const SDL_Event& event)
 {
     FrameworkState& state = Framework();
     ImGuiProcessEvent(event);
@@ -237,6 +238,18 @@ bool HandleEvent(const SDL_Event& event)
     for (const WindowMessage& message : messages)
         PostMessageW(message.window, message.message, message.wParam, message.lParam);
     return IsActivity(event);
+}
+
+// The event's translation; the text of a drop event is the receiver's to free.
+bool HandleEvent(SDL_Event& event)
+{
+    const bool activity = TranslateEvent(event);
+    if (event.type == SDL_DROPFILE || event.type == SDL_DROPTEXT)
+    {
+        SDL_free(event.drop.file);
+        event.drop.file = nullptr;
+    }
+    return activity;
 }
 
 // Turns every waiting SDL event into queued window messages; true when any of them was activity.

@@ -3,6 +3,8 @@
 // MessageTranslator; the events themselves are read, never changed.
 #include "platform/framework/message_translation.h"
 
+#include "platform/core/text_conversion.h"
+#include "platform/framework/dropped_files.h"
 #include "platform/framework/key_codes.h"
 #include "platform/framework/win_messages.h"
 
@@ -222,11 +224,42 @@ void MessageTranslator::TranslateWheel(const SDL_MouseWheelEvent& wheel, const T
     }
 }
 
+// SDL brackets the files of one drop with a begin and a complete event; a file that arrives
+// outside them is a drop of its own.
+void MessageTranslator::TranslateDrop(const SDL_DropEvent& drop, const TranslationContext& context,
+                                      std::vector<WindowMessage>& out)
+{
+    if (drop.windowID != 0 && drop.windowID != context.sdlWindowId)
+        return;
+    if (drop.type == SDL_DROPBEGIN)
+    {
+        dropping_ = true;
+        dropped_.clear();
+        return;
+    }
+    if (drop.type == SDL_DROPFILE && drop.file)
+        dropped_.push_back(Utf8ToWide(drop.file));
+    if ((drop.type == SDL_DROPFILE && dropping_) || drop.type == SDL_DROPTEXT)
+        return;
+    dropping_ = false;
+    std::vector<std::u16string> files = std::move(dropped_);
+    dropped_.clear();
+    if (files.empty() || !context.acceptsFiles)
+        return;
+    out.push_back({context.window, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop(std::move(files))), 0});
+}
+
 void MessageTranslator::Translate(const SDL_Event& event, const TranslationContext& context,
                                   std::vector<WindowMessage>& out)
 {
     switch (event.type)
     {
+    case SDL_DROPBEGIN:
+    case SDL_DROPFILE:
+    case SDL_DROPTEXT:
+    case SDL_DROPCOMPLETE:
+        TranslateDrop(event.drop, context, out);
+        break;
     case SDL_KEYDOWN:
     case SDL_KEYUP:
         if (event.key.windowID != 0 && event.key.windowID != context.sdlWindowId)

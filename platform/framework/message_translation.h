@@ -1,6 +1,7 @@
 // This file contains the translation of SDL's events into the platform's window messages: keys and
 // system keys with virtual-key codes and the Alt state, mouse moves, buttons, double-clicks and
-// wheel turns in client coordinates (real pixels, below the menu bar), size changes and closing.
+// wheel turns in client coordinates (real pixels, below the menu bar), size changes, closing, and
+// the files of one drop gathered into one WM_DROPFILES.
 // It decides and packs only; posting the messages is the caller's. Events it has no message for
 // produce none.
 #pragma once
@@ -10,6 +11,7 @@
 #include <SDL.h>
 
 #include <array>
+#include <string>
 #include <vector>
 
 namespace platform
@@ -38,6 +40,7 @@ struct TranslationContext
     bool captured = false;        // the window holds the mouse capture: points outside still count
     bool menuWantsMouse = false;  // a menu of the bar is open: the mouse belongs to it
     bool menuHasKeyboard = false; // a menu of the bar is open: the keys belong to it
+    bool acceptsFiles = false;    // files dropped on the window become WM_DROPFILES
 };
 
 // What translation remembers between events: the keys that are down (to mark auto-repeat), whether
@@ -58,6 +61,8 @@ private:
                          std::vector<WindowMessage>& out);
     void TranslateWheel(const SDL_MouseWheelEvent& wheel, const TranslationContext& context,
                         std::vector<WindowMessage>& out);
+    void TranslateDrop(const SDL_DropEvent& drop, const TranslationContext& context,
+                       std::vector<WindowMessage>& out);
     WPARAM MouseKeyState() const;
 
     std::array<bool, SDL_NUM_SCANCODES> keysDown_{};
@@ -65,6 +70,8 @@ private:
     Uint32 buttons_ = 0; // SDL_BUTTON masks
     float wheelRemainder_ = 0.f;
     float horizontalWheelRemainder_ = 0.f;
+    bool dropping_ = false;               // between the begin and the end of a drop
+    std::vector<std::u16string> dropped_; // the files of the drop so far
 };
 
 } // namespace platform

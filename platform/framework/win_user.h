@@ -20,7 +20,8 @@ BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT SendMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Queues WM_QUIT with `exitCode` in its wParam: the main loop returns when it reaches it.
 void PostQuitMessage(int exitCode);
-// The default processing: WM_CLOSE destroys the window; every other message is answered with 0.
+// The default processing: WM_CLOSE destroys the window, WM_DROPFILES frees its drop; every other
+// message is answered with 0.
 LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 // Sends WM_DESTROY to the window, hides it and makes it unreachable for messages; the framework
 // keeps its drawing surface until it shuts down. FALSE for a window that does not exist.

@@ -1,6 +1,7 @@
 // This file contains the posting and sending of window messages, the default processing, window
 // destruction and mouse capture over the registry of live windows. The queue and the capture are
 // process-wide, as the platform's are per thread (the program has one thread).
+#include "platform/framework/dropped_files.h"
 #include "platform/framework/window_registry.h"
 #include "platform/framework/win_user.h"
 
@@ -95,10 +96,13 @@ void PostQuitMessage(int exitCode)
     platform::State().posted.push_back({nullptr, WM_QUIT, static_cast<WPARAM>(exitCode), 0});
 }
 
-LRESULT DefWindowProcW(HWND window, UINT message, WPARAM, LPARAM)
+LRESULT DefWindowProcW(HWND window, UINT message, WPARAM wParam, LPARAM)
 {
     if (message == WM_CLOSE)
         DestroyWindow(window);
+    // A drop nobody took is freed here; one already finished is left alone.
+    if (message == WM_DROPFILES)
+        DragFinish(reinterpret_cast<HDROP>(wParam));
     return 0;
 }
 

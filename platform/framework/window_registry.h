@@ -22,6 +22,7 @@ struct PlatformWindow
     HMENU menu = nullptr;      // the menu given at creation, kept while it is detached
     bool menuAttached = false; // drawn above the client area (windowed mode)
     bool destroyed = false;
+    bool acceptsFiles = false; // files dropped on it arrive as WM_DROPFILES
     WNDPROC procedure = nullptr;
 };
 

@@ -1,7 +1,8 @@
 // Tests of the program as a desktop citizen: the book named on the command line (a book, a file
 // that is no book, the flags around it), the window title through Open, Save As and a failed open,
-// a still window that rests until input arrives, which then draws at once, and the keyboard's way
-// through the menus with the accelerators of the file commands.
+// a still window that rests until input arrives, which then draws at once, the keyboard's way
+// through the menus with the accelerators of the file commands, and files, folders and books
+// dropped on the window, with the book's limit of 100 objects.
 #include "viewer_media.h"
 #include "viewer_session.h"
 
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 #include <string>
 
 using namespace apptest;
@@ -51,13 +53,6 @@ void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = K
     SDL_PushEvent(&event);
 }
 
-// The ref of the current cell as the file stores it.
-int StoredCurrentRef(const std::string& path)
-{
-    const booktest::StoredGrid grid = booktest::ReadStoredGrid(path);
-    return grid.rows.at(static_cast<std::size_t>(grid.title.at(1))).at(5);
-}
-
 // A key pressed and released through SDL, with `mod` held, and the loop turned to answer it.
 void Press(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
 {
@@ -65,6 +60,35 @@ void Press(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
     PushKey(SDL_KEYUP, scancode, sym, mod);
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(platform::RunLoopIteration());
+}
+
+// Files dropped on the window as the desktop drops them, one drop, and the loop turned to take it.
+void DropOnWindow(const std::vector<std::string>& paths)
+{
+    const Uint32 window = SDL_GetWindowID(platform::Framework().window->sdl);
+    auto push = [window](Uint32 type, const std::string* file)
+    {
+        SDL_Event event{};
+        event.drop.type = type;
+        event.drop.windowID = window;
+        event.drop.file = file ? SDL_strdup(file->c_str()) : nullptr;
+        SDL_PushEvent(&event);
+    };
+    push(SDL_DROPBEGIN, nullptr);
+    for (const std::string& path : paths)
+        push(SDL_DROPFILE, &path);
+    push(SDL_DROPCOMPLETE, nullptr);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(platform::RunLoopIteration());
+}
+
+// The names of the ring's objects from the one in front onwards, in the order "next" reaches them.
+std::vector<std::u16string> NamesFromFront()
+{
+    std::vector<std::u16string> names;
+    for (int i = 0; i < g_nObjects; ++i)
+        names.push_back(g_ObjectInfo[(g_nCurrent - i + g_nObjects) % g_nObjects].strName);
+    return names;
 }
 
 // Turns of the main loop until it first sleeps; the frames drawn meanwhile.
@@ -285,5 +309,99 @@ TEST_F(DesktopTest, NoSingleKeyDeletesAnObject)
     }
     EXPECT_EQ(objects, g_pCarousel->GetCount());
     EXPECT_TRUE(viewer.chooser.requests.empty());
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(DesktopTest, DroppedModelsStandAfterTheFrontObjectInNameOrder)
+{
+    const std::string folder = documents.File("dropped");
+    for (const char* name : {"c.x", "a.X", "b.x"})
+        WriteCubeModel(folder + "/" + name, {0.0f, 1.0f, 0.0f});
+    booktest::WriteBytes(folder + "/notes.txt", "not a model");
+    ASSERT_EQ(S_OK, viewer.Start());
+    platform::Framework().restingWaitLimit = 1;
+    const int objects = g_pCarousel->GetCount();
+
+    DropOnWindow({folder + "/c.x", folder + "/notes.txt", folder + "/a.X", folder + "/b.x"});
+    EXPECT_EQ(objects + 3, g_pCarousel->GetCount());
+    const std::vector<std::u16string> names = NamesFromFront();
+    ASSERT_EQ(11u, names.size());
+    EXPECT_EQ((std::vector<std::u16string>{u"airplane.x", u"a.X", u"b.x", u"c.x"}),
+              std::vector<std::u16string>(names.begin(), names.begin() + 4));
+    EXPECT_EQ(u"airplane.x", viewer.StaticText(8)) << "the front object changed";
+    ASSERT_EQ(1u, viewer.boxes.size());
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"notes.txt: not model files"));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(DesktopTest, DroppedFolderBecomesTheNextChainWithItsModelsInNameOrder)
+{
+    const std::string folder = documents.File("Shapes");
+    for (const char* name : {"zeta.x", "mu.x"})
+        WriteCubeModel(folder + "/" + name, {0.0f, 0.0f, 1.0f});
+    WriteCubeModel(folder + "/inner/deeper.x", {0.0f, 0.0f, 1.0f});
+    booktest::WriteBytes(folder + "/readme.txt", "not a model");
+    std::filesystem::create_directories(documents.File("Empty"));
+    ASSERT_EQ(S_OK, viewer.Start());
+    platform::Framework().restingWaitLimit = 1;
+
+    DropOnWindow({documents.File("Empty"), folder});
+    EXPECT_EQ((std::vector<std::u16string>{u"mu.x", u"zeta.x"}), NamesFromFront());
+    ASSERT_EQ(1u, viewer.boxes.size());
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"Empty: folders without model files"));
+    // The chain stands after the chain that was current: one step back returns to it.
+    Press(SDL_SCANCODE_UP, SDLK_UP);
+    EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(DesktopTest, DroppedBookOpensAsFileOpenOpensIt)
+{
+    ASSERT_EQ(S_OK, viewer.Start());
+    platform::Framework().restingWaitLimit = 1;
+    const std::string model = documents.programFolder() + "/Misc/ball.x";
+    DropOnWindow({model, otherBook});
+    EXPECT_EQ(otherBook, g_pCarousel->m_strPath);
+    EXPECT_EQ(u"second book.trvx - Tavrin 3D Viveruzi", WindowTitle());
+    ASSERT_EQ(1u, viewer.boxes.size());
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"ball.x: a book was dropped"));
+
+    // A dropped file that is no book is told as Open tells it, and the open book stays.
+    const std::string notes = documents.programFolder() + "/notes.trvx";
+    booktest::WriteBytes(notes, "just some notes");
+    DropOnWindow({notes});
+    EXPECT_EQ(otherBook, g_pCarousel->m_strPath);
+    ASSERT_EQ(2u, viewer.boxes.size());
+    EXPECT_NE(std::u16string::npos, viewer.boxes[1].text.find(u"notes.trvx"));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(DesktopTest, DropsStopAtOneHundredObjectsAndNameWhatWasLeftOut)
+{
+    const std::string model = documents.programFolder() + "/Misc/ball.x";
+    WriteBookOfSingleChains(documents.defaultBook(), model, 98);
+    const std::string folder = documents.File("more");
+    for (const char* name : {"d.x", "a.x", "c.x", "b.x"})
+        WriteCubeModel(folder + "/" + name, {1.0f, 0.0f, 0.0f});
+    ASSERT_EQ(S_OK, viewer.Start());
+    platform::Framework().restingWaitLimit = 1;
+
+    DropOnWindow({folder + "/d.x", folder + "/a.x", folder + "/c.x", folder + "/b.x"});
+    EXPECT_EQ(100, g_pCarousel->GetCount());
+    ASSERT_EQ(1u, viewer.boxes.size());
+    EXPECT_NE(std::u16string::npos,
+              viewer.boxes[0].text.find(u"c.x, d.x: the book holds at most 100 objects"))
+        << platform::WideToUtf8(viewer.boxes[0].text);
+    const std::vector<std::u16string> names = NamesFromFront();
+    ASSERT_EQ(3u, names.size());
+    EXPECT_EQ(u"a.x", names[1]);
+    EXPECT_EQ(u"b.x", names[2]);
+
+    // A full book takes no folder either.
+    DropOnWindow({folder});
+    EXPECT_EQ(100, g_pCarousel->GetCount());
+    ASSERT_EQ(2u, viewer.boxes.size());
+    EXPECT_NE(std::u16string::npos,
+              viewer.boxes[1].text.find(u"a.x, b.x, c.x, d.x: the book holds at most 100 objects"));
     EXPECT_EQ(0, viewer.Exit());
 }

@@ -46,29 +46,6 @@ std::u16string Name(int entry)
     return g_ObjectInfo[entry].strName;
 }
 
-// The ref of the current cell as the file stores it.
-int StoredCurrentRef(const std::string& path)
-{
-    const booktest::StoredGrid grid = booktest::ReadStoredGrid(path);
-    return grid.rows.at(static_cast<std::size_t>(grid.title.at(1))).at(5);
-}
-
-// A book of `count` objects: the sample airplane and then cubes in chains of one below it.
-void WriteBookOfSingleChains(const std::string& path, const std::string& model, int count)
-{
-    ASSERT_EQ(1, BookCreateFile(path.c_str()));
-    CCarousel carousel;
-    ASSERT_TRUE(carousel.Open(path));
-    for (int i = 1; i < count; ++i)
-    {
-        ASSERT_TRUE(carousel.AddContent(model));
-        carousel.InsertDown(carousel.m_pBook->nref);
-        carousel.SetPath(model);
-        carousel.AdvanceRef();
-    }
-    ASSERT_TRUE(carousel.Close());
-}
-
 class MenuCommandTest : public ::testing::Test
 {
 protected:

@@ -4,6 +4,11 @@
 #include "viewer_media.h"
 #include "scene_media.h"
 
+#include "book/book_records.h"
+#include "book/book_store.h"
+#include "book/carousel.h"
+#include "book_test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -113,6 +118,27 @@ void WriteSampleMedia(const std::string& programFolder)
     for (const SampleModel& model : kSampleModels)
         WriteCubeModel(programFolder + "/" + model.folder + "/" + model.file, model.colour);
     WriteCubeMap(programFolder + "/Lobby/lobbycube.dds");
+}
+
+void WriteBookOfSingleChains(const std::string& path, const std::string& model, int count)
+{
+    ASSERT_EQ(1, BookCreateFile(path.c_str()));
+    CCarousel carousel;
+    ASSERT_TRUE(carousel.Open(path));
+    for (int i = 1; i < count; ++i)
+    {
+        ASSERT_TRUE(carousel.AddContent(model));
+        carousel.InsertDown(carousel.m_pBook->nref);
+        carousel.SetPath(model);
+        carousel.AdvanceRef();
+    }
+    ASSERT_TRUE(carousel.Close());
+}
+
+int StoredCurrentRef(const std::string& path)
+{
+    const booktest::StoredGrid grid = booktest::ReadStoredGrid(path);
+    return grid.rows.at(static_cast<std::size_t>(grid.title.at(1))).at(5);
 }
 
 } // namespace apptest

@@ -1,11 +1,13 @@
 // Tests of the translation of SDL's events into window messages: numbers and parameter packing of
 // mouse, wheel, key and window messages, client coordinates below the menu bar, the capture and the
-// menu bar's claim on the mouse, and the packing helpers themselves.
+// menu bar's claim on the mouse, the files of a drop, and the packing helpers themselves.
+#include "platform/framework/dropped_files.h"
 #include "platform/framework/message_translation.h"
 #include "platform/framework/win_messages.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace
@@ -281,6 +283,78 @@ TEST_F(MessageTranslation, HighDensityPointsBecomeRealPixels)
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(200, GET_X_LPARAM(messages[0].lParam));
     EXPECT_EQ(100, GET_Y_LPARAM(messages[0].lParam));
+}
+
+SDL_Event Drop(Uint32 type, const char* file = nullptr, Uint32 windowId = kWindowId)
+{
+    SDL_Event event{};
+    event.drop.type = type;
+    event.drop.windowID = windowId;
+    event.drop.file = const_cast<char*>(file);
+    return event;
+}
+
+// The files of every WM_DROPFILES among `messages`, each drop freed once read.
+std::vector<std::vector<std::u16string>> DroppedFiles(const std::vector<WindowMessage>& messages)
+{
+    std::vector<std::vector<std::u16string>> drops;
+    for (const WindowMessage& message : messages)
+    {
+        if (message.message != WM_DROPFILES)
+            continue;
+        const HDROP drop = reinterpret_cast<HDROP>(message.wParam);
+        std::vector<std::u16string> files;
+        for (UINT i = 0; i < DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0); ++i)
+        {
+            std::u16string file(DragQueryFileW(drop, i, nullptr, 0), u'\0');
+            EXPECT_EQ(file.size(), DragQueryFileW(drop, i, file.data(), static_cast<UINT>(file.size() + 1)));
+            files.push_back(file);
+        }
+        DragFinish(drop);
+        EXPECT_EQ(0u, DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0)) << "a finished drop still answers";
+        drops.push_back(files);
+    }
+    return drops;
+}
+
+TEST_F(MessageTranslation, TheFilesOfOneDropArriveInOneMessageToAWindowThatAcceptsThem)
+{
+    MessageTranslator translator;
+    TranslationContext context = Context();
+    context.acceptsFiles = true;
+    std::vector<WindowMessage> messages;
+    for (const SDL_Event& event :
+         {Drop(SDL_DROPBEGIN), Drop(SDL_DROPFILE, "/m/a.x"), Drop(SDL_DROPTEXT, "text"),
+          Drop(SDL_DROPFILE, "/m/Grüne Dinge"), Drop(SDL_DROPCOMPLETE), Drop(SDL_DROPFILE, "/m/alone.trvx"),
+          Drop(SDL_DROPFILE, "/m/other", kWindowId + 1), Drop(SDL_DROPBEGIN), Drop(SDL_DROPCOMPLETE)})
+        translator.Translate(event, context, messages);
+    ASSERT_EQ(2u, messages.size());
+    EXPECT_EQ(kWindow, messages[0].window);
+    EXPECT_EQ(0, messages[0].lParam);
+    const std::vector<std::vector<std::u16string>> expected = {{u"/m/a.x", u"/m/Grüne Dinge"},
+                                                               {u"/m/alone.trvx"}};
+    EXPECT_EQ(expected, DroppedFiles(messages));
+
+    // A window that does not accept files gets nothing.
+    context.acceptsFiles = false;
+    messages.clear();
+    for (const SDL_Event& event : {Drop(SDL_DROPBEGIN), Drop(SDL_DROPFILE, "/m/a.x"), Drop(SDL_DROPCOMPLETE)})
+        translator.Translate(event, context, messages);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST(DroppedFiles, QueriesCutToTheBufferAndBadHandlesAnswerNothing)
+{
+    const HDROP drop = platform::MakeDrop({u"/a/long name.x"});
+    WCHAR buffer[6] = {};
+    EXPECT_EQ(14u, DragQueryFileW(drop, 0, nullptr, 0));
+    EXPECT_EQ(5u, DragQueryFileW(drop, 0, buffer, 6));
+    EXPECT_EQ(std::u16string(u"/a/lo"), std::u16string(buffer));
+    EXPECT_EQ(0u, DragQueryFileW(drop, 1, buffer, 6));
+    DragFinish(drop);
+    DragFinish(drop);
+    EXPECT_EQ(0u, DragQueryFileW(drop, 0xFFFFFFFFu, nullptr, 0));
+    EXPECT_EQ(0u, DragQueryFileW(nullptr, 0xFFFFFFFFu, nullptr, 0));
 }
 
 TEST(MessagePacking, HelpersReadSignedCoordinatesAndWheelDeltas)
