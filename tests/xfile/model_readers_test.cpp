@@ -197,9 +197,14 @@ TEST(ModelReaders, EarClippingKeepsConcavePolygonsInside)
                              {5, 1}, {3, 1}, {3, 3}, {2, 3}, {2, 1}, {1, 1}, {1, 3}, {0, 3}};
     for (const auto& p : comb)
         points.insert(points.end(), {p[0], p[1], 0.0f});
-    for (const bool reversed : {false, true})
+    // Either way round, and starting at a reflex corner (where a fan, as tinyobjloader splits,
+    // leaves the polygon).
+    for (const auto& [reversed, start] : {std::pair{false, 0}, {true, 0}, {false, 3}})
     {
-        std::vector<float> ordered = points;
+        SCOPED_TRACE(reversed ? "reversed" : "in order");
+        SCOPED_TRACE(start);
+        std::vector<float> ordered(points.begin() + start * 3, points.end());
+        ordered.insert(ordered.end(), points.begin(), points.begin() + start * 3);
         if (reversed)
             for (std::size_t i = 0; i < ordered.size() / 2; i += 3)
                 for (int k = 0; k < 3; ++k)
