@@ -76,6 +76,18 @@ int TextVerticesIn(float left, float top, float right, float bottom)
     return count;
 }
 
+// Where the centre of the front place of the ring appears in the 640 x 480 back buffer.
+std::pair<int, int> FrontPlaceOnScreen()
+{
+    D3DXMATRIX viewProj;
+    D3DXMatrixMultiply(&viewProj, g_ViewCamera.GetViewMatrix(), g_ViewCamera.GetProjMatrix());
+    const D3DXVECTOR3 centre(0.0f, 0.0f, -3.0f);
+    D3DXVECTOR3 screen;
+    D3DXVec3TransformCoord(&screen, &centre, &viewProj);
+    return {static_cast<int>((screen.x + 1.0f) * 0.5f * 640.0f),
+            static_cast<int>((1.0f - screen.y) * 0.5f * 480.0f)};
+}
+
 class SceneFrame : public ::testing::Test
 {
 protected:
@@ -175,13 +187,7 @@ TEST_F(SceneFrame, GltfModelIsDrawnLitAndTexturedAtTheFront)
     Frame(
         [&]
         {
-            D3DXMATRIX viewProj;
-            D3DXMatrixMultiply(&viewProj, g_ViewCamera.GetViewMatrix(), g_ViewCamera.GetProjMatrix());
-            const D3DXVECTOR3 centre(0.0f, 0.0f, -3.0f);
-            D3DXVECTOR3 screen;
-            D3DXVec3TransformCoord(&screen, &centre, &viewProj);
-            const int x = static_cast<int>((screen.x + 1.0f) * 0.5f * 640.0f);
-            const int y = static_cast<int>((1.0f - screen.y) * 0.5f * 480.0f);
+            const auto [x, y] = FrontPlaceOnScreen();
             Pixel brightest{0, 0, 0};
             for (int dy = -60; dy <= 60; dy += 4)
                 for (int dx = -60; dx <= 60; dx += 4)
@@ -203,13 +209,7 @@ TEST_F(SceneFrame, ObjectWhoseModelFailedIsDrawnAsAGreyWireBoxInItsPlace)
     Frame(
         [&]
         {
-            D3DXMATRIX viewProj;
-            D3DXMatrixMultiply(&viewProj, g_ViewCamera.GetViewMatrix(), g_ViewCamera.GetProjMatrix());
-            const D3DXVECTOR3 centre(0.0f, 0.0f, -3.0f);
-            D3DXVECTOR3 screen;
-            D3DXVec3TransformCoord(&screen, &centre, &viewProj);
-            const int cx = static_cast<int>((screen.x + 1.0f) * 0.5f * 640.0f);
-            const int cy = static_cast<int>((1.0f - screen.y) * 0.5f * 480.0f);
+            const auto [cx, cy] = FrontPlaceOnScreen();
             // A wire box: grey edges around the place, the clear colour inside its faces.
             int grey = 0;
             for (int y = cy - 80; y <= cy + 80; ++y)

@@ -18,6 +18,19 @@
 namespace
 {
 
+// The diffuse textures another reader finds in a scene's materials.
+std::set<std::string> DiffuseTextures(const aiScene& scene)
+{
+    std::set<std::string> names;
+    for (unsigned i = 0; i < scene.mNumMaterials; ++i)
+    {
+        aiString texture;
+        if (scene.mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS)
+            names.insert(texture.C_Str());
+    }
+    return names;
+}
+
 TEST(SampleInterchange, AnotherReaderFindsTheSameTrianglesAndTextures)
 {
     const std::filesystem::path& root = test::GeneratedCollection();
@@ -42,13 +55,7 @@ TEST(SampleInterchange, AnotherReaderFindsTheSameTrianglesAndTextures)
         unsigned triangles = 0;
         for (unsigned i = 0; i < scene->mNumMeshes; ++i)
             triangles += scene->mMeshes[i]->mNumFaces;
-        std::set<std::string> theirs;
-        for (unsigned i = 0; i < scene->mNumMaterials; ++i)
-        {
-            aiString texture;
-            if (scene->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS)
-                theirs.insert(texture.C_Str());
-        }
+        const std::set<std::string> theirs = DiffuseTextures(*scene);
         EXPECT_EQ(triangles, mesh.TriangleCount());
         EXPECT_EQ(theirs, ours);
     }
@@ -95,13 +102,7 @@ TEST(SampleInterchange, GltfAndObjSamplesLookAsInAnotherReader)
                 }
             }
         }
-        std::set<std::string> theirs;
-        for (unsigned i = 0; i < scene->mNumMaterials; ++i)
-        {
-            aiString texture;
-            if (scene->mMaterials[i]->GetTexture(aiTextureType_DIFFUSE, 0, &texture) == AI_SUCCESS)
-                theirs.insert(texture.C_Str());
-        }
+        const std::set<std::string> theirs = DiffuseTextures(*scene);
         EXPECT_EQ(triangles, mesh.TriangleCount());
         EXPECT_EQ(theirs, ours);
         float ourLo[3] = {1e30f, 1e30f, 1e30f}, ourHi[3] = {-1e30f, -1e30f, -1e30f};
