@@ -12,6 +12,7 @@
 
 #include "book/carousel.h"
 #include "book_test_support.h"
+#include "tests/xfile/model_fixtures.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/framework_state.h"
@@ -352,6 +353,27 @@ TEST_F(DesktopTest, DroppedFolderBecomesTheNextChainWithItsModelsInNameOrder)
     // The chain stands after the chain that was current: one step back returns to it.
     Press(SDL_SCANCODE_UP, SDLK_UP);
     EXPECT_EQ(u"airplane.x", viewer.StaticText(8));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(DesktopTest, DroppedFolderTakesGltfAndObjModelsBesideXFiles)
+{
+    const std::string folder = documents.File("Mixed");
+    test::WriteFile(folder + "/box.gltf", test::BoxGltf(test::DataUri(test::BoxBuffer())));
+    test::WriteFile(folder + "/two.obj", test::TwoMaterialObj("two.mtl"));
+    test::WriteFile(folder + "/two.mtl", test::TwoMaterialMtl());
+    WriteCubeModel(folder + "/w.x", {0.0f, 0.0f, 1.0f});
+    ASSERT_EQ(S_OK, viewer.Start());
+    platform::Framework().restingWaitLimit = 1;
+
+    DropOnWindow({folder});
+    EXPECT_EQ((std::vector<std::u16string>{u"box.gltf", u"two.obj", u"w.x"}), NamesFromFront());
+    EXPECT_TRUE(viewer.boxes.empty());
+    // Each is drawn as its model, with its own materials, not as the placeholder of a failed one.
+    ASSERT_EQ(3, g_nMeshes);
+    const DWORD materials[] = {1, 2, 1};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(materials[i], g_ChainMeshes[i].nMaterials) << i;
     EXPECT_EQ(0, viewer.Exit());
 }
 
