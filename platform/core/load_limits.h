@@ -1,0 +1,32 @@
+// This file contains the largest files, models and images the loaders take, in one place, so that
+// every reader of a model or an image applies the same bounds. Each bound is checked before the
+// memory it guards is taken, and a file beyond one is refused with a reason that names what the
+// file declares and the bound. platform/README.md says where each one is enforced.
+#pragma once
+
+#include <cstdint>
+
+namespace platform
+{
+
+// A model file on disk: larger files are refused before a byte of them is read.
+constexpr std::uint64_t kMaxModelFileBytes = std::uint64_t{512} << 20;
+// The data of a compressed model once inflated, the same bound as a file on disk.
+constexpr std::uint64_t kMaxModelInflatedBytes = kMaxModelFileBytes;
+// Vertices and triangles of one model, all its meshes merged; a mesh declaring more, or meshes
+// that together would hold more, are refused before their arrays are read or built.
+constexpr std::uint64_t kMaxModelVertices = std::uint64_t{1} << 22;
+constexpr std::uint64_t kMaxModelTriangles = std::uint64_t{1} << 22;
+// Parsed values (numbers, indices, strings) of one model file, whatever their templates: room for
+// a largest model with its normals, texture coordinates and colours written out with own indices.
+constexpr std::uint64_t kMaxModelValues = std::uint64_t{1} << 27;
+
+// An image or effect file on disk.
+constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
+// Texels of an image's top level, all faces of a cube counted, 32 bits each once decoded; a larger
+// image is refused from its header, before it is decoded.
+constexpr std::uint64_t kMaxTextureTexels = std::uint64_t{1} << 25;
+// Width or height of an image, in texels; the device's own maximum applies when it is smaller.
+constexpr std::uint32_t kMaxTextureExtent = 16384;
+
+} // namespace platform
