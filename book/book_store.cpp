@@ -8,6 +8,7 @@
 #include "book/book_validation.h"
 #include "book/default_paths.h"
 #include "platform/core/file_probe.h"
+#include "platform/core/regular_file.h"
 #include "platform/core/text_conversion.h"
 
 #include <cerrno>
@@ -32,6 +33,15 @@ constexpr const char* kCreateContent = "CREATE TABLE tb_content(ref\t\tINTEGER P
                                        "path\t\tTEXT,position\tDOUBLE,token      TEXT)";
 constexpr const char* kTitleInsert = "INSERT INTO tb_title VALUES(%d, %d, %d, %d, %d, %d, %d, %d)";
 constexpr const char* kBookInsert = "INSERT INTO tb_book VALUES(%d, %d, %d, %d, %d, %d)";
+
+// SQLite opens whatever is at the path and would wait for ever on a named pipe: only a regular
+// file, or (when `mayBeMissing`) nothing at all, is handed to it.
+bool IsRegularFileOrMissing(const char* path, bool mayBeMissing)
+{
+    std::string reason;
+    bool missing = false;
+    return platform::CheckRegularFile(path, reason, nullptr, &missing) || (mayBeMissing && missing);
+}
 
 // SQLite reads a name that starts with "file:" as a URI whose parameters can change how the
 // database is opened; a book path is always a plain file name.
@@ -312,6 +322,8 @@ Book* OpenWith(const char* path, int flags, const char** problem = nullptr, bool
     why = nullptr;
     if (path == nullptr)
         return nullptr;
+    if (!IsRegularFileOrMissing(path, false))
+        return nullptr;
     sqlite3* db = nullptr;
     // Opening never creates: a missing file is not a book and must not be left behind as one.
     if (sqlite3_open_v2(PlainFileName(path).c_str(), &db, flags, nullptr) != SQLITE_OK)
@@ -408,7 +420,7 @@ void Release(Book* book)
 
 int BookCreateFile(const char* path)
 {
-    if (path == nullptr)
+    if (path == nullptr || !IsRegularFileOrMissing(path, true))
         return 0;
     sqlite3* db = nullptr;
     if (sqlite3_open(PlainFileName(path).c_str(), &db) != SQLITE_OK)
@@ -437,7 +449,7 @@ int BookCreateFile(const char* path)
 
 int BookCheckHeader(const char* path)
 {
-    if (path == nullptr)
+    if (path == nullptr || !IsRegularFileOrMissing(path, false))
         return 0;
     std::FILE* file = std::fopen(path, "r+");
     if (file == nullptr)

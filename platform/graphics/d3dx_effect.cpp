@@ -8,6 +8,7 @@
 // Sections: values | pool | GL programs | the effect | creation
 #include "platform/graphics/d3dx_effect.h"
 
+#include "platform/core/debug_output.h"
 #include "platform/graphics/device_core.h"
 #include "platform/graphics/effect_parser.h"
 #include "platform/graphics/gl_texture.h"
@@ -1106,9 +1107,14 @@ HRESULT D3DXCreateEffectFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, c
         return E_POINTER;
     *ppEffect = nullptr;
     std::vector<std::uint8_t> bytes;
-    if (const HRESULT hr = platform::ReadGraphicsFile(pSrcFile, &bytes, platform::kMaxEffectTextBytes);
+    std::string reason;
+    if (const HRESULT hr =
+            platform::ReadGraphicsFile(pSrcFile, &bytes, platform::kMaxEffectTextBytes, &reason);
         FAILED(hr))
+    {
+        OutputDebugStringA(("D3DXCreateEffectFromFile: " + reason + "\n").c_str());
         return hr == E_OUTOFMEMORY ? D3DXERR_INVALIDDATA : hr;
+    }
     if (bytes.empty())
         return D3DXERR_INVALIDDATA;
     return D3DXCreateEffect(pDevice, bytes.data(), static_cast<UINT>(bytes.size()), pDefines, pInclude, Flags,

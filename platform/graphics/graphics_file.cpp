@@ -1,18 +1,30 @@
-// This file contains the whole-file reading of graphics_file.h. The file is opened once and read in
-// one pass; a failure closes it and leaves the output empty.
+// This file contains the whole-file reading of graphics_file.h. The file is opened once, through
+// the regular-file check, and read in one pass; a failure closes it and leaves the output empty.
 #include "platform/graphics/graphics_file.h"
 
+#include "platform/core/regular_file.h"
 #include "platform/core/text_conversion.h"
 #include "platform/graphics/d3d9.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
+#include <cerrno>
+#include <cstring>
 #include <new>
-#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform
 {
+namespace
+{
+
+HRESULT Refuse(HRESULT hr, std::string text, std::string* reason)
+{
+    if (reason)
+        *reason = std::move(text);
+    return hr;
+}
+
+} // namespace
 
 std::string GraphicsFilePath(LPCWSTR path)
 {
@@ -21,34 +33,43 @@ std::string GraphicsFilePath(LPCWSTR path)
     return utf8;
 }
 
-HRESULT ReadGraphicsFile(LPCWSTR path, std::vector<std::uint8_t>* bytes, std::size_t maxBytes)
+HRESULT ReadGraphicsFile(LPCWSTR path, std::vector<std::uint8_t>* bytes, std::size_t maxBytes,
+                         std::string* reason)
 {
     if (!path || !bytes)
-        return E_POINTER;
+        return Refuse(E_POINTER, "no file named", reason);
     bytes->clear();
     const std::string name = GraphicsFilePath(path);
-    struct stat info
-    {
-    };
-    if (name.empty() || stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return D3DERR_NOTFOUND;
-    if (static_cast<std::uint64_t>(info.st_size) > maxBytes)
-        return E_OUTOFMEMORY;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(name.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return D3DERR_NOTFOUND;
+    RegularFile file;
+    std::string why;
+    if (!OpenRegularFile(name, file, why))
+        return Refuse(D3DERR_NOTFOUND, why, reason);
+    if (file.Size() > maxBytes)
+        return Refuse(E_OUTOFMEMORY,
+                      "'" + name + "' holds " + std::to_string(file.Size()) + " bytes, more than the " +
+                          std::to_string(maxBytes) + " read for one image or effect",
+                      reason);
     try
     {
-        bytes->resize(static_cast<std::size_t>(info.st_size));
+        bytes->resize(static_cast<std::size_t>(file.Size()));
     }
     catch (const std::bad_alloc&)
     {
-        return E_OUTOFMEMORY;
+        return Refuse(E_OUTOFMEMORY, "out of memory reading '" + name + "'", reason);
     }
-    if (!bytes->empty() && std::fread(bytes->data(), 1, bytes->size(), file.get()) != bytes->size())
+    std::size_t done = 0;
+    while (done < bytes->size())
     {
-        bytes->clear();
-        return D3DERR_NOTFOUND;
+        const ssize_t got = ::read(file.Descriptor(), bytes->data() + done, bytes->size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+        {
+            const std::string error = got < 0 ? std::strerror(errno) : "the file became shorter";
+            bytes->clear();
+            return Refuse(D3DERR_NOTFOUND, "cannot read '" + name + "': " + error, reason);
+        }
+        done += static_cast<std::size_t>(got);
     }
     return S_OK;
 }

@@ -86,7 +86,7 @@ enum class XLoadFailure : std::uint8_t
 {
     None,
     NotFound,    // nothing at the path
-    Unreadable,  // a folder, an empty file, or a read error
+    Unreadable,  // a folder, a named pipe, a device, a socket, or a read error
     Invalid,     // the bytes are not a mesh this loader can read
     OutOfMemory, // a mesh too large for the memory at hand
 };

@@ -12,6 +12,7 @@
 //   [SECTION] Entry points
 #include "platform/xfile/xmesh.h"
 
+#include "platform/core/regular_file.h"
 #include "platform/xfile/huge_pages.h"
 #include "platform/xfile/xmesh_geometry.h"
 
@@ -24,10 +25,7 @@
 #include <stdexcept>
 #include <unordered_map>
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace platform
 {
@@ -1008,30 +1006,20 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XL
     XLoadFailure kind = XLoadFailure::None;
     std::string native = path;
     std::replace(native.begin(), native.end(), '\\', '/');
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info
-    {
-    };
-    if (fd < 0)
-    {
-        kind = errno == ENOENT || errno == ENOTDIR ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
-        reason = "cannot open " + path + ": " + std::strerror(errno);
-    }
-    else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        kind = XLoadFailure::Unreadable;
-        reason = "not a readable file: " + path;
-    }
-    else if (info.st_size == 0)
+    RegularFile file;
+    bool missing = false;
+    if (!OpenRegularFile(native, file, reason, &missing))
+        kind = missing ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
+    else if (file.Size() == 0)
     {
         kind = XLoadFailure::Invalid;
         reason = "the file is empty: " + path;
     }
     else
     {
-        const auto size = static_cast<std::size_t>(info.st_size);
+        const auto size = static_cast<std::size_t>(file.Size());
         // Mapped, so the bytes are read once, straight from the page cache.
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Descriptor(), 0);
         if (mapped == MAP_FAILED)
         {
             kind = XLoadFailure::Unreadable;
@@ -1047,8 +1035,6 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XL
                 kind = reason == "out of memory" ? XLoadFailure::OutOfMemory : XLoadFailure::Invalid;
         }
     }
-    if (fd >= 0)
-        ::close(fd);
     if (failure)
         *failure = kind;
     return kind == XLoadFailure::None;

@@ -10,6 +10,9 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace booktest;
 
 namespace
@@ -248,6 +251,24 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"HeaderAlone", "SQLite format 3\0", 16, 1},
                       HeaderCase{"HeaderOfAnotherVersion", "SQLite format 2\0 and more", 25, 0}),
     [](const ::testing::TestParamInfo<HeaderCase>& testCase) { return std::string(testCase.param.name); });
+
+TEST(BookFiles, NamedPipeOrDeviceIsRefusedWithoutWaitingOnIt)
+{
+    TempFolder temp;
+    const std::string fifo = temp.File("pipe.trvx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // Waiting on the pipe would hang here; the alarm ends the test run instead.
+    ::alarm(60);
+    for (const std::string& path : {fifo, std::string("/dev/zero")})
+    {
+        EXPECT_EQ(BookCheckHeader(path.c_str()), 0) << path;
+        EXPECT_EQ(BookOpen(path.c_str()), nullptr) << path;
+        EXPECT_EQ(BookOpenReadOnly(path.c_str()), nullptr) << path;
+        EXPECT_EQ(BookCreateFile(path.c_str()), 0) << path;
+    }
+    ::alarm(0);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
 
 TEST(CheckHeader, RecognisesABookFileAndNotAFolder)
 {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -31,7 +32,8 @@ std::string Quoted(const std::string& text)
 RunResult RunTrvx(const std::string& arguments)
 {
     RunResult result{-1, {}};
-    std::FILE* pipe = popen((Quoted(TRVX_EXECUTABLE) + " " + arguments + " 2>&1").c_str(), "r");
+    std::FILE* pipe =
+        popen(("timeout 60 " + Quoted(TRVX_EXECUTABLE) + " " + arguments + " 2>&1").c_str(), "r");
     if (pipe == nullptr)
         return result;
     char buffer[4096];
@@ -82,6 +84,14 @@ TEST(Trvx, RefusesFilesThatAreNotBooksAndLeavesThemAlone)
     const RunResult missing = RunTrvx("dump " + Quoted(temp.File("missing.trvx")));
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.output.find("does not exist"), std::string::npos) << missing.output;
+
+    // A named pipe would block SQLite's first read for ever; it is refused before the open.
+    const std::string fifo = temp.File("pipe.trvx");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const RunResult pipe = RunTrvx("dump " + Quoted(fifo));
+    EXPECT_EQ(pipe.status, 1);
+    EXPECT_NE(pipe.output.find("is a named pipe (FIFO), not a regular file"), std::string::npos)
+        << pipe.output;
 }
 
 TEST(Trvx, BuildDefaultRefusesAnExistingBookAndAMissingFolder)

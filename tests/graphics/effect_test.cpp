@@ -12,6 +12,7 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
 namespace
 {
@@ -143,6 +144,13 @@ TEST_F(Effects, FilesThatCannotBeReadParsedOrCompiledFailWithTheirCodes)
     const std::u16string missing = test::Wide(folder.Path("missing.fx"));
     EXPECT_EQ(
         D3DXCreateEffectFromFileW(Device(), missing.c_str(), nullptr, nullptr, 0, nullptr, &effect, &errors),
+        D3DERR_NOTFOUND);
+    // A named pipe in place of an effect file is refused at once, not waited on.
+    const std::string pipe = folder.Path("pipe.fx");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const std::u16string pipeWide = test::Wide(pipe);
+    EXPECT_EQ(
+        D3DXCreateEffectFromFileW(Device(), pipeWide.c_str(), nullptr, nullptr, 0, nullptr, &effect, &errors),
         D3DERR_NOTFOUND);
     const std::u16string hlsl = test::Wide(folder.Write(
         "hlsl.fx",

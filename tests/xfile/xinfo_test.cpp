@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -22,7 +25,8 @@ struct ToolRun
 ToolRun RunXinfo(const std::string& arguments)
 {
     ToolRun run;
-    FILE* pipe = popen((std::string(XINFO_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
+    FILE* pipe =
+        popen(("timeout 60 " + std::string(XINFO_PATH) + " " + arguments + " 2>/dev/null").c_str(), "r");
     if (!pipe)
         return run;
     char buffer[4096];
@@ -78,6 +82,22 @@ TEST(Xinfo, FailingFilePrintsItsReasonAndExitsNonZero)
         RunXinfo("--summary " + test::DataPath("test_cube_text.x") + " " + test::DataPath("no_such_file.x"));
     EXPECT_EQ(run.output.rfind("triangles=12", 0), 0u) << run.output;
     EXPECT_NE(run.output.find("\nerror: cannot open "), std::string::npos) << run.output;
+    EXPECT_EQ(run.status, 1);
+}
+
+TEST(Xinfo, NamedPipeIsRefusedAtOnceAndTheNextFileStillPrinted)
+{
+    // Blocking in open() would leave `timeout` to end the tool, with another status and no line.
+    const std::string fifo =
+        (std::filesystem::temp_directory_path() / ("xinfo_fifo_" + std::to_string(::getpid()) + ".x"))
+            .string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const ToolRun run = RunXinfo("--summary " + fifo + " " + test::DataPath("test_cube_text.x"));
+    std::filesystem::remove(fifo);
+    EXPECT_EQ(
+        run.output.rfind("error: '" + fifo + "' is a named pipe (FIFO), not a regular file\ntriangles=12", 0),
+        0u)
+        << run.output;
     EXPECT_EQ(run.status, 1);
 }
 

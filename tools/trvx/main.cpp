@@ -5,6 +5,7 @@
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "book/carousel.h"
+#include "platform/core/regular_file.h"
 
 #include "platform/core/standard_options.h"
 
@@ -65,9 +66,10 @@ void PrintObject(const Book* book, const BookNode* node, const ContentNames& nam
 
 int Dump(const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(path, error))
-        return Fail("'" + path + "' does not exist");
+    std::string reason;
+    bool missing = false;
+    if (!platform::CheckRegularFile(path, reason, nullptr, &missing))
+        return Fail(missing ? "'" + path + "' does not exist" : reason);
     Book* book = BookOpenReadOnly(path.c_str());
     if (book == nullptr)
         return Fail("'" + path + "' is not a carousel book, or its grid contradicts itself");
