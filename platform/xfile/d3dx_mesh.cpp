@@ -627,6 +627,7 @@ HRESULT FailureCode(XLoadFailure failure)
     case XLoadFailure::NotFound:
         return E_FILE_NOT_FOUND;
     case XLoadFailure::OutOfMemory:
+    case XLoadFailure::TooLarge:
         return E_OUTOFMEMORY;
     case XLoadFailure::Unreadable:
         return E_ACCESSDENIED;

@@ -13,6 +13,7 @@
 //   [SECTION] Entry points
 #include "platform/xfile/xfile_document.h"
 
+#include "platform/core/load_limits.h"
 #include "platform/xfile/huge_pages.h"
 
 #include <zlib.h>
@@ -53,7 +54,6 @@ constexpr std::uint32_t kMaxObjectDepth = 128;   // nesting of data objects
 constexpr std::uint32_t kMaxTemplateDepth = 16;  // nesting of template-typed members
 constexpr std::size_t kMaxTemplateMembers = 128; // members of one template
 constexpr std::size_t kMaxDimensions = 4;        // dimensions of one array member
-constexpr std::size_t kMaxInflated = std::size_t{1} << 30;
 constexpr std::size_t kMszipBlockLimit = 32768;
 
 std::string Quoted(std::string_view text)
@@ -176,9 +176,12 @@ void Decompress(std::span<const char> bytes, std::vector<char>& out)
         Fail("compressed file ends before its size");
     const std::uint32_t declared = LoadDword(p);
     p += 4;
+    if (declared > kMaxModelInflatedBytes)
+        Fail("the compressed file declares " + std::to_string(declared) +
+             " bytes of data; the largest model read holds " + std::to_string(kMaxModelInflatedBytes));
     // Each block takes at least 6 input bytes and yields at most 32 KiB.
     const std::size_t possible = (static_cast<std::size_t>(end - p) / 6 + 1) * kMszipBlockLimit;
-    const std::size_t limit = std::min<std::size_t>({declared, possible, kMaxInflated});
+    const std::size_t limit = std::min<std::size_t>(declared, possible);
     ReserveHuge(out, limit);
 
     InflateStream stream;
@@ -1018,6 +1021,7 @@ public:
     {
         for (std::uint32_t i = 0; i < doc_.templates.size(); ++i)
             Name(i);
+        meshTemplate_ = FindTemplate("Mesh");
     }
 
     void ParseFile()
@@ -1025,7 +1029,9 @@ public:
         // Values fill most of a file, each taking at least a few bytes: room for as many as the
         // file could hold is reserved once (address space only, until written), so the slot array
         // never moves while it grows.
-        ReserveHuge(doc_.slots, r_.RemainingBytes() / Reader::kMinBytesPerSlotReserve + 16);
+        ReserveHuge(doc_.slots,
+                    std::min<std::size_t>(r_.RemainingBytes() / Reader::kMinBytesPerSlotReserve + 16,
+                                          kMaxModelValues));
         for (;;)
         {
             const Token t = r_.Next();
@@ -1312,12 +1318,17 @@ private:
         return doc_.text.emplace_back(text);
     }
 
-    // Grows the slot array in steps, so many small arrays do not copy it again and again.
+    // Grows the slot array in steps, so many small arrays do not copy it again and again; never
+    // beyond the values one model file may hold.
     void ReserveSlots(std::size_t count)
     {
         XSlots& slots = doc_.slots;
+        if (count > kMaxModelValues - std::min<std::size_t>(slots.size(), kMaxModelValues))
+            r_.Error("the file holds more than the " + std::to_string(kMaxModelValues) +
+                     " values a model file may have");
         if (slots.size() + count > slots.capacity())
-            slots.reserve(std::max(slots.size() + count, slots.capacity() + slots.capacity() / 2));
+            slots.reserve(std::min<std::size_t>(
+                std::max(slots.size() + count, slots.capacity() + slots.capacity() / 2), kMaxModelValues));
     }
     std::uint32_t* AppendSlots(std::size_t count)
     {
@@ -1333,6 +1344,7 @@ private:
             return;
         if (type == XType::String)
         {
+            ReserveSlots(count);
             for (std::size_t i = 0; i < count; ++i)
             {
                 const std::string_view s = r_.ReadString();
@@ -1396,6 +1408,8 @@ private:
             }
             const std::uint64_t remaining = r_.RemainingBytes();
             std::uint64_t count = 1;
+            std::uint64_t exact = 1; // the product the file declares, saturated
+            std::string declared;    // the sizes as the file gives them, for the reason of a refusal
             for (const XDimension& d : m.dimensions)
             {
                 std::uint64_t size = d.constant;
@@ -1407,19 +1421,25 @@ private:
                         static_cast<std::int32_t>(size) < 0)
                         r_.Error("negative size for array " + Quoted(m.name));
                 }
+                declared += (declared.empty() ? "" : " x ") + std::to_string(size);
+                exact = size != 0 && exact > std::numeric_limits<std::uint64_t>::max() / size
+                            ? std::numeric_limits<std::uint64_t>::max()
+                            : exact * size;
                 // Stop multiplying once the product is beyond anything the file could hold.
                 if (size != 0 && count > remaining / size)
                     count = remaining + 1;
                 else
                     count *= size;
             }
+            if (templateIndex == meshTemplate_)
+                CheckMeshSize(m.name, exact, declared);
             const std::uint64_t perElement =
                 m.type == XType::Template
                     ? std::max<std::uint32_t>(doc_.templates[m.templateIndex].minSlots, 1)
                     : 1;
             if (count > r_.RemainingBytes() / (perElement * Reader::kMinBytesPerValue))
-                r_.Error("array " + Quoted(m.name) + " of " + Quoted(tpl.name) + " claims " +
-                         std::to_string(count) + " elements, more than the file holds");
+                r_.Error("array " + Quoted(m.name) + " of " + Quoted(tpl.name) + " claims " + declared +
+                         " elements, more than the file holds");
             if (m.type != XType::Template)
             {
                 ReadScalars(m.type, count);
@@ -1435,6 +1455,17 @@ private:
                 for (std::uint64_t c = 0; c < count; ++c)
                     ReadInstance(m.templateIndex);
         }
+    }
+
+    // A Mesh larger than the largest model is refused from its counts, before its arrays are read.
+    void CheckMeshSize(const std::string& member, std::uint64_t count, const std::string& declared)
+    {
+        if (member == "vertices" && count > kMaxModelVertices)
+            r_.Error("a Mesh declares " + declared + " vertices; the largest model loaded has " +
+                     std::to_string(kMaxModelVertices));
+        if (member == "faces" && count > kMaxModelTriangles)
+            r_.Error("a Mesh declares " + declared + " faces; the largest model loaded has " +
+                     std::to_string(kMaxModelTriangles) + " triangles");
     }
 
     // A template of a count and the integers it counts (MeshFace), read without the general walk.
@@ -1505,6 +1536,7 @@ private:
 
     Reader& r_;
     XDocument& doc_;
+    std::uint32_t meshTemplate_ = kXNone; // the standard Mesh, whose counts are bounded
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByName_;
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByFoldedName_;
 };

@@ -89,6 +89,7 @@ enum class XLoadFailure : std::uint8_t
     Unreadable,  // a folder, a named pipe, a device, a socket, or a read error
     Invalid,     // the bytes are not a mesh this loader can read
     OutOfMemory, // a mesh too large for the memory at hand
+    TooLarge,    // a file larger than the largest model file read (load_limits.h)
 };
 
 // Reads the file at `path` (UTF-8, '/' or '\' separators) and loads it as LoadXMesh does; without

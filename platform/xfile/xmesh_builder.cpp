@@ -12,6 +12,7 @@
 //   [SECTION] Entry points
 #include "platform/xfile/xmesh.h"
 
+#include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
 #include "platform/xfile/huge_pages.h"
 #include "platform/xfile/xmesh_geometry.h"
@@ -49,7 +50,6 @@ struct BuildError
 constexpr std::uint32_t kMaxFrameDepth = 128;
 constexpr std::uint64_t kVisitCost = 64;          // budget a frame or mesh visit takes beyond its values
 constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
-constexpr std::uint64_t kMaxTriangles = 0x7FFFFFFFull / 3;
 
 // Walks the slots of one object; running past its end is an error, not a read beyond it.
 class Cursor
@@ -520,8 +520,13 @@ private:
             }
         }
         const std::uint64_t total = std::uint64_t{vertexCount} + extraSource.size();
-        if (out_.VertexCount() + total >= kXNone || out_.attributes.size() + triangles > kMaxTriangles)
-            Fail("the file's meshes hold more than this loader can index");
+        // Checked before the merged arrays grow, so a model beyond the bounds costs no more memory.
+        if (out_.VertexCount() + total > kMaxModelVertices)
+            Fail("the file's meshes hold " + std::to_string(out_.VertexCount() + total) +
+                 " vertices; the largest model loaded has " + std::to_string(kMaxModelVertices));
+        if (out_.attributes.size() + triangles > kMaxModelTriangles)
+            Fail("the file's meshes hold " + std::to_string(out_.attributes.size() + triangles) +
+                 " triangles; the largest model loaded has " + std::to_string(kMaxModelTriangles));
         const std::uint32_t base = out_.VertexCount();
         const std::uint32_t materialBase = static_cast<std::uint32_t>(out_.materials.size());
         Spend(extraSource.size() * 3 + triangles * 4);
@@ -1014,6 +1019,13 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XL
     {
         kind = XLoadFailure::Invalid;
         reason = "the file is empty: " + path;
+    }
+    else if (file.Size() > kMaxModelFileBytes)
+    {
+        // Refused before a byte is read, so a huge or sparse file costs nothing.
+        kind = XLoadFailure::TooLarge;
+        reason = path + " holds " + std::to_string(file.Size()) + " bytes; the largest model file read is " +
+                 std::to_string(kMaxModelFileBytes) + " bytes";
     }
     else
     {
