@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cassert>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -419,22 +420,43 @@ public:
                 ++p;
             const auto [ptr, ec] = std::from_chars(p, end_, v);
             if (ec == std::errc::result_out_of_range)
-                v = 0;
+                v = OutOfRange(p, ptr);
             else if (ec != std::errc())
                 Error("expected a number");
             p = ptr;
         }
         if (p != end_ && !IsDelimiter(*p))
         {
-            // Some exporters write NaN and infinity as 1.#QNAN0, -1.#IND00 or 1.#INF00.
+            // Some exporters write NaN and infinity as 1.#QNAN0, -1.#IND00 or 1.#INF00: they are read
+            // as what they stand for, so that the mesh can refuse them where they matter.
             if (*p != '#')
                 Error("expected a number");
+            const bool infinite = end_ - p > 3 && std::memcmp(p, "#INF", 4) == 0;
             while (p != end_ && !IsDelimiter(*p))
                 ++p;
-            v = 0;
+            v = infinite ? std::copysign(std::numeric_limits<float>::infinity(), v)
+                         : std::numeric_limits<float>::quiet_NaN();
         }
         p_ = p;
         return v;
+    }
+
+    // A decimal beyond a float's range is the infinity it rounds to, or zero when it is too small.
+    static float OutOfRange(const char* begin, const char* end)
+    {
+        double d = 0;
+        const auto [ptr, ec] = std::from_chars(begin, end, d);
+        if (ec == std::errc())
+            return std::fabs(d) > std::numeric_limits<float>::max()
+                       ? std::copysign(std::numeric_limits<float>::infinity(),
+                                       static_cast<float>(d > 0 ? 1 : -1))
+                       : static_cast<float>(d);
+        const bool negative = *begin == '-';
+        const std::string_view text(begin, static_cast<std::size_t>(ptr - begin));
+        const std::size_t e = text.find_first_of("eE");
+        const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
+        const float magnitude = tiny ? 0.0f : std::numeric_limits<float>::infinity();
+        return negative ? -magnitude : magnitude;
     }
 
     std::string_view ReadString()

@@ -263,9 +263,23 @@ public:
             Fail("the meshes of the file hold no triangles");
         if (out_.hasNormals)
             ComputeMissingNormals();
+        RefuseNonFinite(out_.positions, 3, "position");
+        RefuseNonFinite(out_.normals, 3, "normal");
+        RefuseNonFinite(out_.texCoords, 2, "texture coordinate");
     }
 
 private:
+    // A NaN or an infinity would reach the bounding sphere, the normalising matrix and the camera;
+    // the model is refused instead, naming the first vertex that holds one.
+    static void RefuseNonFinite(const std::vector<float>& values, std::size_t width, const char* what)
+    {
+        const auto bad =
+            std::find_if(values.begin(), values.end(), [](float f) { return !std::isfinite(f); });
+        if (bad != values.end())
+            Fail("vertex " + std::to_string(static_cast<std::size_t>(bad - values.begin()) / width) +
+                 " has a " + what + " that is not a finite number (" + std::to_string(*bad) + ")");
+    }
+
     Kind KindOf(const XObject& o) const
     {
         return o.isReference || o.templateIndex >= kinds_.size() ? Kind::Other : kinds_[o.templateIndex];
@@ -847,7 +861,14 @@ private:
                         Cursor c(doc_, doc_.objects[child], "FrameTransformMatrix");
                         const std::uint32_t* m = c.Take(16);
                         for (int i = 0; i < 16; ++i)
+                        {
                             local.m[i] = AsFloat(m[i]);
+                            if (!std::isfinite(local.m[i]))
+                                Fail("the FrameTransformMatrix of frame '" +
+                                     std::string(frame.name.substr(0, 64)) +
+                                     "' holds a value that is not a finite number (" +
+                                     std::to_string(local.m[i]) + ")");
+                        }
                         haveLocal = true;
                     });
         // Row vectors: the frame's own transform acts first, then its parent's.
