@@ -803,6 +803,7 @@ private:
         std::vector<std::uint32_t> faceMaterial(faceCount, 0);
         std::vector<XMaterial> materials;
         std::uint32_t declared = 0;
+        std::uint64_t held = 0;
         std::uint32_t highestUsed = 0;
         if (object)
         {
@@ -823,7 +824,10 @@ private:
             ForChildren(*object,
                         [&](std::uint32_t index, Kind kind, bool)
                         {
-                            if (kind == Kind::Material && materials.size() < declared)
+                            if (kind != Kind::Material)
+                                return;
+                            ++held;
+                            if (materials.size() < declared)
                                 materials.push_back(ReadMaterial(doc_.objects[index]));
                         });
         }
@@ -834,6 +838,10 @@ private:
         if (highestUsed >= materials.size() + kMaxUnnamedMaterials)
             Fail("MeshMaterialList: faces use material " + std::to_string(highestUsed) + ", the list names " +
                  std::to_string(materials.size()));
+        // Beyond the white ones made up for a short list, a count the list cannot hold is a fault.
+        if (declared > held + kMaxUnnamedMaterials)
+            Fail("MeshMaterialList declares " + std::to_string(declared) + " materials and holds " +
+                 std::to_string(held));
         materials.resize(std::max<std::size_t>(materials.size(), std::size_t{highestUsed} + 1));
         Spend(materials.size());
         for (XMaterial& m : materials)

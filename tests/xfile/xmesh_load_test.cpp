@@ -347,12 +347,12 @@ namespace
 
 TEST(XMeshLoad, DeclaredMaterialCountsMakeUpOnlyTheMaterialsFacesUse)
 {
-    // Four billion declared, one named, faces using the first two: two materials, the second white.
+    // Five declared, one named, faces using the first two: two materials, the second white.
     const XMesh mesh = test::LoadText(R"(
 Mesh {
  3; 0;0;0;, 1;0;0;, 0;1;0;;
  2; 3;0,1,2;, 3;0,2,1;;
- MeshMaterialList { 4000000000; 2; 0, 1;; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; } }
+ MeshMaterialList { 5; 2; 0, 1;; Material { 1;0;0;1;; 0; 0;0;0;; 0;0;0;; } }
 })");
     ASSERT_EQ(mesh.materials.size(), 2u);
     EXPECT_EQ(mesh.materials[1].diffuse[1], 1.0f);
