@@ -1,9 +1,13 @@
 // This file contains the texture loaders of d3dx_texture.h: DDS files through dds_reader.h, BMP,
 // PNG, JPG and TGA files through stb_image, converted to 32-bit ARGB with the top row first, with
-// missing mip levels box-filtered from the level above. A failure returns its code and releases
-// the texture it was filling, so nothing is left behind.
+// missing mip levels box-filtered from the level above. An image larger than the texel bound of
+// load_limits.h or the device's largest texture is refused from its header, before it is decoded.
+// A failure returns its code, sends its reason to the debugger output and releases the texture it
+// was filling, so nothing is left behind.
 #include "platform/graphics/d3dx_texture.h"
 
+#include "platform/core/debug_output.h"
+#include "platform/core/load_limits.h"
 #include "platform/graphics/dds_reader.h"
 #include "platform/graphics/device_core.h"
 #include "platform/graphics/gl_texture.h"
@@ -12,13 +16,12 @@
 
 #include <cstring>
 #include <new>
+#include <string>
 
 namespace
 {
 
 using platform::DdsImage;
-
-constexpr std::uint64_t kMaxDecodedBytes = std::uint64_t{1} << 30;
 
 D3DXIMAGE_FILEFORMAT FileFormatOf(const std::vector<std::uint8_t>& bytes)
 {
@@ -33,8 +36,15 @@ D3DXIMAGE_FILEFORMAT FileFormatOf(const std::vector<std::uint8_t>& bytes)
     return D3DXIFF_TGA;
 }
 
+HRESULT Refuse(HRESULT hr, std::string text, std::string* reason)
+{
+    if (reason)
+        *reason = std::move(text);
+    return hr;
+}
+
 // Describes an image without decoding its texels.
-HRESULT DescribeImage(const std::vector<std::uint8_t>& bytes, D3DXIMAGE_INFO* info)
+HRESULT DescribeImage(const std::vector<std::uint8_t>& bytes, D3DXIMAGE_INFO* info, std::string* reason)
 {
     *info = D3DXIMAGE_INFO{};
     info->ImageFileFormat = FileFormatOf(bytes);
@@ -43,7 +53,7 @@ HRESULT DescribeImage(const std::vector<std::uint8_t>& bytes, D3DXIMAGE_INFO* in
     {
         DdsImage header;
         if (const HRESULT hr = platform::ReadDdsHeader(bytes.data(), bytes.size(), &header); FAILED(hr))
-            return hr;
+            return Refuse(hr, "the DDS header is malformed or does not fit the file", reason);
         info->Width = header.width;
         info->Height = header.height;
         info->MipLevels = header.levels;
@@ -52,12 +62,15 @@ HRESULT DescribeImage(const std::vector<std::uint8_t>& bytes, D3DXIMAGE_INFO* in
         return S_OK;
     }
     if (bytes.size() > 0x7fffffff)
-        return D3DXERR_INVALIDDATA;
+        return Refuse(D3DXERR_INVALIDDATA, "the image file is larger than 2 GiB", reason);
     int width = 0, height = 0, channels = 0;
     if (!platform::ReadImageHeader(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
                                    &channels) ||
-        width <= 0 || height <= 0 || width > platform::kMaxImageEdge || height > platform::kMaxImageEdge)
-        return D3DXERR_INVALIDDATA;
+        width <= 0 || height <= 0)
+        return Refuse(D3DXERR_INVALIDDATA,
+                      std::string("not a DDS, PNG, JPG, BMP or TGA image this loader can read (") +
+                          platform::ImageFailureReason() + ")",
+                      reason);
     info->Width = static_cast<UINT>(width);
     info->Height = static_cast<UINT>(height);
     info->MipLevels = 1;
@@ -66,20 +79,43 @@ HRESULT DescribeImage(const std::vector<std::uint8_t>& bytes, D3DXIMAGE_INFO* in
     return S_OK;
 }
 
-// Decodes a BMP, PNG, JPG or TGA image into a one-level DdsImage of 32-bit ARGB texels.
-HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO& info, DdsImage* image)
+// The bounds an image must keep before it is decoded: its texels, all faces counted, and its
+// extent, against the device's largest texture when the device says (`deviceExtent` > 0).
+HRESULT CheckImageSize(const D3DXIMAGE_INFO& info, UINT faces, std::int64_t deviceExtent, std::string* reason)
 {
-    if (std::uint64_t{info.Width} * info.Height * 4 > kMaxDecodedBytes)
-        return E_OUTOFMEMORY;
+    const std::uint64_t texels = std::uint64_t{info.Width} * info.Height * faces;
+    const std::string size = std::to_string(info.Width) + "x" + std::to_string(info.Height) +
+                             (faces > 1 ? " in " + std::to_string(faces) + " faces" : "");
+    if (texels > platform::kMaxTextureTexels)
+        return Refuse(E_OUTOFMEMORY,
+                      "the image is " + size + " (" + std::to_string(texels) + " texels), more than the " +
+                          std::to_string(platform::kMaxTextureTexels) + " texels a texture may have",
+                      reason);
+    std::int64_t extent = platform::kMaxTextureExtent;
+    if (deviceExtent > 0)
+        extent = std::min<std::int64_t>(extent, deviceExtent);
+    if (info.Width > extent || info.Height > extent)
+        return Refuse(D3DERR_NOTAVAILABLE,
+                      "the image is " + size + ", larger than the largest texture of " +
+                          std::to_string(extent) + "x" + std::to_string(extent) + " the device takes",
+                      reason);
+    return S_OK;
+}
+
+// Decodes a BMP, PNG, JPG or TGA image into a one-level DdsImage of 32-bit ARGB texels.
+HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO& info, DdsImage* image,
+                    std::string* reason)
+{
     int width = 0, height = 0;
     std::uint8_t* rgba =
         platform::DecodeImageTexels(bytes.data(), static_cast<int>(bytes.size()), &width, &height);
     if (!rgba)
-        return D3DXERR_INVALIDDATA;
+        return Refuse(D3DXERR_INVALIDDATA,
+                      std::string("the image cannot be decoded: ") + platform::ImageFailureReason(), reason);
     if (static_cast<UINT>(width) != info.Width || static_cast<UINT>(height) != info.Height)
     {
         platform::FreeImageTexels(rgba);
-        return D3DXERR_INVALIDDATA;
+        return Refuse(D3DXERR_INVALIDDATA, "the image decodes to another size than its header gives", reason);
     }
     const std::size_t texels = std::size_t{info.Width} * info.Height;
     try
@@ -89,7 +125,7 @@ HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO
     catch (const std::bad_alloc&)
     {
         platform::FreeImageTexels(rgba);
-        return E_OUTOFMEMORY;
+        return Refuse(E_OUTOFMEMORY, "out of memory decoding the image", reason);
     }
     std::uint8_t* out = image->surfaces[0].data();
     for (std::size_t i = 0; i < texels; ++i)
@@ -108,17 +144,35 @@ HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO
     return S_OK;
 }
 
-// Reads the file and decodes it, whatever its kind.
-HRESULT LoadImage(LPCWSTR path, DdsImage* image, D3DXIMAGE_INFO* info)
+// Reads the file and decodes it, whatever its kind, once its size is known to be within bounds.
+HRESULT LoadImage(LPCWSTR path, std::int64_t deviceExtent, DdsImage* image, D3DXIMAGE_INFO* info,
+                  std::string* reason)
 {
     std::vector<std::uint8_t> bytes;
-    if (const HRESULT hr = platform::ReadGraphicsFile(path, &bytes); FAILED(hr))
+    if (const HRESULT hr = platform::ReadGraphicsFile(path, &bytes, platform::kMaxGraphicsFileBytes, reason);
+        FAILED(hr))
         return hr;
-    if (const HRESULT hr = DescribeImage(bytes, info); FAILED(hr))
+    if (const HRESULT hr = DescribeImage(bytes, info, reason); FAILED(hr))
+        return hr;
+    const UINT faces = info->ResourceType == D3DRTYPE_CUBETEXTURE ? 6 : 1;
+    if (const HRESULT hr = CheckImageSize(*info, faces, deviceExtent, reason); FAILED(hr))
         return hr;
     if (info->ImageFileFormat == D3DXIFF_DDS)
-        return platform::ReadDds(bytes.data(), bytes.size(), image);
-    return DecodeImage(bytes, *info, image);
+    {
+        const HRESULT hr = platform::ReadDds(bytes.data(), bytes.size(), image);
+        return FAILED(hr) ? Refuse(hr, "the DDS data is malformed or does not fit the file", reason) : hr;
+    }
+    return DecodeImage(bytes, *info, image, reason);
+}
+
+// Sends why a texture was refused to the debugger output, naming the call and the file.
+HRESULT Report(const char* call, LPCWSTR path, HRESULT hr, const std::string& reason)
+{
+    if (FAILED(hr))
+        OutputDebugStringA((std::string(call) + ": " + platform::GraphicsFilePath(path) + ": " +
+                            (reason.empty() ? "refused" : reason) + "\n")
+                               .c_str());
+    return hr;
 }
 
 // Box-filters level `level` - 1 of a 32-bit ARGB face into level `level`.
@@ -240,9 +294,11 @@ HRESULT D3DXGetImageInfoFromFileW(LPCWSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo)
     if (!pSrcFile || !pSrcInfo)
         return D3DERR_INVALIDCALL;
     std::vector<std::uint8_t> bytes;
-    if (const HRESULT hr = platform::ReadGraphicsFile(pSrcFile, &bytes); FAILED(hr))
-        return hr;
-    return DescribeImage(bytes, pSrcInfo);
+    std::string reason;
+    HRESULT hr = platform::ReadGraphicsFile(pSrcFile, &bytes, platform::kMaxGraphicsFileBytes, &reason);
+    if (SUCCEEDED(hr))
+        hr = DescribeImage(bytes, pSrcInfo, &reason);
+    return Report("D3DXGetImageInfoFromFile", pSrcFile, hr, reason);
 }
 
 HRESULT D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, UINT Width, UINT Height,
@@ -262,10 +318,12 @@ HRESULT D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile
         return D3DERR_INVALIDCALL;
     DdsImage image;
     D3DXIMAGE_INFO info{};
-    if (const HRESULT hr = LoadImage(pSrcFile, &image, &info); FAILED(hr))
-        return hr;
+    std::string reason;
+    if (const HRESULT hr = LoadImage(pSrcFile, core->maxTextureSize, &image, &info, &reason); FAILED(hr))
+        return Report("D3DXCreateTextureFromFileEx", pSrcFile, hr, reason);
     if (image.faces != 1)
-        return D3DXERR_INVALIDDATA;
+        return Report("D3DXCreateTextureFromFileEx", pSrcFile, D3DXERR_INVALIDDATA,
+                      "a cube map, not a 2D texture");
     if (!SizeIsAccepted(Width, image.width) || !SizeIsAccepted(Height, image.height))
         return D3DERR_INVALIDCALL;
     if (const HRESULT hr = ShapeLevels(&image, MipLevels); FAILED(hr))
@@ -306,10 +364,12 @@ HRESULT D3DXCreateCubeTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFi
         return D3DERR_INVALIDCALL;
     DdsImage image;
     D3DXIMAGE_INFO info{};
-    if (const HRESULT hr = LoadImage(pSrcFile, &image, &info); FAILED(hr))
-        return hr;
+    std::string reason;
+    if (const HRESULT hr = LoadImage(pSrcFile, core->maxTextureSize, &image, &info, &reason); FAILED(hr))
+        return Report("D3DXCreateCubeTextureFromFile", pSrcFile, hr, reason);
     if (image.faces != 6)
-        return D3DXERR_INVALIDDATA;
+        return Report("D3DXCreateCubeTextureFromFile", pSrcFile, D3DXERR_INVALIDDATA,
+                      "not a cube map of six faces");
     if (const HRESULT hr = ShapeLevels(&image, D3DX_DEFAULT); FAILED(hr))
         return hr;
     IDirect3DCubeTexture9* cube = nullptr;

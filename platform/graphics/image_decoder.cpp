@@ -1,6 +1,6 @@
 // This file contains the image decoder over stb_image. The library's own code is compiled here
 // without our warning set (it is the distribution's, not ours to change) and with its functions
-// static, so only the three functions below leave this file.
+// static, so only the four functions below leave this file.
 #include "platform/graphics/image_decoder.h"
 
 #define STB_IMAGE_STATIC
@@ -28,6 +28,12 @@ std::uint8_t* DecodeImageTexels(const std::uint8_t* bytes, int size, int* width,
 {
     int channels = 0;
     return stbi_load_from_memory(bytes, size, width, height, &channels, 4);
+}
+
+const char* ImageFailureReason()
+{
+    const char* reason = stbi_failure_reason();
+    return reason ? reason : "unknown";
 }
 
 void FreeImageTexels(std::uint8_t* texels)

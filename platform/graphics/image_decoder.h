@@ -21,6 +21,10 @@ bool ReadImageHeader(const std::uint8_t* bytes, int size, int* width, int* heigh
 // be decoded (a broken file or no memory); free the texels with FreeImageTexels.
 std::uint8_t* DecodeImageTexels(const std::uint8_t* bytes, int size, int* width, int* height);
 
+// Why the last ReadImageHeader or DecodeImageTexels on this thread failed ("too large", "bad
+// IHDR len", ...); never null.
+const char* ImageFailureReason();
+
 // Frees texels from DecodeImageTexels; null does nothing.
 void FreeImageTexels(std::uint8_t* texels);
 

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace
 {
@@ -266,6 +268,75 @@ TEST_F(Textures, ImagesOfOtherKindsThanTheFourAreRefused)
     // A whole 1x1 binary PNM, which a decoder built with every stb_image format would take.
     const std::string pnm("P6 1 1 255\n\x10\x20\x30", 14);
     EXPECT_EQ(LoadFile(folder_.Write("pixel.png", pnm), D3DXERR_INVALIDDATA), nullptr);
+}
+
+// A PNG that is only its signature and a header of the given size: enough for the size checks,
+// which must refuse it before any texel is decoded.
+std::string PngHeader(std::uint32_t width, std::uint32_t height)
+{
+    std::string png = "\x89PNG\r\n\x1a\n";
+    auto big = [&](std::uint32_t v)
+    {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png += static_cast<char>((v >> shift) & 0xFF);
+    };
+    big(13);
+    png += "IHDR";
+    big(width);
+    big(height);
+    png += std::string("\x08\x06\x00\x00\x00", 5);
+    big(0); // the checksum, which the decoder does not read
+    return png;
+}
+
+long PeakKilobytes()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(Textures, HostileImagesAreRefusedBeforeTheyAreDecoded)
+{
+    const std::string fifo = folder_.Path("pipe.png");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // A strip longer than the decoder takes, but of few texels: refused from its header.
+    std::vector<std::uint8_t> strip(std::size_t{20000} * 2 * 4, 200);
+    ASSERT_TRUE(stbi_write_png(folder_.Path("strip.png").c_str(), 20000, 2, 4, strip.data(), 20000 * 4));
+    struct Case
+    {
+        std::string path;
+        HRESULT expected;
+    } cases[] = {
+        {fifo, D3DERR_NOTFOUND},
+        {folder_.Write("huge.png", PngHeader(16384, 16384)), E_OUTOFMEMORY},
+        {folder_.Write("twice_the_bound.png", PngHeader(8192, 8192)), E_OUTOFMEMORY},
+        {folder_.Path("strip.png"), D3DXERR_INVALIDDATA},
+    };
+    const long before = PeakKilobytes();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(LoadFile(c.path, c.expected), nullptr);
+        const std::u16string wide = test::Wide(c.path);
+        IDirect3DCubeTexture9* cube = nullptr;
+        EXPECT_EQ(D3DXCreateCubeTextureFromFileW(Device(), wide.c_str(), &cube), c.expected);
+        EXPECT_EQ(cube, nullptr);
+    }
+    // A decode of the 16384x16384 image alone would have taken 1 GiB.
+    EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
+}
+
+TEST_F(Textures, ImageWithinTheTexelBoundStillLoads)
+{
+    std::vector<std::uint8_t> rgba(std::size_t{4096} * 16 * 4, 90);
+    ASSERT_TRUE(stbi_write_png(folder_.Path("band.png").c_str(), 4096, 16, 4, rgba.data(), 4096 * 4));
+    IDirect3DTexture9* texture = LoadFile(folder_.Path("band.png"));
+    ASSERT_NE(texture, nullptr);
+    D3DSURFACE_DESC desc{};
+    EXPECT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Width, 4096u);
+    texture->Release();
 }
 
 // Each face of a 2x2 cube map has its own red and one green per quarter; looking from the centre
