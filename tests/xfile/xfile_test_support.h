@@ -85,6 +85,11 @@ public:
             Raw(&f, 4);
         return *this;
     }
+    BinaryWriter& Floats(const std::vector<float>& values)
+    {
+        Word(7).Dword(static_cast<std::uint32_t>(values.size()));
+        return Raw(values.data(), values.size() * 4);
+    }
     BinaryWriter& Doubles(std::initializer_list<double> values)
     {
         Word(7).Dword(static_cast<std::uint32_t>(values.size()));

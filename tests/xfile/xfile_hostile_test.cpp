@@ -1,0 +1,169 @@
+// Tests of hostile model files made by the tests: each is loaded in a child process as the viewer
+// loads it (adjacency included) under an address-space limit, and must end with a clear refusal
+// naming what the file declares, or, for geometry that is only awkward, with the model loaded.
+// Elapsed time and peak memory are recorded for each case, not asserted.
+#include "tests/xfile/child_load.h"
+#include "tests/xfile/xfile_test_support.h"
+
+#include "platform/core/load_limits.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+
+void Write(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A compressed text mesh declaring `vertices` vertices and holding them all, every one at the
+// origin, so that its bytes inflate to a mesh the file really holds.
+std::string CompressedMesh(std::uint32_t vertices)
+{
+    std::string body = "xof 0303txt 0032\nMesh {\n" + std::to_string(vertices) + ";\n";
+    body.reserve(body.size() + std::size_t{vertices} * 7 + 64);
+    for (std::uint32_t v = 0; v < vertices; ++v)
+        body += "0;0;0;,";
+    body.back() = ';';
+    body += "\n1; 3;0,1,2;;\n}\n";
+    return test::Compress(body);
+}
+
+// A binary mesh of `meshes` meshes, each of `vertices` vertices at the origin and one triangle.
+std::string BinaryMeshes(std::uint32_t meshes, std::uint32_t vertices)
+{
+    test::BinaryWriter w;
+    for (std::uint32_t m = 0; m < meshes; ++m)
+    {
+        w.Name("Mesh").Open().Integers({vertices});
+        w.Floats(std::vector<float>(std::size_t{vertices} * 3, 0.0f));
+        w.Integers({1, 3, 0, 1, 2}).Close();
+    }
+    return w.Bytes();
+}
+
+std::string NaNTriangle()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    return test::BinaryWriter()
+        .Name("Mesh")
+        .Open()
+        .Integers({3})
+        .Floats({0, 0, 0, 1, nan, 0, 0, 1, 0})
+        .Integers({1, 3, 0, 1, 2})
+        .Close()
+        .Bytes();
+}
+
+struct HostileFile
+{
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    bool loads;           // awkward geometry that must load; otherwise a refusal
+    const char* expected; // a text the refusal's reason holds
+};
+
+class HostileFileTest : public testing::TestWithParam<HostileFile>
+{
+protected:
+    void SetUp() override
+    {
+        folder_ = std::filesystem::temp_directory_path() / ("xfile_hostile_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder_);
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::filesystem::path folder_;
+};
+
+TEST_P(HostileFileTest, EndsWithAClearRefusalOrALoadedModel)
+{
+    const HostileFile& c = GetParam();
+    const std::string path = (folder_ / (std::string(c.name) + ".x")).string();
+    c.make(path);
+    const test::ChildLoad result = test::LoadInChild(path);
+    RecordProperty("seconds", std::to_string(result.seconds));
+    RecordProperty("peak_kilobytes", std::to_string(result.peakKilobytes));
+    ASSERT_TRUE(result.ended) << c.name << " did not end: " << result.reason;
+    EXPECT_EQ(c.loads, result.loaded) << result.reason;
+    if (!c.loads)
+    {
+        EXPECT_NE(result.reason.find(c.expected), std::string::npos) << result.reason;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, HostileFileTest,
+    testing::Values(
+        HostileFile{"fifo", [](const std::string& p) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600)); }, false,
+                    "is a named pipe (FIFO), not a regular file"},
+        HostileFile{"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, false,
+                    "is a folder, not a regular file"},
+        HostileFile{"sparse",
+                    [](const std::string& p)
+                    {
+                        Write(p, "xof 0303txt 0032\n");
+                        ASSERT_EQ(0, ::truncate(p.c_str(), off_t{5} << 30));
+                    },
+                    false, "holds 5368709120 bytes; the largest model file read is 536870912 bytes"},
+        HostileFile{"compressed_huge_mesh", [](const std::string& p) { Write(p, CompressedMesh(5000000)); },
+                    false, "a Mesh declares 5000000 vertices; the largest model loaded has 4194304"},
+        HostileFile{"compressed_huge_size",
+                    [](const std::string& p)
+                    {
+                        std::string bytes = CompressedMesh(3);
+                        const std::uint32_t declared = 0xF0000000u;
+                        bytes.replace(16, 4, reinterpret_cast<const char*>(&declared), 4);
+                        Write(p, bytes);
+                    },
+                    false, "the compressed file declares 4026531840 bytes of data"},
+        HostileFile{"meshes_over_the_limit_together",
+                    [](const std::string& p) { Write(p, BinaryMeshes(2, 2200000)); }, false,
+                    "the file's meshes hold 4400000 vertices; the largest model loaded has 4194304"},
+        HostileFile{"nan_position", [](const std::string& p) { Write(p, NaNTriangle()); }, false,
+                    "vertex 1 has a position that is not a finite number (nan)"},
+        HostileFile{"infinite_normal",
+                    [](const std::string& p)
+                    {
+                        Write(p, "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                                 " MeshNormals { 1; 0;0;1e39;; 1; 3;0,0,0;; } }\n");
+                    },
+                    false, "vertex 0 has a normal that is not a finite number (inf)"},
+        HostileFile{"nan_texture_coordinate",
+                    [](const std::string& p)
+                    {
+                        Write(p, "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                                 " MeshTextureCoords { 3; 0;0;, 1.#QNAN0;0;, 0;1;; } }\n");
+                    },
+                    false, "vertex 1 has a texture coordinate that is not a finite number (nan)"},
+        HostileFile{
+            "nan_frame_matrix",
+            [](const std::string& p)
+            {
+                Write(p, "xof 0303txt 0032\nFrame Root { FrameTransformMatrix { 1,0,0,0, 0,-1.#IND00,0,0,"
+                         " 0,0,1,0, 0,0,0,1;; }\n Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n");
+            },
+            false, "the FrameTransformMatrix of frame 'Root' holds a value that is not a finite number"},
+        HostileFile{"material_count_the_list_cannot_hold",
+                    [](const std::string& p)
+                    {
+                        Write(p, "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
+                                 " MeshMaterialList { 4000000000; 1; 0;; } }\n");
+                    },
+                    false, "MeshMaterialList declares 4000000000 materials and holds 0"},
+        HostileFile{"array_claiming_more_than_the_file_holds",
+                    [](const std::string& p)
+                    { Write(p, "xof 0303txt 0032\nMesh { 4000000000; 0;0;0;, 1;0;0;; 1; 3;0,1,2;; }\n"); },
+                    false, "claims 4000000000 elements, more than the file holds"}),
+    [](const testing::TestParamInfo<HostileFile>& file) { return std::string(file.param.name); });
+
+} // namespace
