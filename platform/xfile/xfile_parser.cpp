@@ -1453,8 +1453,6 @@ private:
                 else
                     count *= size;
             }
-            if (templateIndex == meshTemplate_)
-                CheckMeshSize(m.name, exact, declared);
             const std::uint64_t perElement =
                 m.type == XType::Template
                     ? std::max<std::uint32_t>(doc_.templates[m.templateIndex].minSlots, 1)
@@ -1462,6 +1460,8 @@ private:
             if (count > r_.RemainingBytes() / (perElement * Reader::kMinBytesPerValue))
                 r_.Error("array " + Quoted(m.name) + " of " + Quoted(tpl.name) + " claims " + declared +
                          " elements, more than the file holds");
+            if (templateIndex == meshTemplate_)
+                CheckMeshSize(m.name, exact, declared);
             if (m.type != XType::Template)
             {
                 ReadScalars(m.type, count);
