@@ -303,15 +303,21 @@ void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices
                             const std::uint32_t b = e->to;
                             if (b != a)
                             {
+                                // In a sorted list the edges to b run together, so the rank is a
+                                // distance, not a count: many faces on one edge stay linear.
                                 const Edge* same = sorted ? std::lower_bound(begin, e, Edge{b, 0}) : begin;
-                                std::size_t rank = 0;
-                                for (const Edge* o = same; o != e; ++o)
+                                std::size_t rank = sorted ? static_cast<std::size_t>(e - same) : 0;
+                                for (const Edge* o = same; o != e && !sorted; ++o)
                                     rank += o->to == b;
                                 if (const Edge* back = nthTo(b, a, rank))
                                     neighbour = back->corner / 3;
+                                // No triangle has two edges a->b, so in a sorted list this ends
+                                // within two steps.
                                 for (const Edge* o = same; o != end && neighbour == kNone; ++o)
                                     if (o->to == b && o->corner / 3 != e->corner / 3)
                                         neighbour = o->corner / 3;
+                                    else if (sorted && o->to != b)
+                                        break;
                             }
                             adjacency[e->corner] = neighbour;
                         }

@@ -442,6 +442,22 @@ Mesh { 4; 0;0;0;, 1;0;0;, 0;1;0;, 0;-1;0;; 2; 3;0,1,2;, 3;0,1,3;; })");
     EXPECT_EQ(flipped.adjacency, (std::vector<std::uint32_t>{1, kNone, kNone, 0, kNone, kNone}));
 }
 
+TEST(XMeshLoad, ManyFacesOnOneEdgePairInOrderBothWays)
+{
+    // Sixty copies of a triangle and sixty of its reverse: more edges on one edge than a short scan
+    // covers, so the k-th copy pairs with the k-th reverse across all three edges.
+    constexpr std::uint32_t kCopies = 60;
+    std::string text = "Mesh {\n 3; 0;0;0;, 1;0;0;, 0;1;0;;\n " + std::to_string(kCopies * 2) + ";\n";
+    for (std::uint32_t t = 0; t < kCopies * 2; ++t)
+        text += std::string(t < kCopies ? " 3;0,1,2;" : " 3;0,2,1;") + (t + 1 < kCopies * 2 ? "," : ";");
+    text += "\n}";
+    const XMesh stack = test::LoadText(text);
+    ASSERT_EQ(stack.TriangleCount(), kCopies * 2);
+    for (std::uint32_t t = 0; t < kCopies * 2; ++t)
+        for (std::uint32_t e = 0; e < 3; ++e)
+            EXPECT_EQ(stack.adjacency[t * 3 + e], t < kCopies ? t + kCopies : t - kCopies) << t << " " << e;
+}
+
 } // namespace
 
 namespace
