@@ -26,6 +26,26 @@ void Write(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A text mesh of `quads` quads that all lie on the same four corners, each with corners of its own
+// (`ownCorners`) or all naming the same four vertices.
+std::string CoincidentQuads(std::uint32_t quads, bool ownCorners)
+{
+    std::string body = "xof 0303txt 0032\nMesh {\n" + std::to_string(ownCorners ? quads * 4 : 4) + ";\n";
+    const char* corners[] = {"0;0;0;", "1;0;0;", "1;1;0;", "0;1;0;"};
+    for (std::uint32_t v = 0; v < (ownCorners ? quads * 4 : 4); ++v)
+        body += std::string(corners[v % 4]) + ",";
+    body.back() = ';';
+    body += "\n" + std::to_string(quads) + ";\n";
+    for (std::uint32_t q = 0; q < quads; ++q)
+    {
+        const std::uint32_t b = ownCorners ? q * 4 : 0;
+        body += "4;" + std::to_string(b) + "," + std::to_string(b + 1) + "," + std::to_string(b + 2) + "," +
+                std::to_string(b + 3) + ";,";
+    }
+    body.back() = ';';
+    return body + "\n}\n";
+}
+
 // A compressed text mesh declaring `vertices` vertices and holding them all, every one at the
 // origin, so that its bytes inflate to a mesh the file really holds.
 std::string CompressedMesh(std::uint32_t vertices)
@@ -95,10 +115,10 @@ TEST_P(HostileFileTest, EndsWithAClearRefusalOrALoadedModel)
     RecordProperty("peak_kilobytes", std::to_string(result.peakKilobytes));
     ASSERT_TRUE(result.ended) << c.name << " did not end: " << result.reason;
     EXPECT_EQ(c.loads, result.loaded) << result.reason;
-    if (!c.loads)
-    {
+    if (c.loads)
+        EXPECT_EQ(result.triangles, 80000u);
+    else
         EXPECT_NE(result.reason.find(c.expected), std::string::npos) << result.reason;
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -108,6 +128,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "is a named pipe (FIFO), not a regular file"},
         HostileFile{"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, false,
                     "is a folder, not a regular file"},
+        HostileFile{"coincident_quads_on_shared_corners",
+                    [](const std::string& p) { Write(p, CoincidentQuads(40000, false)); }, true, ""},
+        HostileFile{"coincident_quads_with_corners_of_their_own",
+                    [](const std::string& p) { Write(p, CoincidentQuads(40000, true)); }, true, ""},
         HostileFile{"sparse",
                     [](const std::string& p)
                     {
