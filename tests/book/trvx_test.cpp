@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 using namespace booktest;
@@ -92,6 +94,47 @@ TEST(Trvx, RefusesFilesThatAreNotBooksAndLeavesThemAlone)
     EXPECT_EQ(pipe.status, 1);
     EXPECT_NE(pipe.output.find("is a named pipe (FIFO), not a regular file"), std::string::npos)
         << pipe.output;
+}
+
+// The book and journal as a crash leaves them: a transaction that spilled changed pages into the
+// file is copied, journal and all, before it ends, then the original is rolled back.
+void CopyInTheMiddleOfAWrite(const std::string& book, const std::string& crashed)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(book.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "PRAGMA cache_size = 1; BEGIN; UPDATE tb_content SET name = 'cut off ' || name;"
+                     "INSERT INTO tb_content SELECT ref + 1000, name, hex(randomblob(3000)), position, token "
+                     "FROM tb_content;",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
+    std::filesystem::copy_file(book, crashed);
+    std::filesystem::copy_file(book + "-journal", crashed + "-journal");
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+}
+
+TEST(Trvx, DumpRollsBackTheJournalOfAWriteThatWasCutOff)
+{
+    DocumentsFixture documents;
+    const std::string book = documents.File("tavrin.trvx");
+    ASSERT_EQ(RunTrvx("build-default " + Quoted(book)).status, 0);
+    const RunResult clean = RunTrvx("dump " + Quoted(book));
+    ASSERT_EQ(clean.status, 0) << clean.output;
+    const std::string crashed = documents.File("crashed.trvx");
+    CopyInTheMiddleOfAWrite(book, crashed);
+    ASSERT_GT(std::filesystem::file_size(crashed + "-journal"), 0u);
+
+    const RunResult dump = RunTrvx("dump " + Quoted(crashed));
+    EXPECT_EQ(dump.status, 0) << dump.output;
+    EXPECT_NE(dump.output.find("held the rollback journal of a write that was cut off; it was rolled back"),
+              std::string::npos)
+        << dump.output;
+    // What is printed is the book as its last complete write left it.
+    EXPECT_NE(dump.output.find(clean.output), std::string::npos) << dump.output;
+    EXPECT_EQ(dump.output.find("cut off airplane.x"), std::string::npos) << dump.output;
+    EXPECT_FALSE(std::filesystem::exists(crashed + "-journal"));
 }
 
 TEST(Trvx, BuildDefaultRefusesAnExistingBookAndAMissingFolder)

@@ -1,13 +1,15 @@
 // trvx: a command-line tool for carousel book files, for scripts and for tests from outside the
 // program. "build-default FILE" builds the default book at a new FILE exactly as the first start
 // does and writes its grid; "dump FILE" prints a book read-only. Every failure prints one line to
-// stderr and ends with a non-zero exit status; dump never writes the file it reads.
+// stderr and ends with a non-zero exit status. Dump writes the file it reads only to roll back the
+// journal of a write that was cut off, as any read-write open of the book would, and says so.
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "book/carousel.h"
 #include "platform/core/regular_file.h"
-
 #include "platform/core/standard_options.h"
+
+#include <sqlite3.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -64,6 +66,35 @@ void PrintObject(const Book* book, const BookNode* node, const ContentNames& nam
                 found != names.end() ? found->second.second.c_str() : "");
 }
 
+// A write that was cut off leaves a rollback journal beside the book; SQLite rolls it back on the
+// first read of a connection that may write, and a read-only connection refuses the file instead.
+bool HasLeftoverJournal(const std::string& path)
+{
+    std::error_code error;
+    const std::string journal = path + "-journal";
+    return std::filesystem::is_regular_file(journal, error) && std::filesystem::file_size(journal, error) > 0;
+}
+
+// Rolls the journal back as a read-write open of the book does. False, with SQLite's reason, when
+// the book cannot be opened for writing or the journal stays.
+bool RollBackJournal(const std::string& path, std::string& reason)
+{
+    // A name beginning "file:" would be read as a URI.
+    const std::string name = path.rfind("file:", 0) == 0 ? "./" + path : path;
+    sqlite3* db = nullptr;
+    int result = sqlite3_open_v2(name.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(db, "PRAGMA schema_version", nullptr, nullptr, nullptr);
+    reason = db != nullptr ? sqlite3_errmsg(db) : sqlite3_errstr(result);
+    sqlite3_close(db);
+    if (result == SQLITE_OK && HasLeftoverJournal(path))
+    {
+        reason = "the journal is still there";
+        return false;
+    }
+    return result == SQLITE_OK;
+}
+
 int Dump(const std::string& path)
 {
     std::string reason;
@@ -71,6 +102,18 @@ int Dump(const std::string& path)
     if (!platform::CheckRegularFile(path, reason, nullptr, &missing))
         return Fail(missing ? "'" + path + "' does not exist" : reason);
     Book* book = BookOpenReadOnly(path.c_str());
+    if (book == nullptr && HasLeftoverJournal(path))
+    {
+        if (!RollBackJournal(path, reason))
+            return Fail("'" + path +
+                        "' needs recovery: a write to it was cut off, and its rollback journal '" + path +
+                        "-journal' must be rolled back by opening the book for writing (" + reason + ")");
+        std::fprintf(stderr,
+                     "trvx: '%s' held the rollback journal of a write that was cut off; it was rolled back, "
+                     "as opening the book for writing does\n",
+                     path.c_str());
+        book = BookOpenReadOnly(path.c_str());
+    }
     if (book == nullptr)
         return Fail("'" + path + "' is not a carousel book, or its grid contradicts itself");
     std::vector<BookNode*> order;
