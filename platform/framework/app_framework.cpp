@@ -490,6 +490,35 @@ void RenderFrame()
     CountFrameForStatistics();
 }
 
+void RedrawWhileModal()
+{
+    FrameworkState& state = Framework();
+    PlatformWindow* window = state.window.get();
+    static bool drawing = false;
+    if (drawing || !IsLiveWindow(window))
+        return;
+    SDL_Event event;
+    bool changed = false;
+    while (SDL_PollEvent(&event))
+    {
+        // Keys and the mouse are the dialog's; a close request waits for the dialog's answer.
+        if (event.type == SDL_WINDOWEVENT || event.type == SDL_QUIT)
+        {
+            HandleEvent(event);
+            changed = true;
+        }
+    }
+    if (changed)
+        state.framesDue = std::max(state.framesDue, kFramesAfterActivity);
+    const bool drawable = state.device && !state.minimized && !state.renderingPaused;
+    if (!drawable || (state.framesDue == 0 && !DrawsContinuously()))
+        return;
+    state.framesDue = std::max(state.framesDue - 1, 0);
+    drawing = true;
+    RenderFrame();
+    drawing = false;
+}
+
 bool RunLoopIteration()
 {
     FrameworkState& state = Framework();

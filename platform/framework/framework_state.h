@@ -123,6 +123,11 @@ void RenderFrame();
 // anything happened or moves (always with the quitafterframe or constantframetime flags), or else
 // a sleep until the next event. False once WM_QUIT was reached.
 bool RunLoopIteration();
+// Keeps the main window drawn while a modal dialog (a chooser, a message box) runs its own loop:
+// the window's own events are queued as messages for after the dialog, the user's input is left to
+// the dialog, and a frame is drawn when the window was exposed or changed, or when something moves.
+// Called by the dialogs between their own events; nothing without a window or while drawing.
+void RedrawWhileModal();
 // Sends the menu command `id` to the main window, as choosing it on the menu bar does. Nothing
 // happens for an id the window's menu does not hold or holds grayed, or while the menu is detached.
 bool ChooseMenuCommand(UINT id);

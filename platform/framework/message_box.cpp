@@ -1,15 +1,20 @@
-// This file contains MessageBoxW on SDL's message box: modal to its owner window, with caption,
-// text, icon and the platform's button sets. When SDL cannot show a box (no display), the text goes
-// to the standard error stream so that no report is lost, and the answer is 0.
+// This file contains MessageBoxW on GTK 3's message dialog, the toolkit of the file choosers: the
+// desktop's anti-aliased font, no need for the core X fonts, the main window redrawn while it is
+// open. SDL's message box is the fallback when GTK cannot start; when neither can show a box (no
+// display), the text goes to the standard error stream so that no report is lost, and the answer
+// is 0.
 #include "platform/framework/message_box.h"
 
 #include "platform/core/text_conversion.h"
+#include "platform/framework/gtk_session.h"
 #include "platform/framework/win_user.h"
 #include "platform/framework/window_registry.h"
 
 #include <SDL.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 namespace platform
@@ -83,6 +88,43 @@ int EscapeAnswer(const std::vector<ButtonSpec>& buttons)
     return buttons.size() == 1 ? buttons.front().id : buttons.back().id;
 }
 
+GtkMessageType GtkTypeOf(UINT type)
+{
+    switch (type & MB_ICONMASK)
+    {
+    case MB_ICONERROR:
+        return GTK_MESSAGE_ERROR;
+    case MB_ICONWARNING:
+        return GTK_MESSAGE_WARNING;
+    case MB_ICONQUESTION:
+        return GTK_MESSAGE_QUESTION;
+    case MB_ICONINFORMATION:
+        return GTK_MESSAGE_INFO;
+    default:
+        return GTK_MESSAGE_OTHER;
+    }
+}
+
+// The box through GTK; none when GTK cannot start.
+std::optional<int> ShowWithGtk(const MessageBoxRequest& request)
+{
+    if (!StartGtk())
+        return std::nullopt;
+    const std::vector<ButtonSpec> specs = ButtonsOf(request.type);
+    const std::size_t defaultIndex =
+        ((request.type & MB_DEFMASK) >> 8) < specs.size() ? ((request.type & MB_DEFMASK) >> 8) : 0;
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GtkTypeOf(request.type),
+                                            GTK_BUTTONS_NONE, "%s", WideToUtf8(request.text).c_str());
+    gtk_window_set_title(GTK_WINDOW(box), WideToUtf8(request.caption).c_str());
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    // The ID* answers are positive, so they never meet GTK's own negative responses.
+    for (const ButtonSpec& spec : specs)
+        gtk_dialog_add_button(GTK_DIALOG(box), spec.label, spec.id);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), specs[defaultIndex].id);
+    const int answer = RunGtkDialog(box);
+    return answer > 0 ? answer : EscapeAnswer(specs);
+}
+
 int ShowWithSdl(const MessageBoxRequest& request)
 {
     const std::vector<ButtonSpec> specs = ButtonsOf(request.type);
@@ -139,5 +181,7 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     request.type = type;
     if (platform::Presenter())
         return platform::Presenter()(request);
+    if (const std::optional<int> answer = platform::ShowWithGtk(request))
+        return *answer;
     return platform::ShowWithSdl(request);
 }

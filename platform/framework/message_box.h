@@ -1,6 +1,7 @@
 // This file contains what MessageBoxW shows, and the hook through which tests (and any host
-// without a desktop) answer message boxes in place of SDL's. The hook is process-wide; clearing it
-// brings SDL's boxes back. Nothing here fails.
+// without a desktop) answer message boxes in place of the desktop's. The hook is process-wide;
+// clearing it brings the desktop's boxes (GTK's, or SDL's where GTK cannot start) back. Nothing
+// here fails.
 #pragma once
 
 #include "platform/core/win_types.h"
@@ -23,7 +24,7 @@ struct MessageBoxRequest
 // Answers a box with an ID* value (0: the box could not be shown).
 using MessageBoxPresenter = std::function<int(const MessageBoxRequest&)>;
 
-// Routes every later message box to `presenter`; an empty presenter restores SDL's boxes.
+// Routes every later message box to `presenter`; an empty presenter restores the desktop's boxes.
 void SetMessageBoxPresenter(MessageBoxPresenter presenter);
 
 } // namespace platform

@@ -1,14 +1,14 @@
 // This file contains the desktop's native file chooser, GTK 3's file chooser dialog, behind the
 // IFileChooser interface of file_chooser.h. GTK is started on first use; without a display every
-// request is answered as cancelled. Each dialog is modal, runs its own loop on the calling thread
-// and is destroyed (with its pending events handled) before the answer is returned.
+// request is answered as cancelled. Each dialog is modal (the main window is redrawn meanwhile)
+// and is destroyed, with its pending events handled, before the answer is returned.
 #include "platform/framework/file_chooser.h"
 
 #include "platform/core/text_conversion.h"
 
-#include <gtk/gtk.h>
+#include "platform/framework/gtk_session.h"
 
-#include <cstdio>
+#include <gtk/gtk.h>
 
 namespace platform
 {
@@ -38,20 +38,23 @@ std::string CaseInsensitivePattern(const std::u16string& pattern)
     return out;
 }
 
-// Lets GTK finish what closing a dialog queued, so it disappears before the program goes on.
-void FlushEvents()
+// The chooser's "response" handler: an accepted file goes to the std::optional<std::u16string> at
+// `answer`.
+void KeepChosenFile(GtkDialog* dialog, gint response, gpointer answer)
 {
-    while (gtk_events_pending())
-        gtk_main_iteration();
+    if (response != GTK_RESPONSE_ACCEPT)
+        return;
+    if (gchar* chosen = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(dialog)))
+    {
+        *static_cast<std::optional<std::u16string>*>(answer) = Utf8ToWide(chosen);
+        g_free(chosen);
+    }
 }
 
 void ShowMessage(GtkMessageType type, const std::u16string& text)
 {
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
-                                            WideToUtf8(text).c_str());
-    gtk_dialog_run(GTK_DIALOG(box));
-    gtk_widget_destroy(box);
-    FlushEvents();
+    RunGtkDialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
+                                        WideToUtf8(text).c_str()));
 }
 
 class NativeChooser final : public IFileChooser
@@ -59,7 +62,7 @@ class NativeChooser final : public IFileChooser
 public:
     std::optional<std::u16string> Choose(const FileChooserRequest& request) override
     {
-        if (!Started())
+        if (!StartGtk())
             return std::nullopt;
         if (!request.problem.empty())
             ShowMessage(GTK_MESSAGE_WARNING, request.problem);
@@ -92,52 +95,22 @@ public:
             else
                 gtk_file_chooser_set_filename(chooser, (folder + "/" + name).c_str());
         }
+        // The answer is read before the run destroys the dialog.
         std::optional<std::u16string> answer;
-        if (gtk_dialog_run(GTK_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT)
-        {
-            if (gchar* chosen = gtk_file_chooser_get_filename(chooser))
-            {
-                answer = Utf8ToWide(chosen);
-                g_free(chosen);
-            }
-        }
-        gtk_widget_destroy(dialog);
-        FlushEvents();
+        g_signal_connect(dialog, "response", G_CALLBACK(KeepChosenFile), &answer);
+        RunGtkDialog(dialog);
         return answer;
     }
 
     bool ConfirmReplace(const std::u16string& path) override
     {
-        if (!Started())
+        if (!StartGtk())
             return false;
         const std::string text = WideToUtf8(path) + " already exists.\nDo you want to replace it?";
-        GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                                GTK_BUTTONS_YES_NO, "%s", text.c_str());
-        const bool replace = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_YES;
-        gtk_widget_destroy(box);
-        FlushEvents();
-        return replace;
+        return RunGtkDialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
+                                                   GTK_BUTTONS_YES_NO, "%s", text.c_str())) ==
+               GTK_RESPONSE_YES;
     }
-
-private:
-    bool Started()
-    {
-        if (!tried_)
-        {
-            tried_ = true;
-            // GTK would switch the C locale to the user's, and with it how numbers are read and
-            // written everywhere else in the program.
-            gtk_disable_setlocale();
-            started_ = gtk_init_check(nullptr, nullptr) == TRUE;
-            if (!started_)
-                std::fputs("file chooser: no display for the desktop's dialogs; the request is cancelled\n",
-                           stderr);
-        }
-        return started_;
-    }
-
-    bool tried_ = false;
-    bool started_ = false;
 };
 
 } // namespace
