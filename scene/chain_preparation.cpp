@@ -3,19 +3,11 @@
 // lock and marks it ready.
 #include "scene/chain_preparation.h"
 
+#include "scene/shaded_mesh.h"
+
 #include <algorithm>
 #include <system_error>
 #include <utility>
-
-namespace
-{
-// A model prepared without its adjacency: only the device half asks for it, for a model without
-// normals, and makes it from the device mesh.
-platform::PreparedMesh Prepare(const std::string& path)
-{
-    return platform::PrepareMeshFromX(path, false);
-}
-} // namespace
 
 CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers)
     : paths_(std::move(paths)), prepared_(paths_.size()), ready_(paths_.size(), false)
@@ -63,7 +55,7 @@ void CChainPreparation::Work()
             return;
         const std::size_t index = next_++;
         lock.unlock();
-        platform::PreparedMesh prepared = Prepare(paths_[index]);
+        platform::PreparedMesh prepared = PrepareSceneMesh(paths_[index]);
         lock.lock();
         prepared_[index] = std::move(prepared);
         ready_[index] = true;
@@ -83,7 +75,7 @@ platform::PreparedMesh CChainPreparation::Take(std::size_t index)
         // No worker has it: prepare it here, so that it is never waited for in vain.
         next_ = std::max(next_, index + 1);
         lock.unlock();
-        platform::PreparedMesh prepared = Prepare(paths_[index]);
+        platform::PreparedMesh prepared = PrepareSceneMesh(paths_[index]);
         lock.lock();
         prepared_[index] = std::move(prepared);
         ready_[index] = true;

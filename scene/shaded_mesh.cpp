@@ -190,13 +190,20 @@ void CShadedMesh::CopyFrom(const CShadedMesh& other)
 
 // ===================================================================== CShadedMesh: load, draw, unload
 
+platform::PreparedMesh PrepareSceneMesh(const std::string& path)
+{
+    // No adjacency is asked of the load: only a model without normals uses it, and that model gets
+    // it from its vertices in the scene's layout, for its normals.
+    platform::PreparedMesh prepared = platform::PrepareMeshFromX(path, false);
+    platform::PrepareMeshInLayout(prepared, g_SceneVertexElements);
+    return prepared;
+}
+
 HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path)
 {
-    // No adjacency is asked of the load: only a model without normals uses it, and only that model
-    // pays for it, below.
     platform::PreparedMesh prepared;
     if (device)
-        prepared = platform::PrepareMeshFromX(path ? platform::WideToUtf8(path) : std::string(), false);
+        prepared = PrepareSceneMesh(path ? platform::WideToUtf8(path) : std::string());
     return Load(device, path, prepared);
 }
 
@@ -205,14 +212,13 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, platform::Prep
     Unload();
     StringCchCopyW(strSourcePath, MAX_PATH, path ? path : u"");
 
-    ID3DXBuffer* adjacency = nullptr;
     ID3DXBuffer* materials = nullptr;
     ID3DXBuffer* instances = nullptr;
     DWORD materialCount = 0;
-    ID3DXMesh* loaded = nullptr;
     std::string reason;
+    // The vertices are already in the scene's layout with their normals: one device mesh is made.
     HRESULT hr = platform::CreatePreparedMesh(prepared, D3DXMESH_MANAGED, device, nullptr, &materials,
-                                              &instances, &materialCount, &loaded, &reason);
+                                              &instances, &materialCount, &pGeometry, &reason);
     if (FAILED(hr))
     {
         platform::ReportMeshLoadFailure(platform::WideToUtf8(strSourcePath), reason);
@@ -222,37 +228,18 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, platform::Prep
     // The buffers are released on every way out below.
     struct LoadBuffers
     {
-        ID3DXBuffer*& a;
         ID3DXBuffer*& m;
         ID3DXBuffer*& e;
         ~LoadBuffers()
         {
-            ReleaseAndClear(a);
             ReleaseAndClear(m);
             ReleaseAndClear(e);
         }
-    } releaseBuffers{adjacency, materials, instances};
-
-    const bool hadNormals = (loaded->GetFVF() & D3DFVF_NORMAL) != 0;
-    hr = loaded->CloneMesh(loaded->GetOptions(), g_SceneVertexElements, device, &pGeometry);
-    loaded->Release();
-    if (FAILED(hr))
-        return hr;
+    } releaseBuffers{materials, instances};
 
     WCHAR meshFolder[MAX_PATH];
     if (!FindMeshFolder(strSourcePath, meshFolder))
         meshFolder[0] = 0;
-
-    if (!hadNormals)
-    {
-        // Without room for the adjacency the normals are made from the welded positions alone.
-        const DWORD faces = pGeometry->GetNumFaces();
-        if (faces <= 0xFFFFFFFFu / 12 && SUCCEEDED(D3DXCreateBuffer(faces * 12, &adjacency)) &&
-            FAILED(pGeometry->GenerateAdjacency(0.0f, static_cast<DWORD*>(adjacency->GetBufferPointer()))))
-            ReleaseAndClear(adjacency);
-        D3DXComputeNormals(pGeometry,
-                           adjacency ? static_cast<const DWORD*>(adjacency->GetBufferPointer()) : nullptr);
-    }
 
     if (materialCount > 0)
     {

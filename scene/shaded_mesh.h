@@ -9,6 +9,8 @@
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/xfile/d3dx_mesh.h"
 
+#include <string>
+
 struct ID3DXMesh;
 
 // The scene's vertex: position, normal, one texture coordinate set (32 bytes).
@@ -39,6 +41,10 @@ struct MeshMaterial
     IDirect3DTexture9* pMatTexture = nullptr;
 };
 
+// Reads and builds the model at `path` (UTF-8) in the scene's vertex layout, with its normals when
+// the file has none: the part of CShadedMesh::Load that needs no device, safe on any thread.
+platform::PreparedMesh PrepareSceneMesh(const std::string& path);
+
 class CShadedMesh
 {
 public:
@@ -53,8 +59,8 @@ public:
     // may then hold a mesh: Unload it); E_OUTOFMEMORY when the material records cannot be made.
     // Needs the scene effect, the pool, the white texture and the cube texture of chain loading.
     HRESULT Load(IDirect3DDevice9* device, LPCWSTR path);
-    // As Load, with the file already read and built (on any thread) by platform::PrepareMeshFromX
-    // of `path` without adjacency: only the device's part is done here. The prepared data is used up.
+    // As Load, with the file already read and built (on any thread) by PrepareSceneMesh: only the
+    // device's part is done here. The prepared data is used up.
     HRESULT Load(IDirect3DDevice9* device, LPCWSTR path, platform::PreparedMesh& prepared);
     // Draws every subset with its material's effect; inside a scene, after the frame's values are set.
     void Draw(IDirect3DDevice9* device) const;

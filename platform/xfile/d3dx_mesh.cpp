@@ -708,6 +708,65 @@ PreparedMesh PrepareMeshFromX(const std::string& path, bool withAdjacency)
     return prepared;
 }
 
+HRESULT PrepareMeshInLayout(PreparedMesh& prepared, const D3DVERTEXELEMENT9* layout)
+{
+    if (FAILED(prepared.result))
+        return prepared.result;
+    Declaration declaration;
+    UINT stride = 0;
+    if (!ReadDeclaration(layout, declaration, stride))
+        return D3DERR_INVALIDCALL;
+    try
+    {
+        MeshData& data = prepared.data;
+        std::vector<std::uint8_t> converted(std::size_t{stride} * data.vertexCount);
+        ConvertVertices(prepared.vertices.data(), data.declaration, data.stride, converted.data(),
+                        declaration, stride, data.vertexCount);
+        prepared.fileFvf = FvfFromDeclaration(data.declaration);
+        prepared.vertices.swap(converted);
+        data.declaration = std::move(declaration);
+        data.stride = stride;
+    }
+    catch (const std::bad_alloc&)
+    {
+        prepared = PreparedMesh{};
+        prepared.reason = "out of memory";
+        prepared.result = E_OUTOFMEMORY;
+        return prepared.result;
+    }
+    const D3DVERTEXELEMENT9* position = FindElement(prepared.data.declaration, D3DDECLUSAGE_POSITION, 0);
+    const D3DVERTEXELEMENT9* normal = FindElement(prepared.data.declaration, D3DDECLUSAGE_NORMAL, 0);
+    if ((prepared.fileFvf & D3DFVF_NORMAL) != 0 || !position || !normal ||
+        position->Type != D3DDECLTYPE_FLOAT3 || normal->Type != D3DDECLTYPE_FLOAT3)
+        return S_OK;
+    // Normals for a file without them, smoothed across the edges adjacent faces share; without room
+    // for the adjacency, from the welded positions alone.
+    const MeshData& data = prepared.data;
+    std::uint8_t* bytes = prepared.vertices.data();
+    const PositionView view{bytes + position->Offset, data.stride, data.vertexCount};
+    const auto faces = static_cast<std::uint32_t>(data.attributes.size());
+    std::vector<std::uint32_t> adjacency;
+    try
+    {
+        adjacency.resize(std::size_t{faces} * 3);
+        ComputeAdjacency(view, data.indices.data(), faces, adjacency.data());
+    }
+    catch (const std::bad_alloc&)
+    {
+        adjacency = {};
+    }
+    try
+    {
+        ComputeVertexNormals(view, data.indices.data(), faces, adjacency.empty() ? nullptr : adjacency.data(),
+                             bytes + normal->Offset, data.stride);
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The normals stay zero, as a failed D3DXComputeNormals leaves them.
+    }
+    return S_OK;
+}
+
 HRESULT CreatePreparedMesh(PreparedMesh& prepared, DWORD options, IDirect3DDevice9* device,
                            LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
                            DWORD* numMaterials, LPD3DXMESH* mesh, std::string* reason)

@@ -193,6 +193,7 @@ struct PreparedMesh
     HRESULT result = E_FAIL; // S_OK, or the code the load returns
     std::string reason;      // why it failed
     bool withAdjacency = false;
+    DWORD fileFvf = 0; // after PrepareMeshInLayout: the vertex format the file gave
     XMesh cpu; // the materials, and the adjacency when asked for
     MeshData data;
     std::vector<std::uint8_t> vertices;
@@ -201,6 +202,12 @@ struct PreparedMesh
 // Reads and builds the mesh at `path` (UTF-8); the adjacency only with `withAdjacency`. Never
 // throws; a failure is in `result` and `reason`.
 PreparedMesh PrepareMeshFromX(const std::string& path, bool withAdjacency);
+
+// Turns the prepared vertices into `layout`, as ID3DXMesh::CloneMesh would turn the loaded mesh,
+// and for a file without normals computes them as GenerateAdjacency and D3DXComputeNormals would on
+// that clone (when `layout` has FLOAT3 positions and normals): the same bytes, made without the
+// device. D3DERR_INVALIDCALL for a bad layout; E_OUTOFMEMORY (also in `prepared`) without memory.
+HRESULT PrepareMeshInLayout(PreparedMesh& prepared, const D3DVERTEXELEMENT9* layout);
 
 // The device half: as LoadMeshFromX from here on, with the same outputs, codes and reasons; the
 // vertex data is moved into the device mesh. Asking for the adjacency of a mesh prepared without it

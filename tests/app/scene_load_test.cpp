@@ -516,6 +516,55 @@ TEST_F(SceneLoad, ChainLoadedOnWorkerThreadsIsTheRingOneThreadLoads)
     EXPECT_TRUE(rings[2] == rings[0]) << "more workers than models";
 }
 
+// The vertex bytes of a mesh; empty when they cannot be read.
+std::vector<unsigned char> VertexBytes(ID3DXMesh* mesh)
+{
+    std::vector<unsigned char> bytes;
+    void* data = nullptr;
+    if (mesh && SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data)))
+    {
+        const auto* begin = static_cast<const unsigned char*>(data);
+        bytes.assign(begin, begin + std::size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex());
+        mesh->UnlockVertexBuffer();
+    }
+    return bytes;
+}
+
+TEST_F(SceneLoad, PreparedMeshesHoldTheBytesOfALoadClonedIntoTheSceneLayoutWithNormalsFromItsAdjacency)
+{
+    CubeModel plain;
+    plain.normals = false;
+    CubeModel offset{{5, -2, 1}, 3.0f};
+    offset.materials.push_back({});
+    const std::string models[] = {Model("a.x"), Model("plain.x", plain), Model("offset.x", offset)};
+    CreateDevice();
+    for (const std::string& path : models)
+    {
+        SCOPED_TRACE(path);
+        const std::u16string wide = platform::Utf8ToWide(path);
+        // The long way: the whole load with its adjacency, a clone, and normals where the file has none.
+        ID3DXBuffer* adjacency = nullptr;
+        ID3DXMesh* loaded = nullptr;
+        ASSERT_EQ(S_OK, D3DXLoadMeshFromXW(wide.c_str(), D3DXMESH_MANAGED, gl_.Device(), &adjacency, nullptr,
+                                           nullptr, nullptr, &loaded));
+        ID3DXMesh* clone = nullptr;
+        ASSERT_EQ(S_OK, loaded->CloneMesh(loaded->GetOptions(), g_SceneVertexElements, gl_.Device(), &clone));
+        if ((loaded->GetFVF() & D3DFVF_NORMAL) == 0)
+            ASSERT_EQ(S_OK,
+                      D3DXComputeNormals(clone, static_cast<const DWORD*>(adjacency->GetBufferPointer())));
+
+        CShadedMesh mesh;
+        ASSERT_EQ(S_OK, mesh.Load(gl_.Device(), wide.c_str()));
+        EXPECT_EQ(VertexBytes(clone), VertexBytes(mesh.pGeometry));
+        EXPECT_EQ(clone->GetNumFaces(), mesh.pGeometry->GetNumFaces());
+        EXPECT_EQ(clone->GetOptions(), mesh.pGeometry->GetOptions());
+        EXPECT_FALSE(VertexBytes(clone).empty());
+        clone->Release();
+        loaded->Release();
+        adjacency->Release();
+    }
+}
+
 TEST_F(SceneLoad, FailedAndNeverLoadedMeshesUnloadToEmpty)
 {
     CreateDevice();
