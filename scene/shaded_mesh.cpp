@@ -1,6 +1,7 @@
 // This file contains CShadedMesh: loading an X file into the scene's vertex layout with an effect,
 // a texture and a recorded parameter block per material, drawing it subset by subset, and the
-// reference handling of its copies. A failed load returns the failing call's code and keeps what
+// reference handling of its copies. The file's part of a load (PrepareSceneMesh) needs no device and
+// may run on a worker thread; the device's part makes one mesh from it. A failed load returns the failing call's code and keeps what
 // was made so far for Unload; a material whose effect or texture cannot be made falls back to the
 // scene effect or the white texture.
 #include "scene/shaded_mesh.h"

@@ -715,7 +715,12 @@ HRESULT PrepareMeshInLayout(PreparedMesh& prepared, const D3DVERTEXELEMENT9* lay
     Declaration declaration;
     UINT stride = 0;
     if (!ReadDeclaration(layout, declaration, stride))
-        return D3DERR_INVALIDCALL;
+    {
+        prepared = PreparedMesh{};
+        prepared.reason = "the vertex layout is not one a mesh can have";
+        prepared.result = D3DERR_INVALIDCALL;
+        return prepared.result;
+    }
     try
     {
         MeshData& data = prepared.data;

@@ -194,7 +194,7 @@ struct PreparedMesh
     std::string reason;      // why it failed
     bool withAdjacency = false;
     DWORD fileFvf = 0; // after PrepareMeshInLayout: the vertex format the file gave
-    XMesh cpu; // the materials, and the adjacency when asked for
+    XMesh cpu;         // the materials, and the adjacency when asked for
     MeshData data;
     std::vector<std::uint8_t> vertices;
 };
@@ -206,7 +206,8 @@ PreparedMesh PrepareMeshFromX(const std::string& path, bool withAdjacency);
 // Turns the prepared vertices into `layout`, as ID3DXMesh::CloneMesh would turn the loaded mesh,
 // and for a file without normals computes them as GenerateAdjacency and D3DXComputeNormals would on
 // that clone (when `layout` has FLOAT3 positions and normals): the same bytes, made without the
-// device. D3DERR_INVALIDCALL for a bad layout; E_OUTOFMEMORY (also in `prepared`) without memory.
+// device. D3DERR_INVALIDCALL for a bad layout, E_OUTOFMEMORY without memory; either is then also
+// the prepared mesh's result, so that no device mesh is made from it.
 HRESULT PrepareMeshInLayout(PreparedMesh& prepared, const D3DVERTEXELEMENT9* layout);
 
 // The device half: as LoadMeshFromX from here on, with the same outputs, codes and reasons; the

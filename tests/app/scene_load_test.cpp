@@ -431,6 +431,20 @@ TEST_F(SceneLoad, ModelWithoutNormalsGetsNormalsComputedAndOneWithNormalsKeepsTh
     }
 }
 
+// The vertex bytes of a mesh; empty when they cannot be read.
+std::vector<unsigned char> VertexBytes(ID3DXMesh* mesh)
+{
+    std::vector<unsigned char> bytes;
+    void* data = nullptr;
+    if (mesh && SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data)))
+    {
+        const auto* begin = static_cast<const unsigned char*>(data);
+        bytes.assign(begin, begin + std::size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex());
+        mesh->UnlockVertexBuffer();
+    }
+    return bytes;
+}
+
 // Everything the ring shows after a load, and the bytes of every model's vertices.
 struct LoadedRing
 {
@@ -464,16 +478,7 @@ LoadedRing CaptureRing(const CCarousel& carousel)
         ring.problems.push_back(g_ChainProblems[i]);
         const float* m = &g_ChainNormalizers[entry]._11;
         ring.normalizers.emplace_back(m, m + 16);
-        std::vector<unsigned char> bytes;
-        ID3DXMesh* mesh = g_ChainMeshes[entry].pGeometry;
-        void* data = nullptr;
-        if (mesh && SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data)))
-        {
-            const auto* begin = static_cast<const unsigned char*>(data);
-            bytes.assign(begin, begin + std::size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex());
-            mesh->UnlockVertexBuffer();
-        }
-        ring.vertices.push_back(std::move(bytes));
+        ring.vertices.push_back(VertexBytes(g_ChainMeshes[entry].pGeometry));
     }
     return ring;
 }
@@ -514,20 +519,6 @@ TEST_F(SceneLoad, ChainLoadedOnWorkerThreadsIsTheRingOneThreadLoads)
     EXPECT_FALSE(rings[0].vertices[(3 + 3) % 11].empty()) << "the model without normals got its normals";
     EXPECT_TRUE(rings[1] == rings[0]) << "three workers";
     EXPECT_TRUE(rings[2] == rings[0]) << "more workers than models";
-}
-
-// The vertex bytes of a mesh; empty when they cannot be read.
-std::vector<unsigned char> VertexBytes(ID3DXMesh* mesh)
-{
-    std::vector<unsigned char> bytes;
-    void* data = nullptr;
-    if (mesh && SUCCEEDED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &data)))
-    {
-        const auto* begin = static_cast<const unsigned char*>(data);
-        bytes.assign(begin, begin + std::size_t{mesh->GetNumVertices()} * mesh->GetNumBytesPerVertex());
-        mesh->UnlockVertexBuffer();
-    }
-    return bytes;
 }
 
 TEST_F(SceneLoad, PreparedMeshesHoldTheBytesOfALoadClonedIntoTheSceneLayoutWithNormalsFromItsAdjacency)
