@@ -593,7 +593,7 @@ private:
                 subsets_[material] = assembly_.AddMaterial(
                     ToMaterial(model_, model_.materials[static_cast<std::size_t>(material)]));
         if (usedMaterials_.count(-1))
-            subsets_[-1] = assembly_.AddMaterial(DefaultWhiteMaterial());
+            subsets_[-1] = assembly_.AddDefaultMaterial();
     }
 
     void SubsetOf(int material)

@@ -16,6 +16,12 @@ std::uint32_t MeshAssembly::AddMaterial(const XMaterial& material)
     return static_cast<std::uint32_t>(out_.materials.size() - 1);
 }
 
+std::uint32_t MeshAssembly::AddDefaultMaterial()
+{
+    onlyDefaultMaterial_ = out_.materials.empty();
+    return AddMaterial(XMaterial{});
+}
+
 bool MeshAssembly::Reserve(std::uint64_t vertices, std::uint64_t triangles, std::string& reason)
 {
     const std::uint64_t totalVertices = std::uint64_t{VertexCount()} + vertices;
@@ -115,15 +121,11 @@ bool MeshAssembly::Finish(std::string& reason)
         }
         if (anyNormal_ && anyMissingNormal_)
             ComputeMissingNormals();
+        out_.defaultMaterial = onlyDefaultMaterial_ && out_.materials.size() == 1;
         return true;
     }
     out_ = XMesh{};
     return false;
-}
-
-XMaterial DefaultWhiteMaterial()
-{
-    return XMaterial{};
 }
 
 } // namespace platform

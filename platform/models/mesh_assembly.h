@@ -21,6 +21,9 @@ public:
 
     // Adds a material; its index names it in AddTriangle and it becomes that subset.
     std::uint32_t AddMaterial(const XMaterial& material);
+    // Adds the white material of faces the file gives none; a mesh of nothing else is marked as one
+    // without a material list, as the .x path marks it.
+    std::uint32_t AddDefaultMaterial();
     std::uint32_t MaterialCount() const { return static_cast<std::uint32_t>(out_.materials.size()); }
 
     // Makes room for this many more vertices and triangles; false with a reason when the mesh would
@@ -46,12 +49,10 @@ private:
     XMesh& out_;
     std::vector<bool> hasNormal_;
     bool anyNormal_ = false;
+    bool onlyDefaultMaterial_ = false;
     bool anyMissingNormal_ = false;
     std::vector<std::vector<std::uint32_t>> trianglesByMaterial_;
     std::uint64_t triangleCount_ = 0;
 };
-
-// The white material a mesh part without one is drawn with, as the .x path makes it.
-XMaterial DefaultWhiteMaterial();
 
 } // namespace platform

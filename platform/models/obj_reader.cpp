@@ -241,7 +241,7 @@ bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
         if (m >= 0)
             subsets[m] = assembly.AddMaterial(ToMaterial(c.materials[static_cast<std::size_t>(m)]));
     if (used.count(-1))
-        subsets[-1] = assembly.AddMaterial(DefaultWhiteMaterial());
+        subsets[-1] = assembly.AddDefaultMaterial();
 
     std::unordered_map<std::array<int, 3>, std::uint32_t, CornerHash> vertices;
     const auto vertexOf = [&](const std::array<int, 3>& corner)

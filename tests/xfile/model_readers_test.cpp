@@ -33,6 +33,8 @@ void ExpectBounds(const platform::XMesh& mesh, std::array<float, 3> lo, std::arr
     }
 }
 
+void ExpectFacesTowardMinusZ(const platform::XMesh& mesh, std::uint32_t first, std::uint32_t count);
+
 // The .x files' convention, which the interchange readers must match.
 TEST(ModelReaders, XCubeTurnsEveryFrontOutwards)
 {
@@ -85,6 +87,99 @@ TEST(ModelReaders, TexturedBoxReadsAlikeInEveryGltfContainer)
         EXPECT_EQ(mesh.adjacency.size(), mesh.indices.size());
     }
     EXPECT_STREQ(platform::ModelSourceName(LoadOk(folder / "box.glb")), "glTF binary");
+    std::filesystem::remove_all(folder);
+}
+
+// An image held inside the model has no file the texture look-up could name: the box loads and its
+// material draws with the white texture.
+TEST(ModelReaders, ImageInsideTheModelLeavesTheMaterialWithoutATextureFile)
+{
+    const auto folder = test::FreshFolder("inside");
+    test::WriteFile(folder / "box.gltf",
+                    test::BoxGltf(test::DataUri(test::BoxBuffer()), test::DataUri(test::SmallPng())));
+    const platform::XMesh mesh = LoadOk(folder / "box.gltf");
+    EXPECT_EQ(mesh.TriangleCount(), 12u);
+    ASSERT_EQ(mesh.materials.size(), 1u);
+    EXPECT_FALSE(mesh.materials[0].hasTexture);
+    EXPECT_FLOAT_EQ(mesh.materials[0].diffuse[1], 0.25f);
+    std::filesystem::remove_all(folder);
+}
+
+// A unit square in the xy plane, its front toward +z, as strip, fan or plain triangles without
+// indices; texture coordinates as normalised 16-bit values; a sparse accessor moving one corner.
+std::string SquareGltf(const char* mode, const std::vector<std::array<float, 2>>& corners, bool sparse)
+{
+    std::string bin;
+    const auto put = [&bin](const auto& value)
+    { bin.append(reinterpret_cast<const char*>(&value), sizeof value); };
+    for (const auto& c : corners)
+        for (float f : {c[0], c[1], 0.0f})
+            put(f);
+    const std::size_t uvOffset = bin.size();
+    for (const auto& c : corners)
+        for (float f : c)
+            put(static_cast<std::uint16_t>(f * 65535.0f));
+    const std::size_t sparseOffset = bin.size();
+    put(std::uint16_t{1});
+    put(std::uint16_t{0});
+    for (float f : {2.0f, 0.0f, 0.0f})
+        put(f);
+    const std::string count = std::to_string(corners.size());
+    return R"({"asset": {"version": "2.0"},
+      "buffers": [{"uri": ")" +
+           test::DataUri(bin) + R"(", "byteLength": )" + std::to_string(bin.size()) + R"(}],
+      "bufferViews": [{"buffer": 0, "byteLength": )" +
+           std::to_string(uvOffset) + R"(},
+                      {"buffer": 0, "byteOffset": )" +
+           std::to_string(uvOffset) + R"(, "byteLength": )" + std::to_string(sparseOffset - uvOffset) + R"(},
+                      {"buffer": 0, "byteOffset": )" +
+           std::to_string(sparseOffset) + R"(, "byteLength": 4},
+                      {"buffer": 0, "byteOffset": )" +
+           std::to_string(sparseOffset + 4) + R"(, "byteLength": 12}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": )" +
+           count + R"(, "type": "VEC3")" +
+           (sparse ? R"(, "sparse": {"count": 1, "indices": {"bufferView": 2, "componentType": 5123},
+                                      "values": {"bufferView": 3}})"
+                   : "") +
+           R"(},
+                    {"bufferView": 1, "componentType": 5123, "normalized": true, "count": )" +
+           count + R"(, "type": "VEC2"}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0, "TEXCOORD_0": 1}, "mode": )" +
+           mode + R"(}]}],
+      "nodes": [{"mesh": 0}], "scenes": [{"nodes": [0]}]})";
+}
+
+TEST(ModelReaders, StripsFansAndUnindexedTrianglesKeepTheirFronts)
+{
+    const struct
+    {
+        const char* name;
+        const char* mode;
+        std::vector<std::array<float, 2>> corners;
+    } cases[] = {
+        {"strip", "5", {{0, 0}, {1, 0}, {0, 1}, {1, 1}}},
+        {"fan", "6", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
+        {"triangles", "4", {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}}},
+    };
+    const auto folder = test::FreshFolder("modes");
+    for (const auto& c : cases)
+        for (const bool sparse : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.name) + (sparse ? " sparse" : ""));
+            test::WriteFile(folder / "square.gltf", SquareGltf(c.mode, c.corners, sparse));
+            const platform::XMesh mesh = LoadOk(folder / "square.gltf");
+            ASSERT_EQ(mesh.TriangleCount(), 2u);
+            ExpectFacesTowardMinusZ(mesh, 0, 2);
+            // The sparse value moves corner 1 from (1, 0) to (2, 0).
+            ExpectBounds(mesh, {0, 0, 0}, {sparse ? 2.0f : 1.0f, 1, 0});
+            ASSERT_TRUE(mesh.hasTexCoords);
+            EXPECT_FLOAT_EQ(mesh.texCoords[2], 1.0f);
+            EXPECT_FLOAT_EQ(mesh.texCoords[3], 0.0f);
+            // No material: one white subset, marked as the .x path marks a mesh without a list.
+            ASSERT_EQ(mesh.materials.size(), 1u);
+            EXPECT_TRUE(mesh.defaultMaterial);
+            EXPECT_FALSE(mesh.materials[0].hasTexture);
+        }
     std::filesystem::remove_all(folder);
 }
 
