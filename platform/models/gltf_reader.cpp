@@ -566,18 +566,20 @@ private:
                 }
                 SubsetOf(primitive.material);
                 const VertexSource source = VertexSourceOf(primitive);
-                // Each count alone is capped first, so the sums cannot wrap.
-                const std::uint64_t count =
-                    std::min<std::uint64_t>(AccessorAt(model_, source[0]).count, kMaxModelVertices + 1);
+                // Each count alone is judged first, so that the message names what the file declares
+                // and the sums cannot wrap.
+                const std::uint64_t count = AccessorAt(model_, source[0]).count;
+                std::string reason;
+                if (!CheckModelSize(count, 0, reason))
+                    Fail(reason);
                 const std::uint64_t corners =
-                    primitive.indices >= 0
-                        ? std::min<std::uint64_t>(AccessorAt(model_, primitive.indices).count,
-                                                  4 * kMaxModelTriangles)
-                        : count;
+                    primitive.indices >= 0 ? AccessorAt(model_, primitive.indices).count : count;
+                const std::uint64_t primitiveTriangles = TrianglesOf(primitive.mode, corners);
+                if (!CheckModelSize(0, primitiveTriangles, reason))
+                    Fail(reason);
                 if (sources.insert(source).second)
                     vertices += count;
-                triangles += TrianglesOf(primitive.mode, corners);
-                std::string reason;
+                triangles += primitiveTriangles;
                 if (!CheckModelSize(vertices, triangles, reason))
                     Fail(reason);
             }

@@ -39,10 +39,10 @@ bool ReadModelSource(const std::string& path, std::vector<char>& bytes, std::str
         kind = XLoadFailure::Invalid;
         reason = "the file is empty: " + path;
     }
-    else if (static_cast<std::uint64_t>(info.st_size) > kMaxModelSourceBytes)
+    else if (static_cast<std::uint64_t>(info.st_size) > kMaxInterchangeFileBytes)
     {
         kind = XLoadFailure::Invalid;
-        reason = "the file is larger than " + std::to_string(kMaxModelSourceBytes >> 20) + " MiB: " + path;
+        reason = "the file is larger than " + std::to_string(kMaxInterchangeFileBytes >> 20) + " MiB: " + path;
     }
     else
     {
@@ -111,12 +111,12 @@ std::string ModelFolderOf(const std::string& path)
 
 bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, std::string& reason)
 {
-    if (vertices > kMaxModelVertices)
+    if (vertices > kMaxInterchangeVertices)
         reason = "the model has " + std::to_string(vertices) + " vertices, more than the " +
-                 std::to_string(kMaxModelVertices) + " this program takes";
-    else if (triangles > kMaxModelTriangles)
+                 std::to_string(kMaxInterchangeVertices) + " this program takes";
+    else if (triangles > kMaxInterchangeTriangles)
         reason = "the model has " + std::to_string(triangles) + " triangles, more than the " +
-                 std::to_string(kMaxModelTriangles) + " this program takes";
+                 std::to_string(kMaxInterchangeTriangles) + " this program takes";
     else
         return true;
     return false;

@@ -16,11 +16,11 @@
 namespace platform
 {
 
-// The largest model, buffer or material file read.
-constexpr std::uint64_t kMaxModelSourceBytes = std::uint64_t{1} << 30;
-// The largest merged mesh a reader builds.
-constexpr std::uint64_t kMaxModelVertices = std::uint64_t{1} << 24;
-constexpr std::uint64_t kMaxModelTriangles = std::uint64_t{1} << 25;
+// The largest model, buffer or material file read (the bound of a .x file on disk).
+constexpr std::uint64_t kMaxInterchangeFileBytes = std::uint64_t{512} << 20;
+// The largest merged mesh a reader builds, all instances counted (the bounds of a .x model).
+constexpr std::uint64_t kMaxInterchangeVertices = std::uint64_t{1} << 22;
+constexpr std::uint64_t kMaxInterchangeTriangles = std::uint64_t{1} << 22;
 
 // Reads the whole file at `path` (UTF-8, '/' or '\' separators). False with a reason naming the
 // path for nothing there, something that is not a regular file, an empty or too large file and a

@@ -121,8 +121,8 @@ void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t 
     auto& c = *static_cast<ObjContent*>(user);
     if (!c.error.empty())
         return;
-    if (c.positions.size() / 3 >= kMaxModelVertices)
-        c.error = "the model has more than " + std::to_string(kMaxModelVertices) + " vertices";
+    if (c.positions.size() / 3 >= kMaxInterchangeVertices)
+        c.error = "the model has more than " + std::to_string(kMaxInterchangeVertices) + " vertices";
     else
         c.positions.insert(c.positions.end(), {x, y, z});
 }
@@ -130,14 +130,14 @@ void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t 
 void OnNormal(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (c.error.empty() && c.normals.size() / 3 < kMaxModelVertices)
+    if (c.error.empty() && c.normals.size() / 3 < kMaxInterchangeVertices)
         c.normals.insert(c.normals.end(), {x, y, z});
 }
 
 void OnTexCoord(void* user, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (c.error.empty() && c.texCoords.size() / 2 < kMaxModelVertices)
+    if (c.error.empty() && c.texCoords.size() / 2 < kMaxInterchangeVertices)
         c.texCoords.insert(c.texCoords.end(), {u, v});
 }
 
@@ -302,7 +302,7 @@ bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
             const std::uint32_t d = vertexOf(c.corners[first + triangles[t + 2]]);
             assembly.AddTriangle(subset, a, d, b);
         }
-        if (assembly.VertexCount() > kMaxModelVertices)
+        if (assembly.VertexCount() > kMaxInterchangeVertices)
             return CheckModelSize(assembly.VertexCount(), 0, reason);
         first += size;
     }

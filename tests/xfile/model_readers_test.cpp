@@ -351,6 +351,15 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// Forty nodes, each naming the next twice: a few lines that would place the mesh 2^40 times.
+std::string DoublingNodes()
+{
+    std::string nodes = R"("nodes": [)";
+    for (int i = 0; i < 40; ++i)
+        nodes += "{\"children\": [" + std::to_string(i + 1) + ", " + std::to_string(i + 1) + "]}, ";
+    return nodes + R"({"mesh": 0}])";
+}
+
 TEST(ModelReaders, BrokenFilesAreRefusedWithAReason)
 {
     const std::string box = test::BoxGltf(test::DataUri(test::BoxBuffer()));
@@ -377,6 +386,13 @@ TEST(ModelReaders, BrokenFilesAreRefusedWithAReason)
          Replace(box, R"("nodes": [{"mesh": 0}])", R"("nodes": [{"mesh": 0, "scale": [1e39, 1, 1]}])"),
          "finite"},
         {"truncated.glb", glb.substr(0, glb.size() / 2), "glTF"},
+        // Counts beyond the largest model are refused, with the count the file declares, before
+        // their memory is taken.
+        {"huge.gltf",
+         Replace(box, R"({"bufferView": 0, "componentType": 5126, "count": 24,)",
+                 R"({"componentType": 5126, "count": 3000000000,)"),
+         "3000000000 vertices"},
+        {"instances.gltf", Replace(box, R"("nodes": [{"mesh": 0}])", DoublingNodes()), "more than"},
         {"nofaces.obj", "v 0 0 0\nv 1 0 0\n", "no faces"},
         {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", "only points and lines"},
         {"badcorner.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 7\n", "does not have"},
