@@ -2,11 +2,11 @@
 // the size check of a merged mesh.
 #include "platform/models/model_source.h"
 
+#include "platform/core/regular_file.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform
@@ -19,40 +19,30 @@ bool ReadModelSource(const std::string& path, std::vector<char>& bytes, std::str
     XLoadFailure kind = XLoadFailure::None;
     std::string native = path;
     std::replace(native.begin(), native.end(), '\\', '/');
-    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come.
-    const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    struct stat info
-    {
-    };
-    if (fd < 0)
-    {
-        kind = errno == ENOENT || errno == ENOTDIR ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
-        reason = "cannot open " + path + ": " + std::strerror(errno);
-    }
-    else if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
-    {
-        kind = XLoadFailure::Unreadable;
-        reason = "not a regular file: " + path;
-    }
-    else if (info.st_size == 0)
+    RegularFile file;
+    bool missing = false;
+    if (!OpenRegularFile(native, file, reason, &missing))
+        kind = missing ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
+    else if (file.Size() == 0)
     {
         kind = XLoadFailure::Invalid;
         reason = "the file is empty: " + path;
     }
-    else if (static_cast<std::uint64_t>(info.st_size) > kMaxInterchangeFileBytes)
+    else if (file.Size() > kMaxModelFileBytes)
     {
-        kind = XLoadFailure::Invalid;
-        reason = "the file is larger than " + std::to_string(kMaxInterchangeFileBytes >> 20) + " MiB: " + path;
+        kind = XLoadFailure::TooLarge;
+        reason = path + " holds " + std::to_string(file.Size()) + " bytes; the largest model file read is " +
+                 std::to_string(kMaxModelFileBytes) + " bytes";
     }
     else
     {
         try
         {
-            bytes.resize(static_cast<std::size_t>(info.st_size));
+            bytes.resize(static_cast<std::size_t>(file.Size()));
             std::size_t done = 0;
             while (done < bytes.size())
             {
-                const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
+                const ssize_t got = ::read(file.Descriptor(), bytes.data() + done, bytes.size() - done);
                 if (got < 0 && errno == EINTR)
                     continue;
                 if (got <= 0)
@@ -71,8 +61,6 @@ bool ReadModelSource(const std::string& path, std::vector<char>& bytes, std::str
             reason = "out of memory";
         }
     }
-    if (fd >= 0)
-        ::close(fd);
     if (kind != XLoadFailure::None)
         bytes = {};
     if (failure)
@@ -111,12 +99,12 @@ std::string ModelFolderOf(const std::string& path)
 
 bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, std::string& reason)
 {
-    if (vertices > kMaxInterchangeVertices)
-        reason = "the model has " + std::to_string(vertices) + " vertices, more than the " +
-                 std::to_string(kMaxInterchangeVertices) + " this program takes";
-    else if (triangles > kMaxInterchangeTriangles)
-        reason = "the model has " + std::to_string(triangles) + " triangles, more than the " +
-                 std::to_string(kMaxInterchangeTriangles) + " this program takes";
+    if (vertices > kMaxModelVertices)
+        reason = "the model holds " + std::to_string(vertices) + " vertices; the largest model loaded has " +
+                 std::to_string(kMaxModelVertices);
+    else if (triangles > kMaxModelTriangles)
+        reason = "the model holds " + std::to_string(triangles) +
+                 " triangles; the largest model loaded has " + std::to_string(kMaxModelTriangles);
     else
         return true;
     return false;

@@ -1,9 +1,10 @@
 // This file contains how the readers of glTF and OBJ models reach their files: the whole-file read
 // that every model, buffer and material file goes through (only regular files, opened so that a
-// FIFO or a device cannot block, and no larger than the program takes), the folder of a model
-// path, and the limits of a model the readers check before they take memory for it.
+// FIFO or a device cannot block, and no larger than a model file may be), the folder of a model
+// path, and the check of a model's size against the bounds of core/load_limits.h.
 #pragma once
 
+#include "platform/core/load_limits.h"
 #include "platform/xfile/xmesh.h"
 
 #include <cstddef>
@@ -16,15 +17,10 @@
 namespace platform
 {
 
-// The largest model, buffer or material file read (the bound of a .x file on disk).
-constexpr std::uint64_t kMaxInterchangeFileBytes = std::uint64_t{512} << 20;
-// The largest merged mesh a reader builds, all instances counted (the bounds of a .x model).
-constexpr std::uint64_t kMaxInterchangeVertices = std::uint64_t{1} << 22;
-constexpr std::uint64_t kMaxInterchangeTriangles = std::uint64_t{1} << 22;
-
 // Reads the whole file at `path` (UTF-8, '/' or '\' separators). False with a reason naming the
-// path for nothing there, something that is not a regular file, an empty or too large file and a
-// read error; `failure`, when given, tells the kind. `bytes` is left empty on failure.
+// path for nothing there, something that is not a regular file, an empty file, one larger than
+// kMaxModelFileBytes (refused before a byte is read) and a read error; `failure`, when given, tells the kind.
+// `bytes` is left empty on failure.
 bool ReadModelSource(const std::string& path, std::vector<char>& bytes, std::string& reason,
                      XLoadFailure* failure = nullptr);
 
@@ -50,7 +46,8 @@ bool LoadModelWith(ModelReader reader, const std::string& path, XMesh& mesh, std
 // The part of `path` up to and including its last '/' or '\'; empty when it has none.
 std::string ModelFolderOf(const std::string& path);
 
-// False with a reason when a mesh of `vertices` and `triangles` is larger than the readers build.
+// False with a reason naming the counts when a mesh of `vertices` and `triangles` is beyond
+// kMaxModelVertices or kMaxModelTriangles.
 bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, std::string& reason);
 
 } // namespace platform

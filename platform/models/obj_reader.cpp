@@ -121,8 +121,9 @@ void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t 
     auto& c = *static_cast<ObjContent*>(user);
     if (!c.error.empty())
         return;
-    if (c.positions.size() / 3 >= kMaxInterchangeVertices)
-        c.error = "the model has more than " + std::to_string(kMaxInterchangeVertices) + " vertices";
+    if (c.positions.size() / 3 >= kMaxModelVertices)
+        c.error = "the model holds more than " + std::to_string(kMaxModelVertices) +
+                  " vertices; the largest model loaded has " + std::to_string(kMaxModelVertices);
     else
         c.positions.insert(c.positions.end(), {x, y, z});
 }
@@ -130,14 +131,14 @@ void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t 
 void OnNormal(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (c.error.empty() && c.normals.size() / 3 < kMaxInterchangeVertices)
+    if (c.error.empty() && c.normals.size() / 3 < kMaxModelVertices)
         c.normals.insert(c.normals.end(), {x, y, z});
 }
 
 void OnTexCoord(void* user, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (c.error.empty() && c.texCoords.size() / 2 < kMaxInterchangeVertices)
+    if (c.error.empty() && c.texCoords.size() / 2 < kMaxModelVertices)
         c.texCoords.insert(c.texCoords.end(), {u, v});
 }
 
@@ -302,7 +303,7 @@ bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
             const std::uint32_t d = vertexOf(c.corners[first + triangles[t + 2]]);
             assembly.AddTriangle(subset, a, d, b);
         }
-        if (assembly.VertexCount() > kMaxInterchangeVertices)
+        if (assembly.VertexCount() > kMaxModelVertices)
             return CheckModelSize(assembly.VertexCount(), 0, reason);
         first += size;
     }
