@@ -7,6 +7,7 @@
 #include "app/app_globals.h"
 #include "input/book_messages.h"
 #include "input/control_events.h"
+#include "input/recent_books.h"
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
@@ -144,6 +145,7 @@ bool OpenCommandLineBook(const std::string& path)
         return false;
     if (g_pCarousel->m_bReadOnly)
         TellBookReadOnly(path);
+    RememberRecentBook(path);
     return true;
 }
 

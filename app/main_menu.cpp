@@ -5,6 +5,7 @@
 #include "app/main_menu.h"
 
 #include "input/command_ids.h"
+#include "input/recent_books.h"
 
 #include "platform/framework/accelerators.h"
 #include "platform/framework/menu_bar.h"
@@ -37,7 +38,7 @@ platform::MenuResource MainMenu()
         {u"&File",
          {Command(u"&Open Viveruzi\tCtrl+O", IDM_OPEN_BOOK),
           Command(u"&Save Viveruzi\tCtrl+S", IDM_SAVE_BOOK),
-          Command(u"Save&As Viveruzi\tCtrl+Shift+S", IDM_SAVE_BOOK_AS), Separator(),
+          Command(u"Save&As Viveruzi\tCtrl+Shift+S", IDM_SAVE_BOOK_AS), RecentBooksMenuItem(), Separator(),
           Command(u"Scan 3D Model", IDM_SCAN_MODEL, true), Command(u"&Print 3D Model", IDM_PRINT_MODEL, true),
           Command(u"S&hare Viveruzi", IDM_SHARE_BOOK, true), Separator(),
           Command(u"&Exit\tCtrl+Q", IDM_EXIT)}});

@@ -9,6 +9,7 @@
 #include "input/command_ids.h"
 #include "input/drop_commands.h"
 #include "input/file_commands.h"
+#include "input/recent_books.h"
 #include "input/pointer_input.h"
 
 #include "book/carousel.h"
@@ -57,6 +58,11 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
         ShowAboutBox();
         return 0;
     default:
+        if (id >= IDM_RECENT_BOOK_FIRST && id <= IDM_RECENT_BOOK_LAST)
+        {
+            OpenRecentBookCommand(id);
+            return 0;
+        }
         return DefWindowProcW(hWnd, WM_COMMAND, wParam, lParam);
     }
 }

@@ -1,9 +1,10 @@
-# viveruzi_add_test(NAME target LABEL area SOURCES ... LIBS ...)
+# viveruzi_add_test(NAME target LABEL area [XVFB] SOURCES ... LIBS ...)
 # Every test carries the label of its area (book, graphics, xfile, framework, app, media),
 # so `ctest -L book` runs one area alone.
+# XVFB runs each test of the target on a virtual X display of its own (tests/run_with_xvfb.sh).
 include(GoogleTest)
 function(viveruzi_add_test)
-    cmake_parse_arguments(T "" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(T "XVFB" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
     if(NOT T_LABEL MATCHES "^(book|graphics|xfile|framework|app|media)$")
         message(FATAL_ERROR "test ${T_NAME}: label must name an area, got '${T_LABEL}'")
     endif()
@@ -16,6 +17,11 @@ function(viveruzi_add_test)
         # down on a loaded machine; the tests need neither Mesa's rasteriser threads nor its
         # shader-cache thread.
         list(APPEND environment "LP_NUM_THREADS=0" "MESA_SHADER_CACHE_DISABLE=true")
+    endif()
+    if(T_XVFB)
+        # Tests that need a real X display run, each, on a virtual display of their own.
+        set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
+                              "sh;${PROJECT_SOURCE_DIR}/tests/run_with_xvfb.sh")
     endif()
     gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${environment}"
                          DISCOVERY_TIMEOUT 60)

@@ -20,3 +20,6 @@ constexpr int IDM_EXCHANGE_PREVIOUS_OBJECT = 40042;
 constexpr int IDM_EXCHANGE_NEXT_OBJECT = 40043;
 constexpr int IDM_ABOUT = 40054;
 constexpr int IDM_SCAN_MODEL = 40055;
+// The books of File > Recent Books, the most recent first.
+constexpr int IDM_RECENT_BOOK_FIRST = 40056;
+constexpr int IDM_RECENT_BOOK_LAST = 40063;

@@ -7,6 +7,7 @@
 #include "app/app_globals.h"
 #include "input/book_messages.h"
 #include "input/file_choosers.h"
+#include "input/recent_books.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
@@ -76,6 +77,7 @@ bool OpenBookFile(const std::string& path)
     }
     if (g_pCarousel->m_bReadOnly)
         TellBookReadOnly(path);
+    RememberRecentBook(path);
     ForgetAllObjects();
     ReloadChain();
     return true;
@@ -87,6 +89,8 @@ void SaveBookCommand()
         return;
     if (!g_pCarousel->Save())
         TellBookNotSaved(g_pCarousel->m_strPath, g_pCarousel->m_strFailure);
+    else
+        RememberRecentBook(g_pCarousel->m_strPath);
 }
 
 bool SaveBookAsCommand()
@@ -98,7 +102,11 @@ bool SaveBookAsCommand()
     if (!ChooseBookFileToSave(file))
         return false;
     std::string path;
-    if (ChosenPathToUtf8(file, path) && HasBook() && !g_pCarousel->SaveAs(path))
+    if (!ChosenPathToUtf8(file, path) || !HasBook())
+        return true;
+    if (g_pCarousel->SaveAs(path))
+        RememberRecentBook(g_pCarousel->m_strPath);
+    else
         TellBookNotSaved(path, g_pCarousel->m_strFailure);
     return true;
 }

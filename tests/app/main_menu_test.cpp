@@ -31,6 +31,7 @@ TEST(MainMenu, HoldsTheFileViveruziAndHelpMenusWithTheirPrompts)
          {{u"&Open Viveruzi\tCtrl+O", 40029, false},
           {u"&Save Viveruzi\tCtrl+S", 40030, false},
           {u"Save&As Viveruzi\tCtrl+Shift+S", 40031, false},
+          {u"Recent &Books", 0, false},
           {u"", 0, false},
           {u"Scan 3D Model", 40055, true},
           {u"&Print 3D Model", 40032, true},

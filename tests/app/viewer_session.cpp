@@ -20,6 +20,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 namespace apptest
 {
@@ -29,6 +32,32 @@ namespace
 
 ViewerSession* g_session = nullptr;
 
+// The program puts every book it opens or saves on the desktop's recent-files list, which lives in
+// the user's data folder: a test process has one of its own, set before anything reads it.
+struct PrivateDataFolder
+{
+    PrivateDataFolder()
+    {
+        char pattern[] = "/tmp/viveruzi-data-XXXXXX";
+        if (mkdtemp(pattern))
+        {
+            path = pattern;
+            setenv("XDG_DATA_HOME", pattern, 1);
+        }
+    }
+    ~PrivateDataFolder()
+    {
+        std::error_code error;
+        if (!path.empty())
+            std::filesystem::remove_all(path, error);
+    }
+    PrivateDataFolder(const PrivateDataFolder&) = delete;
+    PrivateDataFolder& operator=(const PrivateDataFolder&) = delete;
+    std::string path;
+};
+
+const PrivateDataFolder g_dataFolder;
+
 void CALLBACK DrawAndCapture(IDirect3DDevice9* device, double time, float elapsed, void* context)
 {
     OnFrameDraw(device, time, elapsed, context);
@@ -37,6 +66,11 @@ void CALLBACK DrawAndCapture(IDirect3DDevice9* device, double time, float elapse
 }
 
 } // namespace
+
+std::string TestDataHome()
+{
+    return g_dataFolder.path;
+}
 
 std::optional<std::u16string> ScriptedChooser::Choose(const platform::FileChooserRequest& request)
 {

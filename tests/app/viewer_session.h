@@ -2,7 +2,8 @@
 // the test's process, started as wWinMain starts it, driven frame by frame with a constant frame
 // time, fed window messages as the window procedure receives them, with scripted file choosers and
 // message boxes, and ended through the menu's Exit so the framework's loop closes the window.
-// Ending the session returns every process-wide object to its state before the start.
+// Ending the session returns every process-wide object to its state before the start. Each test
+// process keeps the desktop's recent-files list in a data folder of its own.
 #pragma once
 
 #include "platform/core/win_types.h"
@@ -34,6 +35,10 @@ public:
 };
 
 using Pixel = std::array<std::uint8_t, 4>; // r, g, b, a
+
+// The data folder of the test process (XDG_DATA_HOME), made for it, where the desktop's list of
+// recent files is kept.
+std::string TestDataHome();
 
 // The frame time every session frame takes.
 constexpr float kFrameSeconds = 0.05f;
