@@ -11,6 +11,7 @@
 #include "platform/core/regular_file.h"
 #include "platform/core/text_conversion.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -518,6 +519,29 @@ int BookMoveToFile(Book* book, const char* path)
     sqlite3_close(book->db);
     book->db = db;
     return BookSave(book) != 0 ? 1 : -1;
+}
+
+void BookRaiseRefAboveExisting(Book* book)
+{
+    if (book == nullptr || book->db == nullptr)
+        return;
+    std::int64_t highest = -1;
+    TextTable rows(book->db, "SELECT MAX(ref) FROM tb_content");
+    std::int32_t stored = 0;
+    if (rows.ok() && rows.rows() > 0 && ParseInt32(rows.at(0, 0), stored))
+        highest = stored;
+    // A cell can name a ref without a row (a file that lost it): that ref is taken too. Without the
+    // memory to list the cells the rows alone decide.
+    try
+    {
+        for (BookNode* node : BookSaveOrder(book))
+            highest = std::max<std::int64_t>(highest, node->ref);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    if (highest < INT32_MAX && book->nref <= highest)
+        book->nref = static_cast<std::int32_t>(highest + 1);
 }
 
 const char* BookLastFailure()

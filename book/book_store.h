@@ -58,6 +58,9 @@ int BookSave(Book* book);
 // 0 when the file does not open (the book keeps its file); -1 when the book moved to the file but
 // the write failed (BookLastFailure says why).
 int BookMoveToFile(Book* book, const char* path);
+// Raises the book's `nref` above every ref its content rows and cells use, so that a new object
+// gets a ref of its own in a book whose counter fell behind; nothing when it is above already.
+void BookRaiseRefAboveExisting(Book* book);
 // SQLite's words for the latest failed write of this store, for telling the user; empty before any.
 const char* BookLastFailure();
 // Closes the connection and releases the book without writing anything.

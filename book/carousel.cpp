@@ -151,6 +151,7 @@ bool CCarousel::AddContent(const std::string& path)
     if (_splitpath_s(path.c_str(), drive, sizeof drive, dir, sizeof dir, fname, sizeof fname, ext,
                      sizeof ext) != 0)
         return false;
+    BookRaiseRefAboveExisting(m_pBook);
     BookContent content{};
     content.ref = m_pBook->nref;
     (std::string(fname) + ext).copy(content.name, kBookTextMax);

@@ -50,8 +50,8 @@ public:
     // Reads the current cell's content row into the current content.
     void ReadContent();
     // Adds the content row of a model file (name = file name, token = name without extension,
-    // ref = the book's nref, which is left unchanged). False without a book, for a path over 1023
-    // bytes, or when the insert failed.
+    // ref = the book's nref, first raised above every ref in use, and not advanced). False without a book,
+    // for a path over 1023 bytes, or when the insert failed.
     bool AddContent(const std::string& path);
     // Opens the book file at `path` in place of the open book, which is written back first; a
     // read-only file opens for viewing (m_bReadOnly). False when the file is no book it can open

@@ -57,6 +57,8 @@ bool ChooseBookFileToSave(WCHAR* file)
 {
     OPENFILENAMEW request =
         ChooserRequest(file, kBookFilter, u"Please Select a .trvx File To Save", kBookFlags);
+    // A name typed without an extension becomes a book the open chooser shows.
+    request.lpstrDefExt = u"trvx";
     return GetSaveFileNameW(&request) != FALSE;
 }
 

@@ -235,8 +235,13 @@ bool TranslateEvent(const SDL_Event& event)
     const TranslationContext context = CurrentTranslationContext();
     std::vector<WindowMessage> messages;
     state.translator.Translate(event, context, messages);
-    for (const WindowMessage& message : messages)
-        PostMessageW(message.window, message.message, message.wParam, message.lParam);
+    const bool keyEvent = event.type == SDL_KEYDOWN || event.type == SDL_KEYUP;
+    for (WindowMessage& message : messages)
+    {
+        if (keyEvent)
+            message.keyMods = static_cast<SDL_Keymod>(event.key.keysym.mod);
+        PostWindowMessage(message);
+    }
     return IsActivity(event);
 }
 
@@ -283,7 +288,9 @@ Dispatch DispatchPostedMessages()
             continue;
         }
         result = Dispatch::Messages;
+        SetMessageKeyMods(message.keyMods);
         SendMessageW(message.window, message.message, message.wParam, message.lParam);
+        SetMessageKeyMods(std::nullopt);
     }
     return result;
 }

@@ -54,7 +54,7 @@ LRESULT CBaseCamera::HandleMessages(HWND, UINT message, WPARAM wParam, LPARAM)
     {
     case WM_KEYDOWN:
         if (wParam == VK_HOME)
-            homeHeld_ = true;
+            homeHeld_ = homePressed_ = true;
         break;
     case WM_KEYUP:
         if (wParam == VK_HOME)
@@ -103,9 +103,12 @@ LRESULT CModelViewerCamera::HandleMessages(HWND window, UINT message, WPARAM wPa
 
 void CModelViewerCamera::FrameMove(FLOAT)
 {
-    if (homeHeld_)
+    // A tap that went down and up between two frames still counts.
+    const bool home = homeHeld_ || homePressed_;
+    homePressed_ = false;
+    if (home)
         Reset();
-    if (wheelDelta_ == 0 && !changed_ && !homeHeld_)
+    if (wheelDelta_ == 0 && !changed_ && !home)
         return;
     radius_ -= static_cast<FLOAT>(wheelDelta_) * radius_ * 0.1f / 120.0f;
     radius_ = std::min(std::max(radius_, minRadius_), maxRadius_);
@@ -116,7 +119,10 @@ void CModelViewerCamera::FrameMove(FLOAT)
 
 void CModelViewerCamera::Reset()
 {
+    // The start view: the set-view direction at the default radius, which the program gives the
+    // camera after setting its view.
     SetViewParams(&defaultEye_, &defaultLookAt_);
+    radius_ = defaultRadius_;
     wheelDelta_ = 0;
 }
 

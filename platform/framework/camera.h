@@ -54,8 +54,9 @@ protected:
     FLOAT aspect_ = 1.0f;
     FLOAT nearPlane_ = 0.0f;
     FLOAT farPlane_ = 1.0f;
-    int wheelDelta_ = 0;    // summed wheel movement since the last FrameMove
-    bool homeHeld_ = false; // Home is down: every FrameMove returns to the set-view points
+    int wheelDelta_ = 0;       // summed wheel movement since the last FrameMove
+    bool homeHeld_ = false;    // Home is down: every FrameMove returns to the set-view points
+    bool homePressed_ = false; // Home went down since the last FrameMove, however short the tap
     bool changed_ = true;
 };
 

@@ -158,9 +158,20 @@ bool AnyScancodeDownFor(UINT code)
     return false;
 }
 
+std::optional<SDL_Keymod>& MessageKeyMods()
+{
+    static std::optional<SDL_Keymod> mods;
+    return mods;
+}
+
+SDL_Keymod CurrentMods()
+{
+    return MessageKeyMods() ? *MessageKeyMods() : SDL_GetModState();
+}
+
 bool VirtualKeyDown(UINT code)
 {
-    const SDL_Keymod mods = SDL_GetModState();
+    const SDL_Keymod mods = CurrentMods();
     const Uint32 buttons = SDL_GetMouseState(nullptr, nullptr);
     switch (code)
     {
@@ -208,7 +219,7 @@ bool VirtualKeyDown(UINT code)
 
 bool VirtualKeyToggled(UINT code)
 {
-    const SDL_Keymod mods = SDL_GetModState();
+    const SDL_Keymod mods = CurrentMods();
     switch (code)
     {
     case VK_CAPITAL:
@@ -223,6 +234,11 @@ bool VirtualKeyToggled(UINT code)
 }
 
 } // namespace
+
+void SetMessageKeyMods(std::optional<SDL_Keymod> mods)
+{
+    MessageKeyMods() = mods;
+}
 
 VirtualKey VirtualKeyFromSdl(const SDL_Keysym& keysym)
 {

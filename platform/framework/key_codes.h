@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 namespace platform
 {
 
@@ -22,6 +24,12 @@ struct VirtualKey
 // every other key its position (`keysym.scancode`). Shift, Ctrl and Alt map to VK_SHIFT,
 // VK_CONTROL and VK_MENU, as key messages carry them.
 VirtualKey VirtualKeyFromSdl(const SDL_Keysym& keysym);
+
+// While a key message is handled, GetKeyState answers Shift, Ctrl, Alt and the toggles from the
+// state recorded with it, as the platform's key state follows the messages taken from the queue:
+// a key released before the message is handled still reads as down. None goes back to the
+// keyboard's present state.
+void SetMessageKeyMods(std::optional<SDL_Keymod> mods);
 
 } // namespace platform
 

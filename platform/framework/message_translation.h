@@ -10,6 +10,8 @@
 
 #include <SDL.h>
 
+#include <optional>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -24,6 +26,9 @@ struct WindowMessage
     UINT message = 0;
     WPARAM wParam = 0;
     LPARAM lParam = 0;
+    // Shift, Ctrl, Alt and the toggles as they were at a key event, which GetKeyState answers while
+    // the message is handled; none for other messages (GetKeyState then reads the keyboard).
+    std::optional<SDL_Keymod> keyMods;
 };
 
 // Where the window and its client area are when an event is translated.

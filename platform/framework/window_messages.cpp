@@ -55,6 +55,12 @@ bool IsLiveWindow(HWND window)
     return IsRegistered(window) && !window->destroyed;
 }
 
+void PostWindowMessage(const WindowMessage& message)
+{
+    if (!message.window || IsLiveWindow(message.window))
+        State().posted.push_back(message);
+}
+
 bool TakePostedMessage(WindowMessage& message)
 {
     MessageState& state = State();

@@ -35,6 +35,8 @@ void RegisterWindow(HWND window);
 void UnregisterWindow(HWND window);
 // The window is registered and not destroyed.
 bool IsLiveWindow(HWND window);
+// Queues `message` with what it carries (PostMessageW for a message with a recorded key state).
+void PostWindowMessage(const WindowMessage& message);
 // Takes the oldest posted message; false when the queue is empty.
 bool TakePostedMessage(WindowMessage& message);
 // Drops every posted message and the capture, as at the end of a run.

@@ -266,20 +266,21 @@ TEST_F(MenuCommandTest, SaveWritesTheGridAndKeepsTheBookOpen)
     EXPECT_EQ(0, viewer.Exit());
 }
 
-TEST_F(MenuCommandTest, SaveAsToANewNameCopiesTheBookUnderExactlyThatNameWithoutReloading)
+TEST_F(MenuCommandTest, SaveAsToANameWithoutExtensionCopiesTheBookAsATrvxFileWithoutReloading)
 {
     Start();
     viewer.Key(VK_RIGHT);
     viewer.Frames(11);
-    const std::string copy = documents.programFolder() + "/copy";
-    Answer(copy);
+    Answer(documents.programFolder() + "/copy");
     viewer.Command(IDM_SAVE_BOOK_AS);
+    const std::string copy = documents.programFolder() + "/copy.trvx";
 
     ASSERT_EQ(1u, viewer.chooser.requests.size());
     EXPECT_TRUE(viewer.chooser.requests[0].save);
     EXPECT_EQ(u"Please Select a .trvx File To Save", viewer.chooser.requests[0].title);
     EXPECT_TRUE(viewer.chooser.replaceQuestions.empty());
     EXPECT_TRUE(std::filesystem::exists(copy));
+    EXPECT_FALSE(std::filesystem::exists(documents.programFolder() + "/copy"));
     EXPECT_EQ(copy, g_pCarousel->m_strPath);
     EXPECT_EQ(1, g_nCurrent) << "the ring was not reloaded";
     EXPECT_EQ(u"sphere0.x", viewer.StaticText(8));

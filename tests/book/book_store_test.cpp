@@ -179,7 +179,32 @@ TEST_F(StoreTest, AddContentSplitsBothSeparatorsAndRefusesPathsLongerThanAField)
     EXPECT_STREQ(content.name, "ship.hull.x");
     EXPECT_STREQ(content.token, "ship.hull");
     EXPECT_FALSE(carousel.AddContent("/" + std::string(1023, 'a'))) << "1024 bytes do not fit";
-    EXPECT_FALSE(carousel.AddContent("/models/ship.x")) << "the ref is still in use: nref was not advanced";
+    // The counter was not advanced, so its ref is in use: the next object gets the next free one.
+    const int used = book->nref;
+    EXPECT_TRUE(carousel.AddContent("/models/ship.x"));
+    EXPECT_EQ(used + 1, book->nref);
+    ASSERT_EQ(BookFindContent(book, used + 1, &content), 1);
+    EXPECT_STREQ(content.name, "ship.x");
+    ASSERT_EQ(BookFindContent(book, used, &content), 1);
+    EXPECT_STREQ(content.name, "ship.hull.x") << "the row that held the ref is kept";
+}
+
+TEST_F(StoreTest, BookWhoseCounterIsBelowItsRefsStillTakesNewObjects)
+{
+    Book* book = NewBook();
+    CCarousel carousel;
+    carousel.m_pBook = book;
+    for (int i = 0; i < 3; ++i)
+    {
+        ASSERT_TRUE(carousel.AddContent("/models/m" + std::to_string(i) + ".x"));
+        carousel.InsertRight(book->nref);
+        carousel.AdvanceRef();
+    }
+    book->nref = 1; // as a file written by another program may have it
+    ASSERT_TRUE(carousel.AddContent("/models/late.x"));
+    EXPECT_EQ(4, book->nref) << "above the refs 0 to 3 in use";
+    carousel.InsertRight(book->nref);
+    EXPECT_EQ(5, carousel.GetChainCount());
 }
 
 TEST_F(StoreTest, ReadingContentOfARefWithoutARowKeepsTheCurrentContent)

@@ -135,7 +135,7 @@ TEST(ModelViewerCamera, WheelIsIgnoredWithoutTheWheelInTheZoomMask)
     EXPECT_FLOAT_EQ(5.0f, camera.GetRadius());
 }
 
-TEST(ModelViewerCamera, HoldingHomeReturnsToTheSetViewPoints)
+TEST(ModelViewerCamera, HoldingHomeReturnsToTheStartView)
 {
     CModelViewerCamera camera = ProgramCamera();
     camera.FrameMove(0.016f);
@@ -143,17 +143,37 @@ TEST(ModelViewerCamera, HoldingHomeReturnsToTheSetViewPoints)
     camera.FrameMove(0.016f);
     ASSERT_FLOAT_EQ(4.0f, camera.GetRadius());
 
+    D3DXVECTOR3 forward = kLookAt - kEye;
+    D3DXVec3Normalize(&forward, &forward);
+    const D3DXVECTOR3 startEye = kLookAt - forward * 5.0f;
     camera.HandleMessages(nullptr, WM_KEYDOWN, VK_HOME, 0);
     Wheel(camera, 120);
     camera.FrameMove(0.016f);
-    EXPECT_EQ(kEye, *camera.GetEyePt());
+    EXPECT_FLOAT_EQ(5.0f, camera.GetRadius()) << "the default radius the program gives the start";
     EXPECT_EQ(kLookAt, *camera.GetLookAtPt());
-    EXPECT_NEAR(EyeDistance(camera), camera.GetRadius(), 1e-6f);
+    const D3DXVECTOR3 gap = *camera.GetEyePt() - startEye;
+    EXPECT_NEAR(0.0f, D3DXVec3Length(&gap), 1e-5f);
 
     camera.HandleMessages(nullptr, WM_KEYUP, VK_HOME, 0);
     Wheel(camera, 120);
     camera.FrameMove(0.016f);
-    EXPECT_NEAR(std::sqrt(5.96f) * 0.9f, camera.GetRadius(), 1e-5f);
+    EXPECT_NEAR(5.0f * 0.9f, camera.GetRadius(), 1e-5f);
+}
+
+TEST(ModelViewerCamera, ATapOnHomeBetweenTwoFramesReturnsExactlyToTheStartView)
+{
+    CModelViewerCamera camera = ProgramCamera();
+    camera.FrameMove(0.016f);
+    const D3DXMATRIX start = *camera.GetViewMatrix();
+    Wheel(camera, 360);
+    camera.FrameMove(0.016f);
+    ASSERT_NE(start, *camera.GetViewMatrix());
+    camera.HandleMessages(nullptr, WM_KEYDOWN, VK_HOME, 0);
+    camera.HandleMessages(nullptr, WM_KEYUP, VK_HOME, 0);
+    camera.FrameMove(0.016f);
+    EXPECT_EQ(start, *camera.GetViewMatrix());
+    camera.FrameMove(0.016f);
+    EXPECT_EQ(start, *camera.GetViewMatrix()) << "the tap is not replayed";
 }
 
 TEST(ModelViewerCamera, ProjectionIsTheLeftHandedPerspective)
