@@ -21,6 +21,12 @@ namespace
 constexpr float kTwoPi = 6.2831855f;
 constexpr int kOverlayLineHeight = 15;
 constexpr float kFrontDistance = 3.0f;
+constexpr int kHelpBottomMargin = 10;
+constexpr WCHAR kHelpLines[] = u"Rotate Mesh Self: left mouse drag/touch tap move\n"
+                               u"Rotate Mesh Category: up/down arrow\n"
+                               u"Rotate Mesh Object: left/right arrow\n"
+                               u"Zoom: mouse wheel/touch pitch\n"
+                               u"Quit: ESC";
 
 } // namespace
 
@@ -102,6 +108,8 @@ void OnFrameDraw(IDirect3DDevice9* pd3dDevice, double, float fElapsedTime, void*
 void DrawOverlayText()
 {
     CDXUTTextHelper text(g_pOverlayFont, g_pOverlaySprite, kOverlayLineHeight);
+    // Dark edges keep the light text legible over white models.
+    text.SetOutlineColor(D3DXCOLOR(0.0f, 0.0f, 0.0f, 0.85f));
     text.Begin();
     text.SetInsertionPos(5, 5);
     text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 0.0f, 1.0f));
@@ -118,15 +126,18 @@ void DrawOverlayText()
         text.DrawTextLine(u"Press F1 to Hide");
         const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc();
         const int height = backBuffer ? static_cast<int>(backBuffer->Height) : 0;
+        // The block stands on the bottom edge by its measured height, so its last line stays in
+        // the window whatever the font's line spacing.
+        RECT block{0, 0, 0, 0};
+        if (g_pOverlayFont)
+            g_pOverlayFont->DrawTextW(nullptr, kHelpLines, -1, &block, DT_CALCRECT, 0);
+        const int blockTop =
+            std::min(height - 75, height - kHelpBottomMargin - static_cast<int>(block.bottom));
         text.SetForegroundColor(D3DXCOLOR(1.0f, 0.75f, 0.0f, 1.0f));
-        text.SetInsertionPos(10, height - 90);
+        text.SetInsertionPos(10, blockTop - 15);
         text.DrawTextLine(u"Controls:");
-        text.SetInsertionPos(40, height - 75);
-        text.DrawTextLine(u"Rotate Mesh Self: left mouse drag/touch tap move\n"
-                          u"Rotate Mesh Category: up/down arrow\n"
-                          u"Rotate Mesh Object: left/right arrow\n"
-                          u"Zoom: mouse wheel/touch pitch\n"
-                          u"Quit: ESC");
+        text.SetInsertionPos(40, blockTop);
+        text.DrawTextLine(kHelpLines);
     }
     text.End();
 }

@@ -6,6 +6,7 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/client_area.h"
+#include "platform/framework/text_helper.h"
 #include "platform/framework/win_messages.h"
 
 #include <imgui.h>
@@ -439,8 +440,9 @@ void platform::DrawDialogText(const CDXUTDialog* dialog, const std::u16string& t
     ID3DXFont* font = dialog && dialog->GetManager() ? dialog->GetManager()->GetFont() : nullptr;
     if (font)
     {
-        RECT box = rect;
-        font->DrawTextW(nullptr, text.c_str(), -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE, color);
+        // A dark outline with the text's own opacity keeps it legible over white models.
+        DrawOutlinedText(font, nullptr, text.c_str(), rect, DT_CENTER | DT_VCENTER | DT_SINGLELINE, color,
+                         color & 0xFF000000u);
         return;
     }
     // Without the dialog font, Dear ImGui's own font stands in.
@@ -452,6 +454,7 @@ void platform::DrawDialogText(const CDXUTDialog* dialog, const std::u16string& t
     const ImVec2 at(std::floor(a.x + (b.x - a.x - size.x) / 2.0f),
                     std::floor(a.y + (b.y - a.y - size.y) / 2.0f));
     list->PushClipRect(a, b, true);
+    list->AddText(ImVec2(at.x + 1.0f, at.y + 1.0f), ImGuiColor(color & 0xFF000000u), utf8.c_str());
     list->AddText(at, ImGuiColor(color), utf8.c_str());
     list->PopClipRect();
 }

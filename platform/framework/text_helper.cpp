@@ -1,5 +1,6 @@
 // This file contains the text writer declared in text_helper.h: it forwards each line to its
-// font's DrawTextW inside its sprite's batch and keeps the insertion point and colour.
+// font's DrawTextW inside its sprite's batch (outlined when asked) and keeps the insertion point
+// and colours.
 #include "platform/framework/text_helper.h"
 
 #include "platform/framework/wide_format.h"
@@ -47,6 +48,11 @@ void CDXUTTextHelper::SetForegroundColor(D3DXCOLOR color)
     color_ = color;
 }
 
+void CDXUTTextHelper::SetOutlineColor(D3DXCOLOR color)
+{
+    outline_ = color;
+}
+
 HRESULT CDXUTTextHelper::DrawTextLine(LPCWSTR text)
 {
     RECT rect;
@@ -68,9 +74,32 @@ HRESULT CDXUTTextHelper::DrawFormattedTextLine(LPCWSTR format, ...)
 
 HRESULT CDXUTTextHelper::DrawTextLine(RECT& rect, DWORD flags, LPCWSTR text)
 {
-    const INT drawn = font_ && text ? font_->DrawTextW(spriteOpen_ ? sprite_ : nullptr, text, -1, &rect,
-                                                       flags, static_cast<D3DCOLOR>(color_))
-                                    : 0;
+    ID3DXSprite* batch = spriteOpen_ ? sprite_ : nullptr;
+    INT drawn = 0;
+    if (font_ && text && outline_.a > 0.0f)
+        drawn = platform::DrawOutlinedText(font_, batch, text, rect, flags, static_cast<D3DCOLOR>(color_),
+                                           static_cast<D3DCOLOR>(outline_));
+    else if (font_ && text)
+        drawn = font_->DrawTextW(batch, text, -1, &rect, flags, static_cast<D3DCOLOR>(color_));
     y_ += lineHeight_;
     return drawn > 0 || (text && !*text) ? S_OK : E_FAIL;
+}
+
+INT platform::DrawOutlinedText(ID3DXFont* font, ID3DXSprite* sprite, LPCWSTR text, const RECT& rect,
+                               DWORD flags, D3DCOLOR color, D3DCOLOR outline)
+{
+    if (!font || !text)
+        return 0;
+    constexpr int kOffsets[4][2] = {{-1, 0}, {1, 0}, {0, -1}, {0, 1}};
+    for (const auto& offset : kOffsets)
+    {
+        RECT shifted = rect;
+        shifted.left += offset[0];
+        shifted.right += offset[0];
+        shifted.top += offset[1];
+        shifted.bottom += offset[1];
+        font->DrawTextW(sprite, text, -1, &shifted, flags, outline);
+    }
+    RECT box = rect;
+    return font->DrawTextW(sprite, text, -1, &box, flags, color);
 }

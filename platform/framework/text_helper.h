@@ -25,6 +25,9 @@ public:
     // Back-buffer pixel where the next line's top-left corner goes.
     void SetInsertionPos(int x, int y);
     void SetForegroundColor(D3DXCOLOR color);
+    // Later lines get a one-pixel outline of `color` around every glyph, so they stay legible on
+    // any background; an alpha of 0 (the default) draws none.
+    void SetOutlineColor(D3DXCOLOR color);
     // Draws the text unclipped at the insertion point, then moves the point down by the line
     // height (a text with line breaks is laid out by the font's own line spacing).
     HRESULT DrawTextLine(LPCWSTR text);
@@ -40,5 +43,15 @@ private:
     int x_ = 0;
     int y_ = 0;
     D3DXCOLOR color_{1.0f, 1.0f, 1.0f, 1.0f};
+    D3DXCOLOR outline_{0.0f, 0.0f, 0.0f, 0.0f};
     bool spriteOpen_ = false;
 };
+
+namespace platform
+{
+// The outline that keeps light text legible on light models: the text drawn in `outline` one
+// pixel to each side and above and below, then in `color` in place. Returns what the last draw
+// returned (the text's height, 0 when nothing was drawn).
+INT DrawOutlinedText(ID3DXFont* font, ID3DXSprite* sprite, LPCWSTR text, const RECT& rect, DWORD flags,
+                     D3DCOLOR color, D3DCOLOR outline);
+} // namespace platform

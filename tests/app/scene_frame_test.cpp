@@ -232,16 +232,17 @@ TEST_F(SceneFrame, EmptyRingDrawsOnlyTheClearColourBehindTheText)
     Frame([] { EXPECT_TRUE(IsClearColour(ReadClientPixel(320, 240))); });
 }
 
-TEST_F(SceneFrame, HelpSwitchShowsAndHidesTheControlsLines)
+TEST_F(SceneFrame, HelpSwitchShowsAndHidesTheControlsLinesWithTheLastInsideTheWindow)
 {
     scenetest::MakeChainBook(carousel_, media_.File("book.trvx"), {Model("a.x")});
     Start();
     const float h = static_cast<float>(DXUTGetD3D9BackBufferSurfaceDesc()->Height);
+    ASSERT_EQ(480.0f, h) << "the smallest window the help must fit";
     int hiddenRow4 = 0, shownRow4 = 0;
     Frame(
         [&]
         {
-            EXPECT_EQ(0, TextVerticesIn(0, h - 92, 120, h));
+            EXPECT_EQ(0, TextVerticesIn(0, h - 160, 120, h));
             hiddenRow4 = TextVerticesIn(0, 50, 300, 64);
             EXPECT_GT(TextVerticesIn(0, 0, 300, 50), 0) << "the statistics lines";
         });
@@ -249,15 +250,17 @@ TEST_F(SceneFrame, HelpSwitchShowsAndHidesTheControlsLines)
     Frame(
         [&]
         {
-            EXPECT_GT(TextVerticesIn(0, h - 92, 120, h - 75), 0) << "\"Controls:\"";
-            EXPECT_GT(TextVerticesIn(38, h - 75, 120, h), 0) << "the five control lines";
+            EXPECT_GT(TextVerticesIn(0, h - 160, 38, h - 100), 0) << "\"Controls:\"";
+            EXPECT_GT(TextVerticesIn(38, h - 40, 120, h - 4), 0)
+                << "the last line, \"Quit: ESC\", near the bottom";
+            EXPECT_EQ(0, TextVerticesIn(0, h - 4, 640, h + 200)) << "no text below the window's last pixels";
             shownRow4 = TextVerticesIn(0, 50, 300, 64);
         });
     EXPECT_GT(hiddenRow4, 0);
     EXPECT_GT(shownRow4, 0);
     EXPECT_NE(hiddenRow4, shownRow4) << "row 4 keeps its text";
     g_bHelpVisible = false;
-    Frame([&] { EXPECT_EQ(0, TextVerticesIn(0, h - 92, 120, h)); });
+    Frame([&] { EXPECT_EQ(0, TextVerticesIn(0, h - 160, 120, h)); });
 }
 
 TEST_F(SceneFrame, ReloadingTwiceGivesTheSameTablesAndKeepsTheBooksCurrentObject)

@@ -158,6 +158,45 @@ TEST_F(TextWriterTest, WriterDrawsItsLinesInOneBatchAtTheInsertionPoints)
     sprite->Release();
 }
 
+TEST_F(TextWriterTest, OutlinedLinesAreRingedByTheOutlineColourOnePixelToEachSide)
+{
+    ID3DXFont* font = MakeFont(18);
+    BeginFrame();
+    ImDrawList* list = ImGui::GetBackgroundDrawList();
+    const int verticesBefore = list->VtxBuffer.Size;
+    {
+        CDXUTTextHelper writer(font, nullptr, 15);
+        writer.SetInsertionPos(20, 20);
+        writer.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
+        writer.SetOutlineColor(D3DXCOLOR(0.0f, 0.0f, 0.0f, 1.0f));
+        EXPECT_EQ(S_OK, writer.DrawTextLine(u"Mesh"));
+    }
+    struct Box
+    {
+        float left = 1e9f, top = 1e9f, right = -1e9f, bottom = -1e9f;
+        int vertices = 0;
+    } text, outline;
+    for (int i = verticesBefore; i < list->VtxBuffer.Size; ++i)
+    {
+        const ImDrawVert& v = list->VtxBuffer[i];
+        Box& box = v.col == IM_COL32(255, 255, 255, 255) ? text : outline;
+        box.left = std::min(box.left, v.pos.x);
+        box.right = std::max(box.right, v.pos.x);
+        box.top = std::min(box.top, v.pos.y);
+        box.bottom = std::max(box.bottom, v.pos.y);
+        ++box.vertices;
+    }
+    ASSERT_GT(text.vertices, 0);
+    EXPECT_EQ(4 * text.vertices, outline.vertices) << "four outline copies of every glyph";
+    EXPECT_FLOAT_EQ(text.left - 1.0f, outline.left);
+    EXPECT_FLOAT_EQ(text.right + 1.0f, outline.right);
+    EXPECT_FLOAT_EQ(text.top - 1.0f, outline.top);
+    EXPECT_FLOAT_EQ(text.bottom + 1.0f, outline.bottom);
+    // The text itself comes last, on top of its outline.
+    EXPECT_EQ(IM_COL32(255, 255, 255, 255), list->VtxBuffer.back().col);
+    font->Release();
+}
+
 TEST_F(TextWriterTest, SpriteBatchNeedsAFrameAndOpensOnce)
 {
     ID3DXSprite* sprite = nullptr;
