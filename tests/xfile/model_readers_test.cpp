@@ -90,6 +90,30 @@ TEST(ModelReaders, TexturedBoxReadsAlikeInEveryGltfContainer)
     std::filesystem::remove_all(folder);
 }
 
+// Skins, morph targets and animations leave the model in its rest pose.
+TEST(ModelReaders, SkinsMorphTargetsAndAnimationsDrawTheRestPose)
+{
+    std::string box = test::BoxGltf(test::DataUri(test::BoxBuffer()));
+    const auto replace = [&box](const std::string& from, const std::string& to)
+    {
+        const std::size_t at = box.find(from);
+        ASSERT_NE(at, std::string::npos) << from;
+        box.replace(at, from.size(), to);
+    };
+    replace(R"("indices": 3, "material": 0})",
+            R"("indices": 3, "material": 0, "targets": [{"POSITION": 1}]})");
+    replace(R"("nodes": [{"mesh": 0}])", R"("nodes": [{"mesh": 0, "skin": 0}, {"translation": [5, 0, 0]}],
+        "skins": [{"joints": [1]}],
+        "animations": [{"channels": [{"sampler": 0, "target": {"node": 1, "path": "translation"}}],
+                        "samplers": [{"input": 3, "output": 0}]}])");
+    const auto folder = test::FreshFolder("rest");
+    test::WriteFile(folder / "rest.gltf", box);
+    const platform::XMesh mesh = LoadOk(folder / "rest.gltf");
+    EXPECT_EQ(mesh.TriangleCount(), 12u);
+    ExpectBounds(mesh, {0, 0, -test::kBoxSize[2]}, {test::kBoxSize[0], test::kBoxSize[1], 0});
+    std::filesystem::remove_all(folder);
+}
+
 // An image held inside the model has no file the texture look-up could name: the box loads and its
 // material draws with the white texture.
 TEST(ModelReaders, ImageInsideTheModelLeavesTheMaterialWithoutATextureFile)
