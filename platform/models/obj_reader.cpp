@@ -8,6 +8,7 @@
 //   [SECTION] Entry points
 #include "platform/models/obj_reader.h"
 
+#include "platform/core/debug_output.h"
 #include "platform/models/mesh_assembly.h"
 #include "platform/models/polygon_triangulation.h"
 
@@ -28,7 +29,7 @@ namespace
 // [SECTION] Reading the file
 //-----------------------------------------------------------------------------
 
-// The corner checks of ear clipping a file may spend: about a second of work.
+// The corner checks of ear clipping a file may spend: about two seconds of work.
 constexpr std::uint64_t kTriangulationBudget = std::uint64_t{1} << 29;
 
 // Reads bytes held in memory without copying them.
@@ -273,6 +274,7 @@ bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
     };
 
     std::uint64_t budget = kTriangulationBudget;
+    bool fansTold = false;
     std::vector<float> points;
     std::vector<std::uint32_t> triangles;
     std::size_t first = 0;
@@ -291,8 +293,15 @@ bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
         }
         if (!TriangulatePolygon(points, triangles, budget))
         {
-            reason = "the model's polygons are too many or too tangled to split into triangles";
-            return false;
+            // Out of time for ear clipping: this polygon and the rest are split as fans, which is
+            // right for convex ones, so that the model still loads in bounded time.
+            if (!fansTold)
+                OutputDebugStringA(
+                    "OBJ: polygons too many or too large for ear clipping are split as fans\n");
+            fansTold = true;
+            triangles.clear();
+            for (std::uint32_t i = 1; i + 1 < size; ++i)
+                triangles.insert(triangles.end(), {0, i, i + 1});
         }
         for (std::size_t t = 0; t < triangles.size(); t += 3)
         {

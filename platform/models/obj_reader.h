@@ -19,8 +19,8 @@ namespace platform
 
 // Reads the model in `bytes`; material libraries are read through `files`. False with a reason for
 // a model without faces (or with only points and lines), faces naming vertices the file does not
-// have, a model beyond the size limits, polygons too many or too tangled to split in reasonable time
-// and non-finite numbers. A material library that cannot be read leaves its faces white.
+// have, a model beyond the size limits and non-finite numbers. A material library that cannot be
+// read leaves its faces white; polygons beyond the time ear clipping may take are split as fans.
 bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, std::string& reason);
 
 } // namespace platform

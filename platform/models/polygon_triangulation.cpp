@@ -76,6 +76,25 @@ bool TriangulatePolygon(std::span<const float> points, std::vector<std::uint32_t
         prev[i] = (i + corners - 1) % corners;
         next[i] = (i + 1) % corners;
     }
+    // Only a reflex corner can lie inside an ear of a simple polygon, so only they are tested: a
+    // convex polygon of any size splits in linear time. A corner on the line of its neighbours,
+    // common where coordinates are rounded, is clipped as a triangle without area, which keeps the
+    // corner in the mesh for the faces beside it.
+    std::vector<bool> alive(corners, true), reflex(corners, false), listed(corners, false);
+    std::vector<std::uint32_t> reflexes;
+    const auto classify = [&](std::uint32_t corner)
+    {
+        const double bend = Cross(flat[prev[corner]], flat[corner], flat[next[corner]]);
+        reflex[corner] = bend < 0;
+        if (reflex[corner] && !listed[corner])
+        {
+            listed[corner] = true;
+            reflexes.push_back(corner);
+        }
+    };
+    for (std::uint32_t i = 0; i < corners; ++i)
+        classify(i);
+
     std::uint32_t left = corners;
     std::uint32_t at = 0;
     std::uint32_t sinceEar = 0;
@@ -85,9 +104,12 @@ bool TriangulatePolygon(std::span<const float> points, std::vector<std::uint32_t
             return false;
         --budget;
         const std::uint32_t a = prev[at], b = at, c = next[at];
-        bool ear = Cross(flat[a], flat[b], flat[c]) > 0;
-        for (std::uint32_t p = next[c]; ear && p != a; p = next[p])
+        bool ear = !reflex[b];
+        for (std::size_t r = 0; ear && r < reflexes.size(); ++r)
         {
+            const std::uint32_t p = reflexes[r];
+            if (!alive[p] || !reflex[p] || p == a || p == c)
+                continue;
             if (budget == 0)
                 return false;
             --budget;
@@ -98,11 +120,22 @@ bool TriangulatePolygon(std::span<const float> points, std::vector<std::uint32_t
         if (ear || sinceEar > left)
         {
             triangles.insert(triangles.end(), {a, b, c});
+            alive[b] = false;
             next[a] = c;
             prev[c] = a;
             --left;
             sinceEar = 0;
+            classify(a);
+            classify(c);
             at = c;
+            // Corners clipped or turned convex are dropped from the list once they are most of it.
+            if (reflexes.size() > 64 && reflexes.size() > 2 * std::size_t{left})
+            {
+                std::erase_if(reflexes, [&](std::uint32_t r) { return !alive[r] || !reflex[r]; });
+                std::fill(listed.begin(), listed.end(), false);
+                for (std::uint32_t r : reflexes)
+                    listed[r] = true;
+            }
         }
         else
         {

@@ -340,7 +340,8 @@ TEST(ModelReaders, EarClippingKeepsConcavePolygonsInside)
             const float* c = &ordered[triangles[t + 2] * 3];
             const double z =
                 (double{b[0]} - a[0]) * (double{c[1]} - a[1]) - (double{b[1]} - a[1]) * (double{c[0]} - a[0]);
-            EXPECT_EQ(z > 0, !reversed) << "triangle " << t / 3 << " turns against its polygon";
+            // Triangles without area may join a corner on a line; none turns against the polygon.
+            EXPECT_TRUE(reversed ? z <= 0 : z >= 0) << "triangle " << t / 3 << " turns against its polygon";
             area += std::fabs(z) / 2;
         }
         // 9 x 3 less notches of 2 x 2, 2 x 2 and 1 x 2.
