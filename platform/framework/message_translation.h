@@ -28,7 +28,7 @@ struct WindowMessage
     LPARAM lParam = 0;
     // Shift, Ctrl, Alt and the toggles as they were at a key event, which GetKeyState answers while
     // the message is handled; none for other messages (GetKeyState then reads the keyboard).
-    std::optional<SDL_Keymod> keyMods;
+    std::optional<SDL_Keymod> keyMods = std::nullopt;
 };
 
 // Where the window and its client area are when an event is translated.
