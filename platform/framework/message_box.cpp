@@ -88,6 +88,13 @@ int EscapeAnswer(const std::vector<ButtonSpec>& buttons)
     return buttons.size() == 1 ? buttons.front().id : buttons.back().id;
 }
 
+// The index of the MB_DEFBUTTON* button, the first one when the box has fewer.
+std::size_t DefaultButton(UINT type, const std::vector<ButtonSpec>& buttons)
+{
+    const std::size_t index = (type & MB_DEFMASK) >> 8;
+    return index < buttons.size() ? index : 0;
+}
+
 GtkMessageType GtkTypeOf(UINT type)
 {
     switch (type & MB_ICONMASK)
@@ -111,8 +118,7 @@ std::optional<int> ShowWithGtk(const MessageBoxRequest& request)
     if (!StartGtk())
         return std::nullopt;
     const std::vector<ButtonSpec> specs = ButtonsOf(request.type);
-    const std::size_t defaultIndex =
-        ((request.type & MB_DEFMASK) >> 8) < specs.size() ? ((request.type & MB_DEFMASK) >> 8) : 0;
+    const std::size_t defaultIndex = DefaultButton(request.type, specs);
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GtkTypeOf(request.type),
                                             GTK_BUTTONS_NONE, "%s", WideToUtf8(request.text).c_str());
     gtk_window_set_title(GTK_WINDOW(box), WideToUtf8(request.caption).c_str());
@@ -128,8 +134,7 @@ std::optional<int> ShowWithGtk(const MessageBoxRequest& request)
 int ShowWithSdl(const MessageBoxRequest& request)
 {
     const std::vector<ButtonSpec> specs = ButtonsOf(request.type);
-    const std::size_t defaultIndex =
-        ((request.type & MB_DEFMASK) >> 8) < specs.size() ? ((request.type & MB_DEFMASK) >> 8) : 0;
+    const std::size_t defaultIndex = DefaultButton(request.type, specs);
     const int escape = EscapeAnswer(specs);
     std::vector<SDL_MessageBoxButtonData> buttons;
     for (std::size_t i = 0; i < specs.size(); ++i)
