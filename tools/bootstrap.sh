@@ -10,7 +10,8 @@ set -euo pipefail
 
 mode=${1:-run}
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-jobs=$(nproc)
+# VIVERUZI_JOBS limits the parallel jobs of builds and tests on a shared machine.
+jobs=${VIVERUZI_JOBS:-$(nproc)}
 
 as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
