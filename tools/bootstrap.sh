@@ -106,7 +106,9 @@ check_package() { # check_package DEB: the files, the dependencies, the desktop 
         HOME="$home" XDG_DOCUMENTS_DIR="$home/Documents" SDL_VIDEODRIVER=offscreen \
             "$unpacked/usr/bin/viveruzi" -quitafterframe:2 -noerrormsgboxes
         local folder="$home/Documents/Harwend/Tavrin 3D Viveruzi"
-        if [ ! -f "$folder/tavrin.trvx" ] || [ ! -f "$folder/Lobby/lobbycube.dds" ]; then
+        local chains
+        chains=$("$unpacked/usr/bin/trvx" dump "$folder/tavrin.trvx" | grep -c '^chain ' || true)
+        if [ ! -f "$folder/Lobby/lobbycube.dds" ] || [ "$chains" != 3 ]; then
             echo "package: the first start of the packaged program set up no sample collection" >&2
             missing=1
         fi
