@@ -9,6 +9,12 @@ target_compile_options(viveruzi_warnings INTERFACE -Wall -Wextra -Wpedantic -Wsh
                                                    -Wno-sign-conversion -Wnon-virtual-dtor)
 if(VIVERUZI_WERROR)
     target_compile_options(viveruzi_warnings INTERFACE -Werror)
+    # GCC 12 at -O3 reports an overlapping copy inside libstdc++ for every "text" + std::string
+    # temporary (https://gcc.gnu.org/bugzilla/show_bug.cgi?id=105329); the warning is still shown,
+    # but a compiler fault in the standard library's code must not stop the build.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+        target_compile_options(viveruzi_warnings INTERFACE -Wno-error=restrict)
+    endif()
 endif()
 
 if(VIVERUZI_SANITIZE)
