@@ -40,13 +40,13 @@ protected:
     {
         for (int i = 0; i < 8; ++i)
         {
-            const int before = FramesRendered();
+            const long long before = FramesRendered();
             platform::RedrawWhileModal();
             if (FramesRendered() == before)
                 return;
         }
     }
-    int FramesRendered() const { return platform::Framework().framesRendered; }
+    long long FramesRendered() const { return platform::Framework().framesRendered; }
 
     booktest::DocumentsFixture documents;
     ViewerSession viewer;
@@ -58,7 +58,7 @@ TEST_F(ModalRedraw, AWindowEventBringsAFrameAndAQuietWindowNone)
 {
     Settle();
     DrainModalFrames();
-    int before = FramesRendered();
+    long long before = FramesRendered();
     platform::RedrawWhileModal();
     platform::RedrawWhileModal();
     EXPECT_EQ(before, FramesRendered()) << "nothing changed, nothing drawn";
@@ -77,7 +77,7 @@ TEST_F(ModalRedraw, TheSpinKeepsPlayingAndKeysAreLeftToTheDialog)
 {
     viewer.Key(VK_RIGHT);
     ASSERT_NE(0.0f, g_fSpinLeft);
-    const int before = FramesRendered();
+    const long long before = FramesRendered();
     SDL_Event key{};
     key.type = SDL_KEYDOWN;
     key.key.keysym.scancode = SDL_SCANCODE_RIGHT;

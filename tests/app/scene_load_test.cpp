@@ -541,8 +541,10 @@ TEST_F(SceneLoad, PreparedMeshesHoldTheBytesOfALoadClonedIntoTheSceneLayoutWithN
         ID3DXMesh* clone = nullptr;
         ASSERT_EQ(S_OK, loaded->CloneMesh(loaded->GetOptions(), g_SceneVertexElements, gl_.Device(), &clone));
         if ((loaded->GetFVF() & D3DFVF_NORMAL) == 0)
+        {
             ASSERT_EQ(S_OK,
                       D3DXComputeNormals(clone, static_cast<const DWORD*>(adjacency->GetBufferPointer())));
+        }
 
         CShadedMesh mesh;
         ASSERT_EQ(S_OK, mesh.Load(gl_.Device(), wide.c_str()));
