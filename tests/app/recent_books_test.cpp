@@ -81,7 +81,8 @@ protected:
 
 TEST_F(RecentBooksTest, OpenedAndSavedBooksAreTheRecentBooksOnTheDesktopsList)
 {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "GTK needs a display for the desktop's settings of the list";
+    ASSERT_NE(nullptr, std::getenv("DISPLAY"))
+        << "GTK needs a display for the desktop's settings of the list";
     ASSERT_EQ(S_OK, viewer.Start());
     const std::string copy = documents.programFolder() + "/copy & more.trvx";
     viewer.chooser.answers.push_back(Wide(otherBook));
@@ -118,7 +119,8 @@ TEST_F(RecentBooksTest, OpenedAndSavedBooksAreTheRecentBooksOnTheDesktopsList)
 
 TEST_F(RecentBooksTest, RecentBooksShowTheLastEightThatStillExist)
 {
-    ASSERT_NE(nullptr, std::getenv("DISPLAY")) << "GTK needs a display for the desktop's settings of the list";
+    ASSERT_NE(nullptr, std::getenv("DISPLAY"))
+        << "GTK needs a display for the desktop's settings of the list";
     std::vector<std::string> books;
     for (int i = 1; i <= 10; ++i)
     {
