@@ -32,7 +32,8 @@ constexpr int kInitialClientHeight = 480;
 // outlive the loop.
 constexpr Uint32 kSdlSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
 // Frames drawn after anything happened: Dear ImGui settles a closed menu or a popup that sizes
-// itself one frame late, and that frame must reach the screen before the loop rests.
+// itself a frame or two late, and those frames must reach the screen before the loop rests. An
+// open menu changes only with the mouse and the keys, so it rests too.
 constexpr int kFramesAfterActivity = 3;
 
 // SDL's video and the GL driver it loads stay for the life of the process, as in a program that
@@ -544,9 +545,6 @@ bool RunLoopIteration()
     {
         state.framesDue = std::max(state.framesDue - 1, 0);
         RenderFrame();
-        // An open menu follows the mouse and the keys frame by frame.
-        if (state.window && state.window->menuAttached && ImGuiMenuIsOpen())
-            state.framesDue = std::max(state.framesDue, kFramesAfterActivity);
     }
     else
         RestUntilEvent();

@@ -114,7 +114,8 @@ HRESULT DXUTCreateWindow(const WCHAR* title = u"Direct3D Window", HINSTANCE inst
 // the failure's DXUTERR_* code with the exit code recorded (2, 3, 4, 6, 8, 9) and no device left.
 HRESULT DXUTCreateDevice(bool windowed = true, int suggestedWidth = 0, int suggestedHeight = 0);
 // Pumps messages and renders frames until WM_QUIT; S_OK then. Frames are drawn on input, expose and
-// size events, while a menu is open and while the program asks for them (DXUTRequestNextFrame);
+// size events (a few after each, for the menus to settle) and while the program asks for them
+// (DXUTRequestNextFrame);
 // in between the loop sleeps. With quitafterframe or constantframetime every turn draws a frame.
 // The keys of `accelerators` (accelerators.h) become WM_COMMAND messages with high word 1 while no
 // menu is open; F10 and Alt with a menu's mnemonic open the menu bar's menus. E_FAIL at
