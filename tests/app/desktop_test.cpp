@@ -3,8 +3,7 @@
 // a still window that rests until input arrives, which then draws at once, the keyboard's way
 // through the menus with the accelerators of the file commands, and files, folders and books
 // dropped on the window, with the book's limit of 100 objects.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "desktop_fixture.h"
 
 #include "app/app_globals.h"
 #include "input/command_ids.h"
@@ -29,18 +28,6 @@ using namespace apptest;
 
 namespace
 {
-
-std::u16string Wide(const std::string& text)
-{
-    return platform::Utf8ToWide(text);
-}
-
-std::u16string WindowTitle()
-{
-    WCHAR title[512] = {};
-    GetWindowTextW(DXUTGetHWND(), title, 512);
-    return title;
-}
 
 void PushKey(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = KMOD_NONE)
 {
@@ -104,20 +91,8 @@ int FramesUntilRest()
     return static_cast<int>(state.framesRendered - frames);
 }
 
-class DesktopTest : public ::testing::Test
+class DesktopTest : public DesktopFixture
 {
-protected:
-    void SetUp() override
-    {
-        WriteSampleMedia(documents.programFolder());
-        otherBook = documents.programFolder() + "/Other Books/second book.trvx";
-        std::filesystem::create_directories(std::filesystem::path(otherBook).parent_path());
-        booktest::WriteDefaultBook(otherBook);
-    }
-
-    booktest::DocumentsFixture documents;
-    std::string otherBook;
-    ViewerSession viewer;
 };
 
 } // namespace

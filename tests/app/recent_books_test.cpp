@@ -2,8 +2,7 @@
 // process's own data folder: opening and saving put a book first, the list is the desktop's file,
 // a choice opens the book, and the submenu shows the last eight that still exist. GTK reads the
 // desktop's settings for the list from the display, so these run on a virtual X display.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "desktop_fixture.h"
 
 #include "app/app_globals.h"
 #include "app/main_menu.h"
@@ -29,18 +28,6 @@ using namespace apptest;
 namespace
 {
 
-std::u16string Wide(const std::string& text)
-{
-    return platform::Utf8ToWide(text);
-}
-
-std::u16string WindowTitle()
-{
-    WCHAR title[512] = {};
-    GetWindowTextW(DXUTGetHWND(), title, 512);
-    return title;
-}
-
 // The texts of File > Recent Books as the menu shows them now.
 std::vector<std::u16string> RecentBooksShown()
 {
@@ -61,20 +48,8 @@ std::vector<std::u16string> RecentBooksShown()
     return texts;
 }
 
-class RecentBooksTest : public ::testing::Test
+class RecentBooksTest : public DesktopFixture
 {
-protected:
-    void SetUp() override
-    {
-        WriteSampleMedia(documents.programFolder());
-        otherBook = documents.programFolder() + "/Other Books/second book.trvx";
-        std::filesystem::create_directories(std::filesystem::path(otherBook).parent_path());
-        booktest::WriteDefaultBook(otherBook);
-    }
-
-    booktest::DocumentsFixture documents;
-    std::string otherBook;
-    ViewerSession viewer;
 };
 
 } // namespace
