@@ -104,6 +104,7 @@ template <class T> struct UninitialisedAllocator : std::allocator<T>
 };
 
 using XSlots = std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>>;
+using InflatedBytes = std::vector<char, UninitialisedAllocator<char>>; // written by the inflater
 
 struct XDocument
 {
@@ -116,7 +117,7 @@ struct XDocument
     XSlots slots;                          // every scalar value of every object
     std::vector<std::string_view> strings; // STRING values, pointing into `text`
     std::deque<std::string> text;          // every name and string, owned (elements never move)
-    std::vector<char> inflated;            // the decompressed data, while a compressed file is parsed
+    InflatedBytes inflated;                // the decompressed data, while a compressed file is parsed
 
     // The template an object was read with, or none for a reference.
     const XTemplate* TemplateOf(const XObject& object) const

@@ -73,7 +73,12 @@ std::string Quoted(std::string_view text)
 class SourcePages
 {
 public:
-    SourcePages(const char* begin, const char* end) : released_(begin), end_(end) {}
+    // With `countLines`, the line breaks of what is handed back are counted first, for a source
+    // whose pages read back as zeros (memory of our own rather than a file).
+    SourcePages(const char* begin, const char* end, bool countLines = false)
+        : released_(begin), end_(end), countLines_(countLines)
+    {
+    }
 
     void ReleaseBefore(const char* position)
     {
@@ -83,13 +88,23 @@ public:
         const auto from = (reinterpret_cast<std::uintptr_t>(released_) + page - 1) & ~(page - 1);
         if (upTo < from + kStep)
             return;
+        const auto* until = reinterpret_cast<const char*>(upTo);
+        if (countLines_)
+            lines_ += static_cast<std::size_t>(std::count(released_, until, '\n'));
         ::madvise(reinterpret_cast<void*>(from), upTo - from, MADV_DONTNEED);
-        released_ = reinterpret_cast<const char*>(upTo);
+        released_ = until;
     }
+
+    // Where the bytes that still read as they were begin, and the line breaks before them, for a
+    // source that counts its lines; otherwise none (every byte reads as it was).
+    const char* LineStart(const char* begin) const { return countLines_ ? released_ : begin; }
+    std::size_t LinesBefore() const { return countLines_ ? lines_ : 0; }
 
 private:
     const char* released_;
     const char* end_;
+    bool countLines_;
+    std::size_t lines_ = 0;
 };
 
 //-----------------------------------------------------------------------------
@@ -169,62 +184,94 @@ struct InflateStream
 
 // MSZIP: a total size (the 16-byte header included), then blocks of
 // [uncompressed size][compressed size]["CK"][raw deflate], each primed with the block before.
-void Decompress(std::span<const char> bytes, std::vector<char>& out)
+// Blocks are inflated on demand into one buffer reserved once for the whole output, so what is
+// inflated never moves and the text reader can parse each block while it is fresh in the cache.
+class Inflater
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data()) + kHeaderSize;
-    const auto* end = reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size();
-    if (end - p < 4)
-        Fail("compressed file ends before its size");
-    const std::uint32_t declared = LoadDword(p);
-    p += 4;
-    if (declared > kMaxModelInflatedBytes)
-        Fail("the compressed file declares " + std::to_string(declared) +
-             " bytes of data; the largest model read holds " + std::to_string(kMaxModelInflatedBytes));
-    // Each block takes at least 6 input bytes and yields at most 32 KiB.
-    const std::size_t possible = (static_cast<std::size_t>(end - p) / 6 + 1) * kMszipBlockLimit;
-    const std::size_t limit = std::min<std::size_t>(declared, possible);
-    ReserveHuge(out, limit);
-
-    InflateStream stream;
-    std::size_t previousBegin = 0;
-    std::uint32_t block = 0;
-    while (p < end)
+public:
+    Inflater(std::span<const char> bytes, InflatedBytes& out)
+        : p_(reinterpret_cast<const unsigned char*>(bytes.data()) + kHeaderSize),
+          end_(reinterpret_cast<const unsigned char*>(bytes.data()) + bytes.size()), out_(out)
     {
-        if (end - p < 6)
-            Fail("compressed block " + std::to_string(block) + " is truncated");
-        const std::uint32_t rawSize = LoadWord(p);
-        const std::uint32_t packedSize = LoadWord(p + 2);
-        p += 4;
+        if (end_ - p_ < 4)
+            Fail("compressed file ends before its size");
+        const std::uint32_t declared = LoadDword(p_);
+        p_ += 4;
+        if (declared > kMaxModelInflatedBytes)
+            Fail("the compressed file declares " + std::to_string(declared) +
+                 " bytes of data; the largest model read holds " + std::to_string(kMaxModelInflatedBytes));
+        // Each block takes at least 6 input bytes and yields at most 32 KiB.
+        const std::size_t possible = (static_cast<std::size_t>(end_ - p_) / 6 + 1) * kMszipBlockLimit;
+        limit_ = std::min<std::size_t>(declared, possible);
+        ReserveHuge(out_, limit_);
+    }
+
+    bool Done() const { return p_ >= end_; }
+    std::size_t Size() const { return out_.size(); }
+    // The bytes still to come at most (what the file declares, within what its blocks can hold).
+    std::size_t Pending() const { return limit_ - out_.size(); }
+    // Where the block the next one is primed with begins: the bytes from there on must stay.
+    std::size_t DictionaryBegin() const { return previousBegin_; }
+
+    // Inflates blocks until `size` bytes are out, or all of them.
+    void InflateUntil(std::size_t size)
+    {
+        while (p_ < end_ && out_.size() < size)
+            InflateBlock();
+        if (p_ >= end_ && out_.empty())
+            Fail("compressed file holds no data");
+    }
+
+private:
+    void InflateBlock()
+    {
+        if (end_ - p_ < 6)
+            Fail("compressed block " + std::to_string(block_) + " is truncated");
+        const std::uint32_t rawSize = LoadWord(p_);
+        const std::uint32_t packedSize = LoadWord(p_ + 2);
+        p_ += 4;
         if (rawSize == 0 || rawSize > kMszipBlockLimit)
-            Fail("compressed block " + std::to_string(block) + " has a bad size");
-        if (packedSize < 2 || packedSize > static_cast<std::size_t>(end - p))
-            Fail("compressed block " + std::to_string(block) + " is larger than the file");
-        if (p[0] != 'C' || p[1] != 'K')
-            Fail("compressed block " + std::to_string(block) + " lacks its \"CK\" signature");
-        if (out.size() + rawSize > limit)
+            Fail("compressed block " + std::to_string(block_) + " has a bad size");
+        if (packedSize < 2 || packedSize > static_cast<std::size_t>(end_ - p_))
+            Fail("compressed block " + std::to_string(block_) + " is larger than the file");
+        if (p_[0] != 'C' || p_[1] != 'K')
+            Fail("compressed block " + std::to_string(block_) + " lacks its \"CK\" signature");
+        if (out_.size() + rawSize > limit_)
             Fail("compressed data is larger than its declared size");
 
-        const std::size_t begin = out.size();
-        out.resize(begin + rawSize);
-        z_stream& z = stream.z;
+        const std::size_t begin = out_.size();
+        out_.resize(begin + rawSize);
+        z_stream& z = stream_.z;
         if (inflateReset(&z) != Z_OK)
             Fail("the decompressor could not restart");
-        if (block > 0 && inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(out.data() + previousBegin),
-                                              static_cast<uInt>(begin - previousBegin)) != Z_OK)
-            Fail("compressed block " + std::to_string(block) + " could not take its dictionary");
-        z.next_in = const_cast<Bytef*>(p + 2);
+        if (block_ > 0 &&
+            inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(out_.data() + previousBegin_),
+                                 static_cast<uInt>(begin - previousBegin_)) != Z_OK)
+            Fail("compressed block " + std::to_string(block_) + " could not take its dictionary");
+        z.next_in = const_cast<Bytef*>(p_ + 2);
         z.avail_in = packedSize - 2;
-        z.next_out = reinterpret_cast<Bytef*>(out.data() + begin);
+        z.next_out = reinterpret_cast<Bytef*>(out_.data() + begin);
         z.avail_out = rawSize;
         const int result = inflate(&z, Z_FINISH);
         if (result != Z_STREAM_END || z.avail_out != 0)
-            Fail("compressed block " + std::to_string(block) + " is corrupt");
-        previousBegin = begin;
-        p += packedSize;
-        ++block;
+            Fail("compressed block " + std::to_string(block_) + " is corrupt");
+        previousBegin_ = begin;
+        p_ += packedSize;
+        ++block_;
     }
-    if (out.empty())
-        Fail("compressed file holds no data");
+
+    const unsigned char* p_;
+    const unsigned char* end_;
+    InflatedBytes& out_;
+    std::size_t limit_ = 0;
+    std::size_t previousBegin_ = 0;
+    std::uint32_t block_ = 0;
+    InflateStream stream_;
+};
+
+void Decompress(std::span<const char> bytes, InflatedBytes& out)
+{
+    Inflater(bytes, out).InflateUntil(std::numeric_limits<std::size_t>::max());
 }
 
 //-----------------------------------------------------------------------------
@@ -291,23 +338,34 @@ bool ParseGuidText(std::string_view text, XGuid& guid)
 class TextReader
 {
 public:
-    TextReader(const char* begin, const char* end, SourcePages* pages)
-        : begin_(begin), p_(begin), end_(end), pages_(pages)
+    // With `source`, the bytes from `begin` are inflated as the reader comes to them; `end` is then
+    // where the inflated bytes end so far.
+    TextReader(const char* begin, const char* end, SourcePages* pages, Inflater* source = nullptr)
+        : begin_(begin), p_(begin), end_(end), pages_(pages), source_(source)
     {
     }
 
-    // Hands back the source bytes already read, where the source allows it.
+    // Hands back the source bytes already read, where the source allows it; for inflated bytes
+    // not the block the next one is primed with.
     void DropConsumed()
     {
         if (pages_)
-            pages_->ReleaseBefore(p_);
+            pages_->ReleaseBefore(source_ ? std::min(p_, begin_ + source_->DictionaryBegin()) : p_);
     }
 
     static constexpr std::size_t kMinBytesPerValue = 1;
     static constexpr std::size_t kMinBytesPerSlotReserve = 2; // a value and its separator
-    std::size_t RemainingBytes() const { return static_cast<std::size_t>(end_ - p_); }
+    std::size_t RemainingBytes() const
+    {
+        return static_cast<std::size_t>(end_ - p_) + (source_ ? source_->Pending() : 0);
+    }
 
-    std::string Where() const { return "line " + std::to_string(std::count(begin_, p_, '\n') + 1); }
+    std::string Where() const
+    {
+        const char* from = pages_ ? pages_->LineStart(begin_) : begin_;
+        const std::size_t before = pages_ ? pages_->LinesBefore() : 0;
+        return "line " + std::to_string(before + static_cast<std::size_t>(std::count(from, p_, '\n')) + 1);
+    }
     [[noreturn]] void Error(const std::string& what) const { Fail(Where() + ": " + what); }
 
     Token Next()
@@ -343,6 +401,11 @@ public:
         {
             const char* close =
                 static_cast<const char*>(std::memchr(p_, '>', static_cast<std::size_t>(end_ - p_)));
+            if (!close && More())
+            {
+                InflateAll();
+                close = static_cast<const char*>(std::memchr(p_, '>', static_cast<std::size_t>(end_ - p_)));
+            }
             if (!close)
                 Error("unterminated GUID");
             std::string_view text(p_ + 1, static_cast<std::size_t>(close - p_ - 1));
@@ -362,6 +425,14 @@ public:
         const char* start = p_;
         while (p_ != end_ && !IsDelimiter(*p_))
             ++p_;
+        if (p_ == end_ && More())
+        {
+            // A name running into the end of what is inflated so far is read again whole.
+            InflateAll();
+            p_ = start;
+            while (p_ != end_ && !IsDelimiter(*p_))
+                ++p_;
+        }
         if (p_ == start)
             Error("unexpected character " + Quoted(std::string_view(p_, 1)));
         t.text = std::string_view(start, static_cast<std::size_t>(p_ - start));
@@ -393,6 +464,11 @@ public:
         std::uint64_t v = 0;
         while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
             v = v * 10 + static_cast<unsigned>(*p++ - '0');
+        if (p == end_ && More())
+        {
+            InflateAll(); // the number may go on past what is inflated so far
+            return ReadInteger();
+        }
         if (p == digits || p - digits > 10 || v > 0xFFFFFFFFull || (p != end_ && !IsDelimiter(*p)))
             BadInteger(p != digits && (p - digits > 10 || v > 0xFFFFFFFFull));
         p_ = p;
@@ -424,6 +500,11 @@ public:
             else if (ec != std::errc())
                 Error("expected a number");
             p = ptr;
+        }
+        if (p == end_ && More())
+        {
+            InflateAll(); // the number may go on past what is inflated so far
+            return ReadFloat();
         }
         if (p != end_ && !IsDelimiter(*p))
         {
@@ -504,26 +585,59 @@ private:
     static bool IsSpace(char c) { return ClassOf(c) & kSpace; }
     static bool IsDelimiter(char c) { return ClassOf(c) & kDelimiter; }
 
+    // Inflated bytes are kept this far ahead of the reader, so that a token (names, numbers and
+    // strings are short in any real file) is whole when it is read; one that is not is read again
+    // once everything is inflated.
+    static constexpr std::ptrdiff_t kReadAhead = std::ptrdiff_t{1} << 20;
+    bool More() const { return source_ && !source_->Done(); }
+    void InflateAhead()
+    {
+        if (More() && end_ - p_ < kReadAhead)
+        {
+            source_->InflateUntil(static_cast<std::size_t>(p_ - begin_ + 2 * kReadAhead));
+            end_ = begin_ + source_->Size();
+        }
+    }
+    [[gnu::cold, gnu::noinline]] void InflateAll()
+    {
+        source_->InflateUntil(std::numeric_limits<std::size_t>::max());
+        end_ = begin_ + source_->Size();
+    }
+
     [[gnu::always_inline]] bool SkipFiller()
     {
+        if (source_)
+            InflateAhead();
         bool separator = false;
-        while (p_ != end_)
+        for (;;)
         {
-            const std::uint8_t k = ClassOf(*p_);
-            if (k & (kSpace | kSeparator))
+            while (p_ != end_)
             {
-                separator |= (k & kSeparator) != 0;
-                ++p_;
+                const std::uint8_t k = ClassOf(*p_);
+                if (k & (kSpace | kSeparator))
+                {
+                    separator |= (k & kSeparator) != 0;
+                    ++p_;
+                }
+                else if (*p_ == '#' || (*p_ == '/' && p_ + 1 != end_ && p_[1] == '/'))
+                {
+                    const void* nl = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
+                    if (!nl && More())
+                    {
+                        InflateAll();
+                        continue;
+                    }
+                    p_ = nl ? static_cast<const char*>(nl) + 1 : end_;
+                }
+                else if (*p_ == '/' && p_ + 1 == end_ && More())
+                    InflateAll(); // the start of a comment, perhaps
+                else
+                    break;
             }
-            else if (*p_ == '#' || (*p_ == '/' && p_ + 1 != end_ && p_[1] == '/'))
-            {
-                const void* nl = std::memchr(p_, '\n', static_cast<std::size_t>(end_ - p_));
-                p_ = nl ? static_cast<const char*>(nl) + 1 : end_;
-            }
-            else
-                break;
+            if (p_ != end_ || !More())
+                return separator;
+            InflateAll(); // filler up to the end of what is inflated so far
         }
-        return separator;
     }
 
     std::string_view ReadQuoted()
@@ -531,6 +645,12 @@ private:
         const char* open = p_;
         const char* close =
             static_cast<const char*>(std::memchr(p_ + 1, '"', static_cast<std::size_t>(end_ - p_ - 1)));
+        if (!close && More())
+        {
+            InflateAll();
+            close =
+                static_cast<const char*>(std::memchr(p_ + 1, '"', static_cast<std::size_t>(end_ - p_ - 1)));
+        }
         if (!close)
             Error("unterminated string");
         p_ = close + 1;
@@ -605,6 +725,7 @@ private:
     const char* p_;
     const char* end_;
     SourcePages* pages_;
+    Inflater* source_;
 };
 
 //-----------------------------------------------------------------------------
@@ -1232,8 +1353,10 @@ private:
         return folded == templateByFoldedName_.end() ? kXNone : folded->second;
     }
 
-    std::uint32_t ParseObject(std::string_view templateName, std::uint32_t depth)
+    std::uint32_t ParseObject(std::string_view nameInSource, std::uint32_t depth)
     {
+        // Kept: the source bytes it points into may be handed back while the object is read.
+        const std::string templateName(nameInSource);
         if (depth >= kMaxObjectDepth)
             r_.Error("data objects nest too deeply");
         std::string_view name;
@@ -1621,14 +1744,25 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
         const char* end = bytes.data() + bytes.size();
         SourcePages filePages(bytes.data(), end);
         SourcePages* pages = mappedFile ? &filePages : nullptr;
-        if (doc.encoding == XEncoding::CompressedText || doc.encoding == XEncoding::CompressedBinary)
+        if (doc.encoding == XEncoding::CompressedText)
+        {
+            // Inflated as it is parsed; what is parsed goes back to the system on the way.
+            Inflater inflater(bytes, doc.inflated);
+            inflater.InflateUntil(1); // a file without blocks is refused here, as when inflated whole
+            begin = doc.inflated.data();
+            SourcePages inflatedPages(begin, begin + doc.inflated.capacity(), true);
+            TextReader reader(begin, begin + doc.inflated.size(), &inflatedPages, &inflater);
+            ObjectParser<TextReader>(reader, doc).ParseFile();
+        }
+        else if (doc.encoding == XEncoding::CompressedBinary)
         {
             Decompress(bytes, doc.inflated);
             begin = doc.inflated.data();
             end = begin + doc.inflated.size();
-            pages = nullptr;
+            BinaryReader reader(begin, end, doc.floatBits, nullptr);
+            ObjectParser<BinaryReader>(reader, doc).ParseFile();
         }
-        if (doc.encoding == XEncoding::Text || doc.encoding == XEncoding::CompressedText)
+        else if (doc.encoding == XEncoding::Text)
         {
             TextReader reader(begin, end, pages);
             ObjectParser<TextReader>(reader, doc).ParseFile();

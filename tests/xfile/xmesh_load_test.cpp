@@ -326,6 +326,66 @@ TEST(XMeshLoad, CompressedFilesReadAcrossBlocksPrimedByTheBlockBefore)
     EXPECT_EQ(fromPacked.indices, fromText.indices);
 }
 
+// A mesh of `side` x `side` vertices in text, several megabytes, with long runs of filler between
+// its values: comments and blank space far longer than any read-ahead, and a long texture name.
+std::string LargeTextMesh(int side, const std::string& filler)
+{
+    std::string x = "xof 0303txt 0032\nMesh {\n" + std::to_string(side * side) + ";\n";
+    for (int v = 0; v < side * side; ++v)
+    {
+        x += std::to_string(v % side) + ".125;" + std::to_string(v / side) + ".5;-0.0625;";
+        x += v + 1 < side * side ? ",\n" : ";\n";
+        if (v == side * side / 2)
+            x += filler;
+    }
+    const int faces = 2 * (side - 1) * (side - 1);
+    x += std::to_string(faces) + ";" + filler;
+    int written = 0;
+    for (int r = 0; r + 1 < side; ++r)
+        for (int c = 0; c + 1 < side; ++c)
+        {
+            const int a = r * side + c, b = a + side;
+            x += "3;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(a + 1) + ";,";
+            x += "3;" + std::to_string(a + 1) + "," + std::to_string(b) + "," + std::to_string(b + 1) + ";";
+            x += (written += 2) < faces ? ",\n" : ";\n";
+        }
+    x += "MeshMaterialList { 1; 1; 0;; Material { 1;1;1;1;; 0; 0;0;0;; 0;0;0;; TextureFilename { \"" +
+         std::string(300000, 't') + ".png\"; } } }\n}\n";
+    return x;
+}
+
+TEST(XMeshLoad, CompressedTextParsedAsItInflatesGivesTheMeshAndTheReasonsOfTheWholeText)
+{
+    const std::string fillers[] = {
+        "# " + std::string(3 << 20, 'c') + "\n", // one comment longer than the read-ahead
+        std::string(3 << 20, ' '),               // blank space just as long
+        "// " + std::string(1500000, '/') + "\n" + std::string(1500000, '\n'), // both kinds together
+    };
+    for (const std::string& filler : fillers)
+    {
+        SCOPED_TRACE(filler.size());
+        const std::string text = LargeTextMesh(150, filler);
+        XMesh fromText, fromPacked;
+        std::string reason;
+        ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
+        ASSERT_TRUE(test::Load(test::Compress(text), fromPacked, reason)) << reason;
+        EXPECT_EQ(fromPacked.positions, fromText.positions);
+        EXPECT_EQ(fromPacked.indices, fromText.indices);
+        EXPECT_EQ(fromPacked.adjacency, fromText.adjacency);
+        ASSERT_EQ(fromPacked.materials.size(), 1u);
+        EXPECT_EQ(fromPacked.materials[0].textureFilename, fromText.materials[0].textureFilename);
+
+        // A fault near the end is told at the same line as in the plain text.
+        std::string broken = text;
+        broken.insert(broken.rfind("MeshMaterialList"), "3;1,2,@;");
+        std::string textReason, packedReason;
+        EXPECT_FALSE(test::Load(broken, fromText, textReason));
+        EXPECT_FALSE(test::Load(test::Compress(broken), fromPacked, packedReason));
+        EXPECT_EQ(packedReason, textReason);
+        EXPECT_NE(textReason.find("line "), std::string::npos) << textReason;
+    }
+}
+
 TEST(XMeshLoad, BinaryFilesMayDeclareTheirOwnTemplatesAndCarryStrings)
 {
     // The real binary cube declares its templates in tokens; its SkinWeights holds a string.
