@@ -465,15 +465,19 @@ public:
         while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
             v = v * 10 + static_cast<unsigned>(*p++ - '0');
         if (p == end_ && More())
-        {
-            InflateAll(); // the number may go on past what is inflated so far
-            return ReadInteger();
-        }
+            return ReadIntegerWhole();
         if (p == digits || p - digits > 10 || v > 0xFFFFFFFFull || (p != end_ && !IsDelimiter(*p)))
             BadInteger(p != digits && (p - digits > 10 || v > 0xFFFFFFFFull));
         p_ = p;
         const auto u = static_cast<std::uint32_t>(v);
         return negative ? 0u - u : u;
+    }
+
+    // The number may go on past what is inflated so far: it is read again once the rest is.
+    [[gnu::cold, gnu::noinline]] std::uint32_t ReadIntegerWhole()
+    {
+        InflateAll();
+        return ReadInteger();
     }
 
     [[gnu::cold, gnu::noinline]] void BadInteger(bool range) const
@@ -503,7 +507,7 @@ public:
         }
         if (p == end_ && More())
         {
-            InflateAll(); // the number may go on past what is inflated so far
+            InflateAll(); // the number may go on past what is inflated so far: read it again whole
             return ReadFloat();
         }
         if (p != end_ && !IsDelimiter(*p))
