@@ -1,18 +1,23 @@
 // This file contains CShadedMesh: loading an X file into the scene's vertex layout with an effect,
 // a texture and a recorded parameter block per material, drawing it subset by subset, and the
 // reference handling of its copies. The file's part of a load (PrepareSceneMesh) needs no device and
-// may run on a worker thread; the device's part makes one mesh from it. A failed load returns the failing call's code and keeps what
-// was made so far for Unload; a material whose effect or texture cannot be made falls back to the
-// scene effect or the white texture.
+// may run on a worker thread; the device's part makes one mesh from it. A failed load returns the
+// failing call's code and keeps what was made so far for Unload; a material whose effect or texture
+// cannot be made falls back to the scene effect or the white texture. A texture the model file
+// holds inside it (glTF) is made from its bytes rather than looked for as a file.
 #include "scene/shaded_mesh.h"
 
 #include "scene/chain_state.h"
 #include "scene/media_lookup.h"
 
+#include "platform/core/debug_output.h"
+#include "platform/core/load_limits.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/resource_cache.h"
+#include "platform/graphics/d3dx_texture.h"
 #include "platform/xfile/d3dx_mesh.h"
 
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -69,6 +74,45 @@ IDirect3DTexture9* CreateMaterialTexture(IDirect3DDevice9* device, LPCWSTR meshF
     IDirect3DTexture9* texture = nullptr;
     if (FAILED(DXUTGetGlobalResourceCache().CreateTextureFromFile(device, path, &texture)))
         return nullptr;
+    return texture;
+}
+
+// Whether the bytes are a PNG or a JPEG image, the two kinds a model may hold inside it.
+bool IsPngOrJpeg(const std::vector<std::uint8_t>& bytes)
+{
+    static const std::uint8_t kPng[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (bytes.size() >= sizeof kPng && std::memcmp(bytes.data(), kPng, sizeof kPng) == 0)
+        return true;
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+// The texture of an image held inside the model file; none, with the reason in the debugger
+// output, when it is no PNG or JPEG image or cannot be decoded.
+IDirect3DTexture9* CreateEmbeddedTexture(IDirect3DDevice9* device, LPCWSTR meshPath,
+                                         const platform::XEmbeddedImage& image)
+{
+    const std::string type = image.mimeType.empty() ? std::string("of no stated type") : image.mimeType;
+    if (!IsPngOrJpeg(image.bytes))
+    {
+        OutputDebugStringA(("CShadedMesh: " + platform::WideToUtf8(meshPath) +
+                            ": an image held in the model (" + type +
+                            ") is not a PNG or JPEG image; the material is drawn white\n")
+                               .c_str());
+        return nullptr;
+    }
+    // The image came from a model file, whose size bounds it below what the call's size can count.
+    static_assert(platform::kMaxModelFileBytes <= 0xFFFFFFFFu);
+    IDirect3DTexture9* texture = nullptr;
+    if (FAILED(D3DXCreateTextureFromFileInMemory(device, image.bytes.data(),
+                                                 static_cast<UINT>(image.bytes.size()), &texture)))
+    {
+        // The texture call has told why; this names the model it belongs to.
+        OutputDebugStringA(("CShadedMesh: " + platform::WideToUtf8(meshPath) +
+                            ": an image held in the model (" + type +
+                            ") cannot be made a texture; the material is drawn white\n")
+                               .c_str());
+        return nullptr;
+    }
     return texture;
 }
 
@@ -274,7 +318,11 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, platform::Prep
         effect->BeginParameterBlock();
         if (instanceList)
             ApplyEffectDefaults(effect, instanceList[i]);
-        if (materialList)
+        const platform::XEmbeddedImage* embedded =
+            i < prepared.cpu.materials.size() ? prepared.cpu.materials[i].embeddedTexture.get() : nullptr;
+        if (embedded)
+            record.pMatTexture = CreateEmbeddedTexture(device, strSourcePath, *embedded);
+        else if (materialList)
             record.pMatTexture = CreateMaterialTexture(device, meshFolder, materialList[i].pTextureFilename);
         if (!record.pMatTexture && g_pWhiteTex)
         {

@@ -1,8 +1,8 @@
-// This file contains the texture loaders of d3dx_texture.h: DDS files through dds_reader.h, BMP,
-// PNG, JPG and TGA files through stb_image, converted to 32-bit ARGB with the top row first, with
-// missing mip levels box-filtered from the level above. An image larger than the texel bound of
-// load_limits.h or the device's largest texture is refused from its header, before it is decoded.
-// A failure returns its code, sends its reason to the debugger output and releases the texture it
+// This file contains the texture loaders of d3dx_texture.h: DDS, BMP, PNG, JPG and TGA images, from
+// a file or from memory, DDS through dds_reader.h and the others through stb_image, converted to 32-bit ARGB
+// with the top row first, with missing mip levels box-filtered from the level above. An image larger than the
+// texel bound of load_limits.h or the device's largest texture is refused from its header, before it is
+// decoded. A failure returns its code, sends its reason to the debugger output and releases the texture it
 // was filling, so nothing is left behind.
 #include "platform/graphics/d3dx_texture.h"
 
@@ -16,14 +16,16 @@
 
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 
 namespace
 {
 
 using platform::DdsImage;
+using ImageBytes = std::span<const std::uint8_t>;
 
-D3DXIMAGE_FILEFORMAT FileFormatOf(const std::vector<std::uint8_t>& bytes)
+D3DXIMAGE_FILEFORMAT FileFormatOf(ImageBytes bytes)
 {
     if (platform::LooksLikeDds(bytes.data(), bytes.size()))
         return D3DXIFF_DDS;
@@ -44,7 +46,7 @@ HRESULT Refuse(HRESULT hr, std::string text, std::string* reason)
 }
 
 // Describes an image without decoding its texels.
-HRESULT DescribeImage(const std::vector<std::uint8_t>& bytes, D3DXIMAGE_INFO* info, std::string* reason)
+HRESULT DescribeImage(ImageBytes bytes, D3DXIMAGE_INFO* info, std::string* reason)
 {
     *info = D3DXIMAGE_INFO{};
     info->ImageFileFormat = FileFormatOf(bytes);
@@ -103,8 +105,7 @@ HRESULT CheckImageSize(const D3DXIMAGE_INFO& info, UINT faces, std::int64_t devi
 }
 
 // Decodes a BMP, PNG, JPG or TGA image into a one-level DdsImage of 32-bit ARGB texels.
-HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO& info, DdsImage* image,
-                    std::string* reason)
+HRESULT DecodeImage(ImageBytes bytes, const D3DXIMAGE_INFO& info, DdsImage* image, std::string* reason)
 {
     int width = 0, height = 0;
     std::uint8_t* rgba =
@@ -144,14 +145,10 @@ HRESULT DecodeImage(const std::vector<std::uint8_t>& bytes, const D3DXIMAGE_INFO
     return S_OK;
 }
 
-// Reads the file and decodes it, whatever its kind, once its size is known to be within bounds.
-HRESULT LoadImage(LPCWSTR path, std::int64_t deviceExtent, DdsImage* image, D3DXIMAGE_INFO* info,
-                  std::string* reason)
+// Decodes an image, whatever its kind, once its size is known to be within bounds.
+HRESULT LoadImageBytes(ImageBytes bytes, std::int64_t deviceExtent, DdsImage* image, D3DXIMAGE_INFO* info,
+                       std::string* reason)
 {
-    std::vector<std::uint8_t> bytes;
-    if (const HRESULT hr = platform::ReadGraphicsFile(path, &bytes, platform::kMaxGraphicsFileBytes, reason);
-        FAILED(hr))
-        return hr;
     if (const HRESULT hr = DescribeImage(bytes, info, reason); FAILED(hr))
         return hr;
     const UINT faces = info->ResourceType == D3DRTYPE_CUBETEXTURE ? 6 : 1;
@@ -165,14 +162,30 @@ HRESULT LoadImage(LPCWSTR path, std::int64_t deviceExtent, DdsImage* image, D3DX
     return DecodeImage(bytes, *info, image, reason);
 }
 
-// Sends why a texture was refused to the debugger output, naming the call and the file.
-HRESULT Report(const char* call, LPCWSTR path, HRESULT hr, const std::string& reason)
+// Reads the file and decodes it as LoadImageBytes does.
+HRESULT LoadImage(LPCWSTR path, std::int64_t deviceExtent, DdsImage* image, D3DXIMAGE_INFO* info,
+                  std::string* reason)
+{
+    std::vector<std::uint8_t> bytes;
+    if (const HRESULT hr = platform::ReadGraphicsFile(path, &bytes, platform::kMaxGraphicsFileBytes, reason);
+        FAILED(hr))
+        return hr;
+    return LoadImageBytes(bytes, deviceExtent, image, info, reason);
+}
+
+// Sends why a texture was refused to the debugger output, naming the call and the image's source.
+HRESULT Report(const char* call, const std::string& source, HRESULT hr, const std::string& reason)
 {
     if (FAILED(hr))
-        OutputDebugStringA((std::string(call) + ": " + platform::GraphicsFilePath(path) + ": " +
-                            (reason.empty() ? "refused" : reason) + "\n")
-                               .c_str());
+        OutputDebugStringA(
+            (std::string(call) + ": " + source + ": " + (reason.empty() ? "refused" : reason) + "\n")
+                .c_str());
     return hr;
+}
+
+HRESULT Report(const char* call, LPCWSTR path, HRESULT hr, const std::string& reason)
+{
+    return Report(call, platform::GraphicsFilePath(path), hr, reason);
 }
 
 // Box-filters level `level` - 1 of a 32-bit ARGB face into level `level`.
@@ -301,6 +314,39 @@ HRESULT D3DXGetImageInfoFromFileW(LPCWSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo)
     return Report("D3DXGetImageInfoFromFile", pSrcFile, hr, reason);
 }
 
+namespace
+{
+
+// The 2D texture of a decoded image, in the size, levels and format asked for.
+HRESULT CreateTexture2D(const std::shared_ptr<platform::DeviceCore>& core, DdsImage& image,
+                        const D3DXIMAGE_INFO& info, UINT width, UINT height, UINT mipLevels, DWORD usage,
+                        D3DFORMAT format, D3DPOOL pool, D3DCOLOR colorKey, D3DXIMAGE_INFO* pSrcInfo,
+                        LPDIRECT3DTEXTURE9* ppTexture)
+{
+    if (!SizeIsAccepted(width, image.width) || !SizeIsAccepted(height, image.height))
+        return D3DERR_INVALIDCALL;
+    if (const HRESULT hr = ShapeLevels(&image, mipLevels); FAILED(hr))
+        return hr;
+    if (const HRESULT hr = ShapeFormat(&image, format, colorKey); FAILED(hr))
+        return hr;
+    IDirect3DTexture9* texture = nullptr;
+    HRESULT hr = platform::CreateTextureObject(core, image.width, image.height, image.levels, usage,
+                                               image.format, pool, &texture, false);
+    if (SUCCEEDED(hr))
+        hr = Fill(texture, image);
+    if (FAILED(hr))
+    {
+        platform::SafeRelease(texture);
+        return hr;
+    }
+    if (pSrcInfo)
+        *pSrcInfo = info;
+    *ppTexture = texture;
+    return S_OK;
+}
+
+} // namespace
+
 HRESULT D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, UINT Width, UINT Height,
                                      UINT MipLevels, DWORD Usage, D3DFORMAT Format, D3DPOOL Pool,
                                      DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
@@ -324,26 +370,49 @@ HRESULT D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile
     if (image.faces != 1)
         return Report("D3DXCreateTextureFromFileEx", pSrcFile, D3DXERR_INVALIDDATA,
                       "a cube map, not a 2D texture");
-    if (!SizeIsAccepted(Width, image.width) || !SizeIsAccepted(Height, image.height))
+    return CreateTexture2D(core, image, info, Width, Height, MipLevels, Usage, Format, Pool, ColorKey,
+                           pSrcInfo, ppTexture);
+}
+
+HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                            UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
+                                            D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                            D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                            PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE9* ppTexture)
+{
+    (void)Filter;
+    (void)MipFilter;
+    (void)pPalette;
+    if (!ppTexture)
         return D3DERR_INVALIDCALL;
-    if (const HRESULT hr = ShapeLevels(&image, MipLevels); FAILED(hr))
-        return hr;
-    if (const HRESULT hr = ShapeFormat(&image, Format, ColorKey); FAILED(hr))
-        return hr;
-    IDirect3DTexture9* texture = nullptr;
-    HRESULT hr = platform::CreateTextureObject(core, image.width, image.height, image.levels, Usage,
-                                               image.format, Pool, &texture, false);
-    if (SUCCEEDED(hr))
-        hr = Fill(texture, image);
-    if (FAILED(hr))
-    {
-        platform::SafeRelease(texture);
-        return hr;
-    }
-    if (pSrcInfo)
-        *pSrcInfo = info;
-    *ppTexture = texture;
-    return S_OK;
+    *ppTexture = nullptr;
+    const auto core = platform::CoreOf(pDevice);
+    if (!core || !pSrcData || SrcDataSize == 0)
+        return D3DERR_INVALIDCALL;
+    constexpr const char* kCall = "D3DXCreateTextureFromFileInMemoryEx";
+    const std::string source = "an image of " + std::to_string(SrcDataSize) + " bytes in memory";
+    if (SrcDataSize > platform::kMaxGraphicsFileBytes)
+        return Report(kCall, source, E_OUTOFMEMORY,
+                      "larger than the " + std::to_string(platform::kMaxGraphicsFileBytes) +
+                          " bytes an image file may have");
+    DdsImage image;
+    D3DXIMAGE_INFO info{};
+    std::string reason;
+    const ImageBytes bytes(static_cast<const std::uint8_t*>(pSrcData), SrcDataSize);
+    if (const HRESULT hr = LoadImageBytes(bytes, core->maxTextureSize, &image, &info, &reason); FAILED(hr))
+        return Report(kCall, source, hr, reason);
+    if (image.faces != 1)
+        return Report(kCall, source, D3DXERR_INVALIDDATA, "a cube map, not a 2D texture");
+    return CreateTexture2D(core, image, info, Width, Height, MipLevels, Usage, Format, Pool, ColorKey,
+                           pSrcInfo, ppTexture);
+}
+
+HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                          LPDIRECT3DTEXTURE9* ppTexture)
+{
+    return D3DXCreateTextureFromFileInMemoryEx(pDevice, pSrcData, SrcDataSize, D3DX_DEFAULT, D3DX_DEFAULT,
+                                               D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT,
+                                               D3DX_DEFAULT, 0, nullptr, nullptr, ppTexture);
 }
 
 HRESULT D3DXCreateTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, LPDIRECT3DTEXTURE9* ppTexture)

@@ -1,7 +1,7 @@
-// This file contains the texture loaders: 2D textures from BMP, PNG, JPG, TGA and DDS files, cube
-// textures from DDS files, and the reading of an image file's description. Images keep their own
-// size; their first row is the top of the picture (texture coordinate v = 0). Every header is
-// checked against the file's size first: a short, corrupt or hostile file returns
+// This file contains the texture loaders: 2D textures from BMP, PNG, JPG, TGA and DDS files (or
+// such a file's bytes in memory), cube textures from DDS files, and the reading of an image file's
+// description. Images keep their own size; their first row is the top of the picture (texture coordinate v =
+// 0). Every header is checked against the file's size first: a short, corrupt or hostile file returns
 // D3DXERR_INVALIDDATA and leaves the out-pointer null, never a crash or an unbounded allocation.
 #pragma once
 
@@ -76,6 +76,19 @@ HRESULT D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile
                                      DWORD Filter, DWORD MipFilter, D3DCOLOR ColorKey,
                                      D3DXIMAGE_INFO* pSrcInfo, PALETTEENTRY* pPalette,
                                      LPDIRECT3DTEXTURE9* ppTexture);
+
+// As D3DXCreateTextureFromFileExW with the image file's bytes in memory (an image held inside a
+// model file): the same decoder, the same bounds, checked from the header before decoding; more
+// bytes than an image file may have give E_OUTOFMEMORY. The bytes are only read during the call.
+HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                            UINT Width, UINT Height, UINT MipLevels, DWORD Usage,
+                                            D3DFORMAT Format, D3DPOOL Pool, DWORD Filter, DWORD MipFilter,
+                                            D3DCOLOR ColorKey, D3DXIMAGE_INFO* pSrcInfo,
+                                            PALETTEENTRY* pPalette, LPDIRECT3DTEXTURE9* ppTexture);
+
+// As D3DXCreateTextureFromFileW with the image file's bytes in memory.
+HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
+                                          LPDIRECT3DTEXTURE9* ppTexture);
 
 // A managed cube texture from a DDS cube map holding all six faces, in the file's order
 // +X, -X, +Y, -Y, +Z, -Z. D3DXERR_INVALIDDATA for any other file.

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 
 namespace platform
@@ -381,13 +382,16 @@ std::string DecodeUri(const std::string& uri)
     return out;
 }
 
-// The file of the base colour texture: empty for none and for an image held inside the model,
-// which the program's texture lookup cannot name.
-std::string BaseColourFile(const tinygltf::Model& model, const tinygltf::Material& material)
+// The base colour texture of a material: the image file it names (URI-decoded) or the image the
+// model holds (a data URI or a buffer view, checked against its buffer); neither for none. An image
+// held in the model is copied once, however many materials use it (`embedded`, by image).
+using EmbeddedImages = std::map<int, std::shared_ptr<const XEmbeddedImage>>;
+void SetBaseColourTexture(const tinygltf::Model& model, const tinygltf::Material& material,
+                          EmbeddedImages& embedded, XMaterial& out)
 {
     const int textureIndex = material.pbrMetallicRoughness.baseColorTexture.index;
     if (textureIndex < 0)
-        return {};
+        return;
     if (static_cast<std::size_t>(textureIndex) >= model.textures.size())
         Fail("a material names texture " + std::to_string(textureIndex) + ", which the file does not have");
     const tinygltf::Texture& texture = model.textures[static_cast<std::size_t>(textureIndex)];
@@ -395,19 +399,40 @@ std::string BaseColourFile(const tinygltf::Model& model, const tinygltf::Materia
     {
         if (HasExtension(texture.extensions, "KHR_texture_basisu"))
             Fail("a texture is a KTX2 image (KHR_texture_basisu), which this program cannot read");
-        return {};
+        return;
     }
     if (static_cast<std::size_t>(texture.source) >= model.images.size())
         Fail("a texture names image " + std::to_string(texture.source) + ", which the file does not have");
     const tinygltf::Image& image = model.images[static_cast<std::size_t>(texture.source)];
     if (image.mimeType == "image/ktx2" || EndsWithIgnoringCase(image.uri, ".ktx2"))
         Fail("a texture is a KTX2 image, which this program cannot read");
-    if (image.uri.empty())
-        return {};
-    return DecodeUri(image.uri);
+    if (!image.uri.empty())
+    {
+        out.textureFilename = DecodeUri(image.uri);
+        out.hasTexture = !out.textureFilename.empty();
+        return;
+    }
+    std::shared_ptr<const XEmbeddedImage>& held = embedded[texture.source];
+    if (!held)
+    {
+        auto copy = std::make_shared<XEmbeddedImage>();
+        copy->mimeType = image.mimeType;
+        if (image.bufferView >= 0)
+        {
+            std::size_t stride = 0;
+            const std::span<const unsigned char> bytes = ViewBytes(model, image.bufferView, stride);
+            copy->bytes.assign(bytes.begin(), bytes.end());
+        }
+        else
+            copy->bytes = image.image; // a data URI, decoded by tinygltf and kept by KeepEmbeddedImage
+        held = std::move(copy);
+    }
+    if (!held->bytes.empty())
+        out.embeddedTexture = held;
 }
 
-XMaterial ToMaterial(const tinygltf::Model& model, const tinygltf::Material& material)
+XMaterial ToMaterial(const tinygltf::Model& model, const tinygltf::Material& material,
+                     EmbeddedImages& embedded)
 {
     XMaterial out;
     const std::vector<double>& factor = material.pbrMetallicRoughness.baseColorFactor;
@@ -415,8 +440,7 @@ XMaterial ToMaterial(const tinygltf::Model& model, const tinygltf::Material& mat
         out.diffuse[i] = static_cast<float>(factor[i]);
     for (std::size_t i = 0; i < 3 && i < material.emissiveFactor.size(); ++i)
         out.emissive[i] = static_cast<float>(material.emissiveFactor[i]);
-    out.textureFilename = BaseColourFile(model, material);
-    out.hasTexture = !out.textureFilename.empty();
+    SetBaseColourTexture(model, material, embedded, out);
     return out;
 }
 
@@ -590,10 +614,11 @@ private:
         if (!assembly_.Reserve(vertices, triangles, reason))
             Fail(reason);
         // Subsets in the file's material order, the white one for primitives without one last.
+        EmbeddedImages embedded;
         for (int material : usedMaterials_)
             if (material >= 0)
                 subsets_[material] = assembly_.AddMaterial(
-                    ToMaterial(model_, model_.materials[static_cast<std::size_t>(material)]));
+                    ToMaterial(model_, model_.materials[static_cast<std::size_t>(material)], embedded));
         if (usedMaterials_.count(-1))
             subsets_[-1] = assembly_.AddDefaultMaterial();
     }
@@ -715,10 +740,14 @@ private:
 // [SECTION] Entry points
 //-----------------------------------------------------------------------------
 
-// Images are left to the texture loader: only their names are kept.
-bool KeepImageUnread(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*,
-                     int, void*)
+// Images are left to the texture loader, undecoded. A data URI's bytes exist only in this call and
+// are kept; a buffer view's are taken later from the checked view, since tinygltf hands them over
+// without checking the view against its buffer.
+bool KeepEmbeddedImage(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
+                       const unsigned char* bytes, int size, void*)
 {
+    if (image->bufferView < 0 && image->uri.empty() && bytes && size > 0)
+        image->image.assign(bytes, bytes + size);
     return true;
 }
 
@@ -780,7 +809,7 @@ bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMe
         tinygltf::TinyGLTF loader;
         FileAccess access{&files, {}};
         loader.SetFsCallbacks({FileExistsThroughReader, KeepPath, ReadThroughReader, WriteNothing, &access});
-        loader.SetImageLoader(KeepImageUnread, nullptr);
+        loader.SetImageLoader(KeepEmbeddedImage, nullptr);
         std::string err, warn;
         const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
         const bool parsed =

@@ -7,6 +7,7 @@
 #include "platform/xfile/xfile_document.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ struct XEffectDefault
     std::vector<std::uint8_t> bytes;
 };
 
+// An image held inside a model file (a glTF data URI or buffer view): the image file's bytes as the
+// model holds them and the media type the model gives ("image/png", "image/jpeg"; empty when it
+// gives none). Shared, not copied, by the copies of a mesh's materials.
+struct XEmbeddedImage
+{
+    std::string mimeType;
+    std::vector<std::uint8_t> bytes;
+};
+
 struct XMaterial
 {
     float diffuse[4] = {1, 1, 1, 1}; // the file's face colour
@@ -36,7 +46,8 @@ struct XMaterial
     float specular[3] = {0, 0, 0};
     float emissive[3] = {0, 0, 0};
     bool hasTexture = false;
-    std::string textureFilename; // as the file writes it, in the file's code page
+    std::string textureFilename;                           // as the file writes it, in the file's code page
+    std::shared_ptr<const XEmbeddedImage> embeddedTexture; // the texture when the model holds it
     bool hasEffect = false;
     std::string effectFilename;
     std::vector<XEffectDefault> defaults;

@@ -173,32 +173,90 @@ TEST_F(SceneFrame, FirstFrameShowsTheClearColourAtTheCornersAndTheFrontModelAtTh
         });
 }
 
+// The frame of one glTF model alone on the ring.
+class GltfFrame : public SceneFrame
+{
+protected:
+    // The brightest colour of the model at `path` near the front place in the first frame.
+    Pixel Brightest(const std::string& path)
+    {
+        scenetest::MakeChainBook(carousel_, media_.File("book.trvx"), {path});
+        Start();
+        EXPECT_EQ(1, g_nMeshes);
+        Pixel brightest{0, 0, 0};
+        Frame(
+            [&]
+            {
+                const auto [x, y] = FrontPlaceOnScreen();
+                for (int dy = -60; dy <= 60; dy += 4)
+                    for (int dx = -60; dx <= 60; dx += 4)
+                    {
+                        const Pixel p = ReadClientPixel(x + dx, y + dy);
+                        if (!IsClearColour(p) && p.r > brightest.r)
+                            brightest = p;
+                    }
+            });
+        return brightest;
+    }
+};
+
+void ExpectRed(const Pixel& p)
+{
+    EXPECT_GT(p.r, 200) << "the front is not lit";
+    EXPECT_LT(p.g + p.b, p.r / 2) << "the red texture is not on it";
+}
+
 // A glTF box without normals, textured red, in the front place: its texture is found beside it and
 // the normals made for it light it. (The scene effect lights faces from either side, so the
 // windings are checked by the reader tests, not here.)
-TEST_F(SceneFrame, GltfModelIsDrawnLitAndTexturedAtTheFront)
+TEST_F(GltfFrame, GltfModelIsDrawnLitAndTexturedAtTheFront)
 {
     const std::string path = media_.File("models/box.gltf");
     test::WriteFile(path, test::BoxGltf(test::DataUri(test::BoxBuffer()), "red.dds", false));
     scenetest::WriteTexelTexture(media_.File("models/red.dds"), 0xFFFF0000u);
-    scenetest::MakeChainBook(carousel_, media_.File("book.trvx"), {path});
-    Start();
-    ASSERT_EQ(1, g_nMeshes);
-    Frame(
-        [&]
-        {
-            const auto [x, y] = FrontPlaceOnScreen();
-            Pixel brightest{0, 0, 0};
-            for (int dy = -60; dy <= 60; dy += 4)
-                for (int dx = -60; dx <= 60; dx += 4)
-                {
-                    const Pixel p = ReadClientPixel(x + dx, y + dy);
-                    if (!IsClearColour(p) && p.r > brightest.r)
-                        brightest = p;
-                }
-            EXPECT_GT(brightest.r, 200) << "the front is not lit";
-            EXPECT_LT(brightest.g + brightest.b, brightest.r / 2) << "the red texture is not on it";
-        });
+    ExpectRed(Brightest(path));
+}
+
+// Images held inside the model file are its textures: in the .glb binary chunk and as a data URI.
+TEST_F(GltfFrame, GlbImageInItsBinaryChunkIsTheTexture)
+{
+    const std::string path = media_.File("models/box.glb");
+    test::WriteFile(path, test::BoxGlb(test::OneColourPng(255, 0, 0), false));
+    ExpectRed(Brightest(path));
+}
+
+TEST_F(GltfFrame, GltfImageInADataUriIsTheTexture)
+{
+    const std::string path = media_.File("models/box.gltf");
+    test::WriteFile(path, test::BoxGltf(test::DataUri(test::BoxBuffer()),
+                                        test::DataUri(test::OneColourPng(255, 0, 0), "image/png"), false));
+    ExpectRed(Brightest(path));
+}
+
+// An image inside the model that cannot be decoded leaves its material white, and says why.
+TEST_F(GltfFrame, BrokenImageInsideTheModelDrawsWhiteWithAReason)
+{
+    const std::string path = media_.File("models/box.glb");
+    std::string broken = test::OneColourPng(255, 0, 0);
+    broken.resize(broken.size() / 2);
+    test::WriteFile(path, test::BoxGlb(broken, false));
+    const char* debug = std::getenv("VIVERUZI_DEBUG");
+    const std::string before = debug ? debug : "";
+    ::setenv("VIVERUZI_DEBUG", "1", 1);
+    ::testing::internal::CaptureStderr();
+    const Pixel p = Brightest(path);
+    const std::string output = ::testing::internal::GetCapturedStderr();
+    if (debug)
+        ::setenv("VIVERUZI_DEBUG", before.c_str(), 1);
+    else
+        ::unsetenv("VIVERUZI_DEBUG");
+    EXPECT_GT(p.r, 200) << "the front is not lit";
+    EXPECT_GT(p.g, 200) << "the front is not white";
+    EXPECT_GT(p.b, 200) << "the front is not white";
+    EXPECT_NE(output.find("box.glb: an image held in the model (image/png) cannot be made a texture"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("D3DXCreateTextureFromFileInMemoryEx"), std::string::npos) << output;
 }
 
 TEST_F(SceneFrame, ObjectWhoseModelFailedIsDrawnAsAGreyWireBoxInItsPlace)

@@ -339,6 +339,59 @@ TEST_F(Textures, ImageWithinTheTexelBoundStillLoads)
     texture->Release();
 }
 
+void AppendBytes(void* context, void* data, int size)
+{
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data),
+                                               static_cast<std::size_t>(size));
+}
+
+// Images held in memory (inside a model file) go through the decoder and the bounds of files.
+TEST_F(Textures, ImageBytesInMemoryLoadAsTheirFileWould)
+{
+    const std::uint8_t rgba[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::string png, jpg;
+    ASSERT_TRUE(stbi_write_png_to_func(AppendBytes, &png, 2, 2, 4, rgba, 8));
+    ASSERT_TRUE(stbi_write_jpg_to_func(AppendBytes, &jpg, 2, 2, 4, rgba, 100));
+    for (const std::string* image : {&png, &jpg})
+    {
+        SCOPED_TRACE(image == &png ? "png" : "jpg");
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemory(Device(), image->data(), static_cast<UINT>(image->size()),
+                                                    &texture),
+                  S_OK);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->GetLevelCount(), 2u);
+        const std::vector<Rgba> t = ReadLevel(texture);
+        const int tolerance = image == &jpg ? 60 : 0;
+        EXPECT_NEAR(t[0].r, 255, tolerance);
+        EXPECT_NEAR(t[0].b, 0, tolerance);
+        EXPECT_NEAR(t[2].b, 255, tolerance);
+        texture->Release();
+    }
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        HRESULT expected;
+    } cases[] = {
+        {"cut short", png.substr(0, png.size() / 2), D3DXERR_INVALIDDATA},
+        {"not an image", "not an image at all", D3DXERR_INVALIDDATA},
+        {"beyond the texel bound", PngHeader(16384, 16384), E_OUTOFMEMORY},
+        {"no bytes", "", D3DERR_INVALIDCALL},
+    };
+    const long before = PeakKilobytes();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        IDirect3DTexture9* texture = nullptr;
+        EXPECT_EQ(D3DXCreateTextureFromFileInMemory(Device(), c.bytes.data(),
+                                                    static_cast<UINT>(c.bytes.size()), &texture),
+                  c.expected);
+        EXPECT_EQ(texture, nullptr);
+    }
+    EXPECT_LT(PeakKilobytes() - before, 256 * 1024) << "the large image was decoded";
+}
+
 // Each face of a 2x2 cube map has its own red and one green per quarter; looking from the centre
 // along a face's axis with the face's up and right, each quarter is where it is in the picture.
 TEST_F(Textures, CubeFacesAreSeenInTheirDirectionsUprightFromInside)

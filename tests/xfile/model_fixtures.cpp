@@ -71,8 +71,9 @@ std::string BufferOf(const BoxGeometry& box)
 }
 
 // The JSON of the box's accessors, views and mesh; `buffer` is the buffer object's JSON.
+// `extraView`, when given, is the JSON of a fifth buffer view.
 std::string BoxParts(const std::string& buffer, const std::string& image, const float size[3],
-                     bool normals = true)
+                     bool normals = true, const std::string& extraView = {})
 {
     const std::string max =
         std::to_string(size[0]) + "," + std::to_string(size[1]) + "," + std::to_string(size[2]);
@@ -83,7 +84,8 @@ std::string BoxParts(const std::string& buffer, const std::string& image, const 
     {"buffer": 0, "byteOffset": 0, "byteLength": 288},
     {"buffer": 0, "byteOffset": 288, "byteLength": 288},
     {"buffer": 0, "byteOffset": 576, "byteLength": 192},
-    {"buffer": 0, "byteOffset": 768, "byteLength": 72}],
+    {"buffer": 0, "byteOffset": 768, "byteLength": 72})" +
+           (extraView.empty() ? "" : ",\n    " + extraView) + R"(],
   "accessors": [
     {"bufferView": 0, "componentType": 5126, "count": 24, "type": "VEC3", "min": [0,0,0], "max": [)" +
            max + R"(]},
@@ -126,13 +128,25 @@ std::string BoxGltf(const std::string& bufferUri, const std::string& imageUri, b
 )";
 }
 
-std::string BoxGlb()
+std::string BoxGlb(const std::string& embeddedPng, bool normals)
 {
-    std::string json = "{" + BoxParts(R"({"byteLength": 840})", R"({"uri": "box.png"})", kBoxSize) +
+    std::string bin = BoxBuffer();
+    std::string image = R"({"uri": "box.png"})", imageView;
+    if (!embeddedPng.empty())
+    {
+        image = R"({"bufferView": 4, "mimeType": "image/png"})";
+        imageView = R"({"buffer": 0, "byteOffset": )" + std::to_string(bin.size()) + R"(, "byteLength": )" +
+                    std::to_string(embeddedPng.size()) + "}";
+        bin += embeddedPng;
+        while (bin.size() % 4)
+            bin += '\0';
+    }
+    std::string json = "{" +
+                       BoxParts(R"({"byteLength": )" + std::to_string(bin.size()) + "}", image, kBoxSize,
+                                normals, imageView) +
                        R"(, "nodes": [{"mesh": 0}], "scenes": [{"nodes": [0]}], "scene": 0})";
     while (json.size() % 4)
         json += ' ';
-    const std::string bin = BoxBuffer();
     std::string out = "glTF";
     Append(out, std::uint32_t{2});
     Append(out, static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + bin.size()));
@@ -145,10 +159,10 @@ std::string BoxGlb()
     return out;
 }
 
-std::string DataUri(const std::string& bytes)
+std::string DataUri(const std::string& bytes, const std::string& mimeType)
 {
     static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out = "data:application/octet-stream;base64,";
+    std::string out = "data:" + mimeType + ";base64,";
     for (std::size_t i = 0; i < bytes.size(); i += 3)
     {
         std::uint32_t chunk = static_cast<unsigned char>(bytes[i]) << 16;
@@ -167,6 +181,14 @@ std::string DataUri(const std::string& bytes)
 std::string SmallPng()
 {
     const unsigned char pixels[] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    std::string out;
+    stbi_write_png_to_func(WritePngBytes, &out, 2, 2, 4, pixels, 8);
+    return out;
+}
+
+std::string OneColourPng(unsigned char r, unsigned char g, unsigned char b)
+{
+    const unsigned char pixels[] = {r, g, b, 255, r, g, b, 255, r, g, b, 255, r, g, b, 255};
     std::string out;
     stbi_write_png_to_func(WritePngBytes, &out, 2, 2, 4, pixels, 8);
     return out;

@@ -1,8 +1,8 @@
 // This file contains the glTF and OBJ models the tests write: a textured box as .gltf with .bin and
-// PNG, as .glb and with its buffer in a data URI; a node hierarchy of boxes with transforms; an OBJ
-// with two materials and a concave polygon; an OBJ whose material library lies in another folder.
-// It also holds what the tests ask of a loaded mesh: its bounding box and whether every triangle
-// turns its front outwards in the program's convention.
+// PNG, as .glb (its PNG beside it or inside it) and with its buffer in a data URI; a node hierarchy of boxes
+// with transforms; an OBJ with two materials and a concave polygon; an OBJ whose material library lies in
+// another folder. It also holds what the tests ask of a loaded mesh: its bounding box and whether every
+// triangle turns its front outwards in the program's convention.
 #pragma once
 
 #include "platform/xfile/xmesh.h"
@@ -25,12 +25,16 @@ std::string BoxGltf(const std::string& bufferUri, const std::string& imageUri = 
                     bool normals = true);
 // The binary buffer of the textured box: positions, normals, texture coordinates, indices.
 std::string BoxBuffer();
-// The textured box as one .glb, its buffer inside and its texture "box.png" beside it.
-std::string BoxGlb();
-// A data URI holding `bytes`.
-std::string DataUri(const std::string& bytes);
+// The textured box as one .glb, its buffer inside and its texture "box.png" beside it, or, given
+// `embeddedPng`, that image inside the binary chunk after the box's data (a buffer view of
+// "image/png"). Without `normals` the box gives none.
+std::string BoxGlb(const std::string& embeddedPng = {}, bool normals = true);
+// A data URI holding `bytes`, of media type `mimeType`.
+std::string DataUri(const std::string& bytes, const std::string& mimeType = "application/octet-stream");
 // A 2 x 2 PNG image.
 std::string SmallPng();
+// A 2 x 2 PNG image of one opaque colour.
+std::string OneColourPng(unsigned char r, unsigned char g, unsigned char b);
 // Boxes of edge 1 placed by nodes: in the default scene (the second) one under a translated parent
 // and scaled, one mirrored, one rotated; the first scene holds one box alone.
 std::string NodeHierarchyGltf();

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <sys/stat.h>
 
 namespace
@@ -114,18 +115,49 @@ TEST(ModelReaders, SkinsMorphTargetsAndAnimationsDrawTheRestPose)
     std::filesystem::remove_all(folder);
 }
 
-// An image held inside the model has no file the texture look-up could name: the box loads and its
-// material draws with the white texture.
-TEST(ModelReaders, ImageInsideTheModelLeavesTheMaterialWithoutATextureFile)
+// An image held inside the model (the .glb binary chunk, a buffer view of the .bin, a data URI)
+// has no file to look up: the material carries the image's bytes and media type instead.
+TEST(ModelReaders, ImageInsideTheModelTravelsWithItsMaterial)
 {
+    const std::string png = test::SmallPng();
     const auto folder = test::FreshFolder("inside");
-    test::WriteFile(folder / "box.gltf",
-                    test::BoxGltf(test::DataUri(test::BoxBuffer()), test::DataUri(test::SmallPng())));
-    const platform::XMesh mesh = LoadOk(folder / "box.gltf");
-    EXPECT_EQ(mesh.TriangleCount(), 12u);
-    ASSERT_EQ(mesh.materials.size(), 1u);
-    EXPECT_FALSE(mesh.materials[0].hasTexture);
-    EXPECT_FLOAT_EQ(mesh.materials[0].diffuse[1], 0.25f);
+    // The .gltf whose image is a view of its .bin: the .glb's JSON, with its buffer named.
+    const std::string glb = test::BoxGlb(png);
+    std::uint32_t jsonBytes = 0;
+    std::memcpy(&jsonBytes, glb.data() + 12, 4);
+    std::string viewJson = glb.substr(20, jsonBytes);
+    const std::string bin = glb.substr(20 + jsonBytes + 8);
+    viewJson.replace(viewJson.find(R"({"byteLength")"), 1, R"({"uri": "box.bin", )");
+    test::WriteFile(folder / "box.bin", bin);
+    struct Case
+    {
+        const char* name;
+        std::string file;
+        const char* mimeType;
+    } cases[] = {
+        {"box.glb", glb, "image/png"},
+        {"view.gltf", viewJson, "image/png"},
+        {"typed.gltf", test::BoxGltf(test::DataUri(test::BoxBuffer()), test::DataUri(png, "image/png")),
+         "image/png"},
+        {"untyped.gltf", test::BoxGltf(test::DataUri(test::BoxBuffer()), test::DataUri(png)), ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(folder / c.name, c.file);
+        const platform::XMesh mesh = LoadOk(folder / c.name);
+        EXPECT_EQ(mesh.TriangleCount(), 12u);
+        ASSERT_EQ(mesh.materials.size(), 1u);
+        const platform::XMaterial& m = mesh.materials[0];
+        EXPECT_FALSE(m.hasTexture);
+        EXPECT_FLOAT_EQ(m.diffuse[1], 0.25f);
+        ASSERT_NE(m.embeddedTexture, nullptr);
+        EXPECT_EQ(m.embeddedTexture->mimeType, c.mimeType);
+        EXPECT_EQ(std::string(m.embeddedTexture->bytes.begin(), m.embeddedTexture->bytes.end()), png);
+    }
+    // A texture named by file carries no bytes.
+    test::WriteFile(folder / "named.glb", test::BoxGlb());
+    EXPECT_EQ(LoadOk(folder / "named.glb").materials[0].embeddedTexture, nullptr);
     std::filesystem::remove_all(folder);
 }
 
@@ -402,6 +434,15 @@ TEST(ModelReaders, BrokenFilesAreRefusedWithAReason)
                  R"("asset": {"version": "2.0"}, "extensionsRequired": ["KHR_draco_mesh_compression"],)"),
          "Draco"},
         {"ktx2.gltf", Replace(box, R"("uri": "box.png")", R"("uri": "box.ktx2")"), "KTX2"},
+        {"ktx2view.gltf",
+         Replace(box, R"({"uri": "box.png"})", R"({"bufferView": 3, "mimeType": "image/ktx2"})"), "KTX2"},
+        {"shortimage.gltf",
+         Replace(
+             Replace(
+                 box, R"("byteOffset": 768, "byteLength": 72}])",
+                 R"("byteOffset": 768, "byteLength": 72}, {"buffer": 0, "byteOffset": 800, "byteLength": 500}])"),
+             R"({"uri": "box.png"})", R"({"bufferView": 4, "mimeType": "image/png"})"),
+         "past the end"},
         {"points.gltf", Replace(box, R"("material": 0})", R"("material": 0, "mode": 0})"),
          "only points and lines"},
         {"cycle.gltf",
