@@ -62,6 +62,13 @@ TEST(Xinfo, ReadsEveryModelFormatWithTheSameSummaryLine)
     const ToolRun report = RunXinfo((folder / "two.obj").string());
     EXPECT_NE(report.output.find("encoding: OBJ"), std::string::npos) << report.output;
     EXPECT_NE(report.output.find("texture: \"wood.png\""), std::string::npos) << report.output;
+    const std::string png = test::SmallPng();
+    test::WriteFile(folder / "inside.glb", test::BoxGlb(png));
+    const ToolRun inside = RunXinfo((folder / "inside.glb").string());
+    EXPECT_NE(inside.output.find("texture: embedded in the model, image/png, " + std::to_string(png.size()) +
+                                 " bytes\n"),
+              std::string::npos)
+        << inside.output;
     std::filesystem::remove_all(folder);
 }
 

@@ -86,6 +86,11 @@ void PrintDetails(const char* path, const platform::XMesh& mesh)
                     m.power, m.emissive[0], m.emissive[1], m.emissive[2]);
         if (m.hasTexture)
             std::printf("    texture: \"%s\"\n", m.textureFilename.c_str());
+        else if (m.embeddedTexture)
+            std::printf("    texture: embedded in the model, %s, %zu bytes\n",
+                        m.embeddedTexture->mimeType.empty() ? "of no stated type"
+                                                            : m.embeddedTexture->mimeType.c_str(),
+                        m.embeddedTexture->bytes.size());
         if (m.hasEffect)
         {
             std::printf("    effect: \"%s\"\n", m.effectFilename.c_str());
