@@ -13,25 +13,90 @@
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
 
+#include <algorithm>
+#include <cstddef>
+
 static_assert(STBI_MAX_DIMENSIONS == platform::kMaxImageEdge,
               "the decoder's limit is the one the header names");
 
 namespace platform
 {
+namespace
+{
+
+thread_local const char* g_refusal =
+    nullptr; // why our own check refused the last image, before stb_image saw it
+
+// A JPEG Huffman table holds at most 256 codes; the distribution's stb_image writes past its code
+// table when a DHT segment's counts add up to more, so such a file never reaches it. Markers are
+// found between the entropy-coded scans as well (progressive files define tables there), where a
+// 0xFF data byte is always followed by 0x00 or a restart marker.
+bool JpegHuffmanTablesFit(const std::uint8_t* bytes, int size)
+{
+    const auto n = static_cast<std::size_t>(size);
+    if (n < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return true;
+    std::size_t i = 2;
+    while (i + 4 <= n)
+    {
+        const std::uint8_t marker = bytes[i + 1];
+        if (bytes[i] != 0xFF || marker == 0xFF)
+        {
+            ++i;
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+        {
+            i += 2;
+            continue;
+        }
+        if (marker == 0xD9)
+            break;
+        const std::size_t length = std::size_t{bytes[i + 2]} << 8 | bytes[i + 3];
+        if (length < 2)
+            break;
+        const std::size_t end = std::min(n, i + 2 + length);
+        if (marker == 0xC4)
+            for (std::size_t table = i + 4; table + 17 <= end;)
+            {
+                std::size_t codes = 0;
+                for (std::size_t k = 1; k <= 16; ++k)
+                    codes += bytes[table + k];
+                if (codes > 256)
+                    return false;
+                table += 17 + codes;
+            }
+        i += 2 + length;
+    }
+    return true;
+}
+
+bool Admit(const std::uint8_t* bytes, int size)
+{
+    g_refusal = nullptr;
+    if (JpegHuffmanTablesFit(bytes, size))
+        return true;
+    g_refusal = "a JPEG Huffman table with more than 256 codes";
+    return false;
+}
+
+} // namespace
 
 bool ReadImageHeader(const std::uint8_t* bytes, int size, int* width, int* height, int* channels)
 {
-    return stbi_info_from_memory(bytes, size, width, height, channels) != 0;
+    return Admit(bytes, size) && stbi_info_from_memory(bytes, size, width, height, channels) != 0;
 }
 
 std::uint8_t* DecodeImageTexels(const std::uint8_t* bytes, int size, int* width, int* height)
 {
     int channels = 0;
-    return stbi_load_from_memory(bytes, size, width, height, &channels, 4);
+    return Admit(bytes, size) ? stbi_load_from_memory(bytes, size, width, height, &channels, 4) : nullptr;
 }
 
 const char* ImageFailureReason()
 {
+    if (g_refusal)
+        return g_refusal;
     const char* reason = stbi_failure_reason();
     return reason ? reason : "unknown";
 }

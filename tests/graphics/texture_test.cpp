@@ -327,6 +327,13 @@ TEST_F(Textures, HostileImagesAreRefusedBeforeTheyAreDecoded)
     EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
 }
 
+// Fuzzer finds: files the image decoder must refuse rather than read.
+TEST_F(Textures, FuzzFindsAreRefusedWithInvalidData)
+{
+    // A JPEG whose third Huffman table counts 788 codes: the decoder would write past its 257 entries.
+    EXPECT_EQ(LoadFile(test::DataPath("fuzz_jpeg_huffman_overflow.jpg"), D3DXERR_INVALIDDATA), nullptr);
+}
+
 TEST_F(Textures, ImageWithinTheTexelBoundStillLoads)
 {
     std::vector<std::uint8_t> rgba(std::size_t{4096} * 16 * 4, 90);
