@@ -13,6 +13,7 @@
 #include "platform/graphics/gl_texture.h"
 #include "platform/graphics/graphics_file.h"
 #include "platform/graphics/image_decoder.h"
+#include "platform/graphics/texture_image.h"
 
 #include <cstring>
 #include <new>
@@ -301,6 +302,31 @@ bool SizeIsAccepted(UINT asked, UINT actual)
 }
 
 } // namespace
+
+HRESULT platform::PrepareTextureImage(const std::vector<std::uint8_t>& bytes, const TextureRequest& request,
+                                      DdsImage* image, D3DXIMAGE_INFO* info, std::string* reason)
+{
+    *image = DdsImage{};
+    HRESULT hr =
+        LoadImageBytes(ImageBytes(bytes.data(), bytes.size()), request.deviceExtent, image, info, reason);
+    if (SUCCEEDED(hr) && image->faces != (request.cube ? 6u : 1u))
+        hr = Refuse(D3DXERR_INVALIDDATA,
+                    request.cube ? "not a cube map of six faces" : "a cube map, not a 2D texture", reason);
+    if (SUCCEEDED(hr) &&
+        (!SizeIsAccepted(request.width, image->width) || !SizeIsAccepted(request.height, image->height)))
+        hr = Refuse(D3DERR_INVALIDCALL, "the size asked for is not the image's", reason);
+    if (SUCCEEDED(hr))
+        hr = ShapeLevels(image, request.mipLevels);
+    if (SUCCEEDED(hr))
+        hr = ShapeFormat(image, request.format, request.colorKey);
+    if (FAILED(hr))
+    {
+        if (reason && reason->empty())
+            *reason = "out of memory or a format the image cannot take";
+        *image = DdsImage{};
+    }
+    return hr;
+}
 
 HRESULT D3DXGetImageInfoFromFileW(LPCWSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo)
 {
