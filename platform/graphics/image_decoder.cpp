@@ -13,7 +13,6 @@
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
 
-#include <algorithm>
 #include <cstddef>
 
 static_assert(STBI_MAX_DIMENSIONS == platform::kMaxImageEdge,
@@ -55,12 +54,13 @@ bool JpegHuffmanTablesFit(const std::uint8_t* bytes, int size)
         const std::size_t length = std::size_t{bytes[i + 2]} << 8 | bytes[i + 3];
         if (length < 2)
             break;
-        const std::size_t end = std::min(n, i + 2 + length);
+        // The decoder reads a segment's tables for as long as its length says, reading zeros
+        // past the end of the file, so tables that run past either end are counted the same way.
         if (marker == 0xC4)
-            for (std::size_t table = i + 4; table + 17 <= end;)
+            for (std::size_t table = i + 4; table < i + 2 + length && table < n;)
             {
                 std::size_t codes = 0;
-                for (std::size_t k = 1; k <= 16; ++k)
+                for (std::size_t k = 1; k <= 16 && table + k < n; ++k)
                     codes += bytes[table + k];
                 if (codes > 256)
                     return false;
