@@ -33,9 +33,13 @@ thread_local const char* g_refusal =
 bool JpegHuffmanTablesFit(const std::uint8_t* bytes, int size)
 {
     const auto n = static_cast<std::size_t>(size);
-    if (n < 2 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+    // The decoder takes any number of 0xFF fill bytes before the start-of-image marker.
+    std::size_t i = 0;
+    while (i < n && bytes[i] == 0xFF)
+        ++i;
+    if (i == 0 || i >= n || bytes[i] != 0xD8)
         return true;
-    std::size_t i = 2;
+    ++i;
     while (i + 4 <= n)
     {
         const std::uint8_t marker = bytes[i + 1];

@@ -330,8 +330,13 @@ TEST_F(Textures, HostileImagesAreRefusedBeforeTheyAreDecoded)
 // Fuzzer finds: files the image decoder must refuse rather than read.
 TEST_F(Textures, FuzzFindsAreRefusedWithInvalidData)
 {
-    // A JPEG whose third Huffman table counts 788 codes: the decoder would write past its 257 entries.
-    EXPECT_EQ(LoadFile(test::DataPath("fuzz_jpeg_huffman_overflow.jpg"), D3DXERR_INVALIDDATA), nullptr);
+    // JPEGs whose Huffman tables count more than 256 codes, where the decoder would write past its
+    // 257 entries: a third table of 788 codes, a table that runs past its segment, one whose counts
+    // run past the end of the file, which the decoder reads as zeros, and one whose start marker
+    // follows fill bytes.
+    for (const char* name : {"fuzz_jpeg_huffman_overflow.jpg", "fuzz_jpeg_table_past_segment_end.jpg",
+                             "fuzz_jpeg_table_past_file_end.jpg", "fuzz_jpeg_fill_before_start.jpg"})
+        EXPECT_EQ(LoadFile(test::DataPath(name), D3DXERR_INVALIDDATA), nullptr) << name;
 }
 
 TEST_F(Textures, ImageWithinTheTexelBoundStillLoads)
