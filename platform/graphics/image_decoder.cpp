@@ -13,6 +13,7 @@
 #define STBI_MAX_DIMENSIONS 16384
 #include <stb_image.h>
 
+#include <algorithm>
 #include <cstddef>
 
 static_assert(STBI_MAX_DIMENSIONS == platform::kMaxImageEdge,
@@ -75,13 +76,46 @@ bool JpegHuffmanTablesFit(const std::uint8_t* bytes, int size)
     return true;
 }
 
+std::uint32_t LoadBigEndian(const std::uint8_t* p)
+{
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+// The distribution's stb_image sizes its buffer by an IDAT chunk's declared length before it
+// reads the chunk, so a chunk longer than the file would cost gigabytes, and it copies an empty
+// first IDAT through a null buffer; such files never reach it. A chunk that runs past the end of
+// the file is a truncated file, which the decoder refuses anyway.
+const char* PngChunksRefusal(const std::uint8_t* bytes, int size)
+{
+    const auto n = static_cast<std::size_t>(size);
+    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (n < 8 || !std::equal(kSignature, kSignature + 8, bytes))
+        return nullptr;
+    bool dataSeen = false;
+    for (std::size_t i = 8; i + 8 <= n;)
+    {
+        const std::uint32_t length = LoadBigEndian(bytes + i);
+        const bool isData = std::equal(bytes + i + 4, bytes + i + 8, "IDAT");
+        if (std::equal(bytes + i + 4, bytes + i + 8, "IEND"))
+            break;
+        if (length > n - i - 8)
+            return "a PNG chunk longer than the file";
+        if (isData && !dataSeen && length == 0)
+            return "a PNG whose first image data chunk is empty";
+        dataSeen |= isData;
+        i += std::size_t{12} + length;
+    }
+    return nullptr;
+}
+
 bool Admit(const std::uint8_t* bytes, int size)
 {
     g_refusal = nullptr;
-    if (JpegHuffmanTablesFit(bytes, size))
-        return true;
-    g_refusal = "a JPEG Huffman table with more than 256 codes";
-    return false;
+    if (!JpegHuffmanTablesFit(bytes, size))
+        g_refusal = "a JPEG Huffman table with more than 256 codes";
+    else
+        g_refusal = PngChunksRefusal(bytes, size);
+    return g_refusal == nullptr;
 }
 
 } // namespace

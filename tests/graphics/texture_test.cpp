@@ -337,6 +337,10 @@ TEST_F(Textures, FuzzFindsAreRefusedWithInvalidData)
     for (const char* name : {"fuzz_jpeg_huffman_overflow.jpg", "fuzz_jpeg_table_past_segment_end.jpg",
                              "fuzz_jpeg_table_past_file_end.jpg", "fuzz_jpeg_fill_before_start.jpg"})
         EXPECT_EQ(LoadFile(test::DataPath(name), D3DXERR_INVALIDDATA), nullptr) << name;
+    // PNGs the decoder would size a 2 GiB buffer for (an image data chunk declaring more bytes
+    // than the file holds), or copy through a null buffer (an empty first image data chunk).
+    for (const char* name : {"fuzz_png_chunk_longer_than_file.png", "fuzz_png_empty_first_data.png"})
+        EXPECT_EQ(LoadFile(test::DataPath(name), D3DXERR_INVALIDDATA), nullptr) << name;
 }
 
 TEST_F(Textures, ImageWithinTheTexelBoundStillLoads)
