@@ -4,7 +4,8 @@
 # options as the test command). Each target works on its own corpus in build-fuzz/corpus/NAME,
 # seeded from fuzz/corpus/NAME and kept between runs; crashes go to build-fuzz/artifacts, one log
 # per target to build-fuzz/logs. At the end it prints, per target, the inputs run, the inputs per
-# second, the coverage at the start and at the end, and the crash files kept so far.
+# second, the coverage at the start and at the end, and the crash, out-of-memory and slow inputs
+# kept so far.
 #
 # Usage: tools/fuzz-all.sh [SECONDS [WORKERS [TARGET...]]]   (defaults: 1800 s, 2 workers, all)
 set -euo pipefail
@@ -46,14 +47,15 @@ done
 for pid in "${pids[@]}"; do wait "$pid" || true; done
 
 # In fork mode each progress line reads "#RUNS: cov: C ft: F corp: N exec/s: E ... time: Ts".
-printf '\n%-14s %12s %12s %10s %10s %8s %s\n' target runs exec/s "cov start" "cov end" seconds finds
+printf '\n%-14s %12s %8s %10s %10s %8s %6s %s\n' target runs exec/s "cov start" "cov end" seconds finds "slow/timeouts"
 for name in "${targets[@]}"; do
     log="$dir/logs/$name.log"
     first=$(grep -E '^#[0-9]+: cov:' "$log" | head -n 1 || true)
     last=$(grep -E '^#[0-9]+: cov:' "$log" | tail -n 1 || true)
-    field() { sed -E "s/.*$1:? ([0-9]+).*/\\1/" <<<"$2"; }
+    field() { sed -E "s|.* $1:? ([0-9]+).*|\\1|" <<<"$2"; }
     runs=$(sed -E 's/^#([0-9]+):.*/\1/' <<<"$last")
-    finds=$(find "$dir/artifacts" -name "$name-*" 2>/dev/null | wc -l)
-    printf '%-14s %12s %12s %10s %10s %8s %s\n' "$name" "${runs:-?}" "$(field exec/s "$last")" \
-        "$(field cov "$first")" "$(field cov "$last")" "$(field time "$last")" "$finds"
+    finds=$(find "$dir/artifacts" -maxdepth 1 \( -name "$name-crash-*" -o -name "$name-oom-*" -o -name "$name-leak-*" \) | wc -l)
+    slow=$(find "$dir/artifacts" -maxdepth 1 \( -name "$name-timeout-*" -o -name "$name-slow-unit-*" \) | wc -l)
+    printf '%-14s %12s %8s %10s %10s %8s %6s %s\n' "$name" "${runs:-?}" "$(field exec/s "$last")" \
+        "$(field cov "$first")" "$(field cov "$last")" "$(field time "$last")" "$finds" "$slow"
 done
