@@ -108,6 +108,10 @@ TEST(RealWindow, BookOnTheCommandLineOpensInATitledWindowThatRestsAndEndsCleanly
         setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", home.path().c_str(), 1);
         unsetenv("SDL_VIDEODRIVER");
+        // On a real display GTK and GLib leave threads of their own winding down at exit, which
+        // LeakSanitizer's exit check trips over; leaks are checked by the in-process viewer tests.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":detect_leaks=0").c_str(), 1);
         execl(VIVERUZI_PROGRAM, "viveruzi", "-width:640", "-height:480", book.c_str(), "-nostats",
               static_cast<char*>(nullptr));
         std::_Exit(127);

@@ -632,15 +632,15 @@ TEST_F(FrameworkRun, TimeSpentRestingIsNoFramesElapsedTime)
     run_.frameElapsed.clear();
     run_.frameTimes.clear();
     state.restingWaitLimit = 100;
-    for (int i = 0; i < 5; ++i)
+    for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(platform::RunLoopIteration());
     PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
     EXPECT_TRUE(platform::RunLoopIteration());
     ASSERT_EQ(1u, run_.frameElapsed.size());
-    // Half a second was slept; the frame counts only what came after the last sleep, which on a
-    // loaded machine or under a sanitizer may still be a good part of a tenth of a second.
-    EXPECT_LT(run_.frameElapsed[0], 0.4f);
-    EXPECT_LT(run_.frameTimes[0], 0.4);
+    // A second was slept; the frame counts only what came after the last sleep, which on a loaded
+    // machine or under a sanitizer may still be a few tenths of a second.
+    EXPECT_LT(run_.frameElapsed[0], 0.5f);
+    EXPECT_LT(run_.frameTimes[0], 0.5);
 }
 
 TEST_F(FrameworkRun, AutomationFlagsDrawOnEveryTurnOfTheLoop)
