@@ -146,5 +146,10 @@ bool CCarousel::BuildDefault(const std::string& path)
     }
     if (batched && sqlite3_exec(m_pBook->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         sqlite3_exec(m_pBook->db, "ROLLBACK", nullptr, nullptr, nullptr);
+    // The grid is written at once rather than first at close: a first start that is ended before
+    // it closes the book would otherwise leave rows without their grid, a book of one object that
+    // later starts open as it is. A failed write here is tried again by the close.
+    if (BookSave(m_pBook) == 0)
+        OutputDebugStringA("The new default book's grid is written at close instead.\n");
     return true;
 }

@@ -62,6 +62,16 @@ TEST_F(DefaultBookTest, ClosingRightAfterTheBuildWritesTheGoldenGrid)
     EXPECT_TRUE(QueryRows(documents.defaultBook(), "SELECT ref FROM tb_content WHERE ref = 24").empty());
 }
 
+TEST_F(DefaultBookTest, BuiltBookIsWholeOnDiskBeforeItIsClosed)
+{
+    CCarousel carousel;
+    ASSERT_TRUE(carousel.BuildDefault(documents.defaultBook()));
+    // As a first start that is killed before it closes the book leaves the file.
+    const StoredGrid whileOpen = ReadStoredGrid(documents.defaultBook());
+    ASSERT_TRUE(carousel.Close());
+    EXPECT_EQ(whileOpen, ReadStoredGrid(documents.defaultBook()));
+}
+
 TEST_F(DefaultBookTest, NewFileHoldsTheTablesWithTheirExactSchemaText)
 {
     ASSERT_EQ(BookCreateFile(documents.defaultBook().c_str()), 1);
