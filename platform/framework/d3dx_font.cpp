@@ -1,6 +1,7 @@
 // This file contains the fonts and sprites declared in d3dx_font.h. Sections:
 //   face matching    fontconfig turns a description into a face file
-//   glyph texture    the face's atlas is rasterised by Dear ImGui and uploaded as a GL texture
+//   glyph texture    the face's atlas is rasterised by Dear ImGui once per description and
+//                    uploaded as a GL texture for each font
 //   font and sprite  the objects, text layout and drawing into the frame's background draw list
 // A creation that fails at any step frees what it made (atlas, texture) and returns the step's code.
 #include "platform/framework/d3dx_font.h"
@@ -24,6 +25,7 @@
 #include <cmath>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -106,6 +108,96 @@ GLuint UploadTexture(const unsigned char* pixels, int width, int height, HRESULT
     return texture;
 }
 
+// A face rasterised at one cell height: its glyphs' atlas and the atlas's pixels, kept for the
+// life of the process so that a font made again with the same description (as the device objects
+// are recreated) costs only the texture upload.
+struct RasterisedFace
+{
+    std::unique_ptr<ImFontAtlas> atlas;
+    ImFont* font = nullptr;            // owned by atlas
+    std::vector<unsigned char> pixels; // RGBA, width by height
+    int width = 0, height = 0;
+    float cellHeight = 0.0f;
+};
+
+// Matches, reads and rasterises the face for a description; null with the step's code on failure.
+std::shared_ptr<RasterisedFace> RasteriseFace(const D3DXFONT_DESCW& desc, HRESULT& hr)
+{
+    const FontFace face = MatchFontFace(desc);
+    hr = D3DERR_NOTAVAILABLE;
+    if (face.file.empty())
+        return nullptr;
+    std::vector<unsigned char> data = ReadFile(face.file);
+    if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    auto made = std::make_shared<RasterisedFace>();
+    made->cellHeight = CellHeight(desc.Height, data, face.index);
+    hr = D3DERR_INVALIDCALL;
+    if (!(made->cellHeight >= 1.0f && made->cellHeight <= kMaxCellHeight))
+        return nullptr;
+
+    // The atlas owns its copy of the face data (allocated with ImGui's allocator, as it frees it).
+    hr = E_OUTOFMEMORY;
+    void* owned = ImGui::MemAlloc(data.size());
+    if (!owned)
+        return nullptr;
+    std::copy(data.begin(), data.end(), static_cast<unsigned char*>(owned));
+    ImFontConfig config;
+    config.FontNo = face.index;
+    config.PixelSnapH = true;
+    config.OversampleH = 2;
+    config.OversampleV = 1;
+    made->atlas = std::make_unique<ImFontAtlas>();
+    made->atlas->Flags |= ImFontAtlasFlags_NoMouseCursors;
+    made->font = made->atlas->AddFontFromMemoryTTF(
+        owned, static_cast<int>(data.size()), made->cellHeight, &config,
+        made->cellHeight > kLargeCellHeight ? kLargeGlyphRanges : kGlyphRanges);
+    hr = E_FAIL;
+    if (!made->font || !made->atlas->Build())
+        return nullptr;
+    unsigned char* pixels = nullptr;
+    made->atlas->GetTexDataAsRGBA32(&pixels, &made->width, &made->height);
+    hr = E_OUTOFMEMORY;
+    if (!pixels)
+        return nullptr;
+    made->pixels.assign(pixels, pixels + static_cast<std::size_t>(made->width) * made->height * 4);
+    made->atlas->ClearTexData();
+    hr = S_OK;
+    return made;
+}
+
+std::u16string_view FaceNameOf(const D3DXFONT_DESCW& desc)
+{
+    return std::u16string_view(desc.FaceName,
+                               std::find(desc.FaceName, desc.FaceName + LF_FACESIZE, u'\0') - desc.FaceName);
+}
+
+// What of a description decides the rasterised face: the face's name, height, weight and slant.
+bool SameFace(const D3DXFONT_DESCW& a, const D3DXFONT_DESCW& b)
+{
+    return a.Height == b.Height && a.Weight == b.Weight && (a.Italic != 0) == (b.Italic != 0) &&
+           FaceNameOf(a) == FaceNameOf(b);
+}
+
+// The rasterised face for a description, made on first use. Fonts are made on the thread that
+// owns the GL context, but the lock keeps the cache sound should that ever change.
+std::shared_ptr<RasterisedFace> RasterisedFaceFor(const D3DXFONT_DESCW& desc, HRESULT& hr)
+{
+    static std::mutex lock;
+    static std::vector<std::pair<D3DXFONT_DESCW, std::shared_ptr<RasterisedFace>>> faces;
+    const std::lock_guard<std::mutex> held(lock);
+    for (const auto& [key, face] : faces)
+        if (SameFace(key, desc))
+        {
+            hr = S_OK;
+            return face;
+        }
+    std::shared_ptr<RasterisedFace> made = RasteriseFace(desc, hr);
+    if (made)
+        faces.emplace_back(desc, made);
+    return made;
+}
+
 bool ImGuiFrameUnderway()
 {
     const ImGuiContext* context = ImGui::GetCurrentContext();
@@ -182,47 +274,15 @@ public:
 
     HRESULT Create()
     {
-        const FontFace face = MatchFontFace(desc_);
-        if (face.file.empty())
-            return D3DERR_NOTAVAILABLE;
-        std::vector<unsigned char> data = ReadFile(face.file);
-        if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX))
-            return D3DERR_NOTAVAILABLE;
-        cellHeight_ = CellHeight(desc_.Height, data, face.index);
-        if (!(cellHeight_ >= 1.0f && cellHeight_ <= kMaxCellHeight))
-            return D3DERR_INVALIDCALL;
-        desc_.Height = static_cast<INT>(cellHeight_);
-
-        // The atlas owns its copy of the face data (allocated with ImGui's allocator, as it frees it).
-        void* owned = ImGui::MemAlloc(data.size());
-        if (!owned)
-            return E_OUTOFMEMORY;
-        std::copy(data.begin(), data.end(), static_cast<unsigned char*>(owned));
-        ImFontConfig config;
-        config.FontNo = face.index;
-        config.PixelSnapH = true;
-        config.OversampleH = 2;
-        config.OversampleV = 1;
-        atlas_ = std::make_unique<ImFontAtlas>();
-        atlas_->Flags |= ImFontAtlasFlags_NoMouseCursors;
-        font_ =
-            atlas_->AddFontFromMemoryTTF(owned, static_cast<int>(data.size()), cellHeight_, &config,
-                                         cellHeight_ > kLargeCellHeight ? kLargeGlyphRanges : kGlyphRanges);
-        if (!font_ || !atlas_->Build())
-            return E_FAIL;
-        unsigned char* pixels = nullptr;
-        int width = 0, height = 0;
-        atlas_->GetTexDataAsRGBA32(&pixels, &width, &height);
-        if (!pixels)
-            return E_OUTOFMEMORY;
         HRESULT hr = S_OK;
-        context_ = SDL_GL_GetCurrentContext();
-        texture_ = UploadTexture(pixels, width, height, hr);
-        atlas_->ClearTexData();
-        if (FAILED(hr))
+        face_ = RasterisedFaceFor(desc_, hr);
+        if (!face_)
             return hr;
-        atlas_->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture_)));
-        return S_OK;
+        cellHeight_ = face_->cellHeight;
+        desc_.Height = static_cast<INT>(cellHeight_);
+        context_ = SDL_GL_GetCurrentContext();
+        texture_ = UploadTexture(face_->pixels.data(), face_->width, face_->height, hr);
+        return hr;
     }
 
     HRESULT GetDevice(IDirect3DDevice9** ppDevice) override
@@ -281,7 +341,8 @@ public:
         for (std::string_view line : lines)
         {
             const float w =
-                font_->CalcTextSizeA(cellHeight_, FLT_MAX, 0.0f, line.data(), line.data() + line.size()).x;
+                face_->font->CalcTextSizeA(cellHeight_, FLT_MAX, 0.0f, line.data(), line.data() + line.size())
+                    .x;
             widths.push_back(w);
             widest = std::max(widest, w);
         }
@@ -317,7 +378,9 @@ public:
                 ClientToImGui(area, static_cast<float>(rect->right), static_cast<float>(rect->bottom));
             list->PushClipRect(ImVec2(a.x, a.y), ImVec2(b.x, b.y), true);
         }
-        list->PushTextureID(atlas_->TexID);
+        // The atlas is shared by every font of this description, each with its own texture.
+        face_->atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture_)));
+        list->PushTextureID(face_->atlas->TexID);
         const float size = cellHeight_ / area.pixelsPerPoint;
         for (std::size_t i = 0; i < lines.size(); ++i)
         {
@@ -328,7 +391,7 @@ public:
                 x = static_cast<float>(rect->right) - std::ceil(widths[i]);
             const float y = static_cast<float>(top) + static_cast<float>(i) * cellHeight_;
             const ImGuiPoint at = ClientToImGui(area, std::round(x), y);
-            list->AddText(font_, size, ImVec2(at.x, at.y), ImGuiColor(color), lines[i].data(),
+            list->AddText(face_->font, size, ImVec2(at.x, at.y), ImGuiColor(color), lines[i].data(),
                           lines[i].data() + lines[i].size());
         }
         list->PopTextureID();
@@ -341,8 +404,7 @@ public:
 private:
     IDirect3DDevice9* device_;
     D3DXFONT_DESCW desc_;
-    std::unique_ptr<ImFontAtlas> atlas_;
-    ImFont* font_ = nullptr; // owned by atlas_
+    std::shared_ptr<RasterisedFace> face_;
     GLuint texture_ = 0;
     SDL_GLContext context_ = nullptr;
     float cellHeight_ = static_cast<float>(kDefaultCellHeight);
@@ -358,8 +420,7 @@ FontFace MatchFontFace(const D3DXFONT_DESCW& desc)
     FcPattern* pattern = FcPatternCreate();
     if (!pattern)
         return face;
-    std::u16string_view name(desc.FaceName,
-                             std::find(desc.FaceName, desc.FaceName + LF_FACESIZE, u'\0') - desc.FaceName);
+    const std::u16string_view name = FaceNameOf(desc);
     const std::string family = name.empty() ? std::string("sans-serif") : WideToUtf8(name);
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     if (desc.Weight != FW_DONTCARE)
