@@ -110,6 +110,49 @@ TEST_F(TextWriterTest, MeasuredTextFollowsTheCellHeightAndLineBreaks)
     em->Release();
 }
 
+// Fonts of one description share the rasterised glyphs but not the texture: each draws with its
+// own, and one released leaves the other (and one made afterwards) drawing.
+TEST_F(TextWriterTest, FontsOfOneDescriptionDrawOnWhenAnotherIsReleased)
+{
+    ID3DXFont* first = MakeFont(18);
+    ID3DXFont* second = MakeFont(18);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, second);
+    RECT a{5, 5, 200, 40}, b{5, 50, 200, 90};
+    BeginFrame();
+    const ImDrawList* list = ImGui::GetBackgroundDrawList();
+    EXPECT_EQ(18, first->DrawTextW(nullptr, u"First", -1, &a, DT_NOCLIP, 0xFFFFFFFF));
+    EXPECT_EQ(18, second->DrawTextW(nullptr, u"Second", -1, &b, DT_NOCLIP, 0xFFFFFFFF));
+    ImTextureID textures[2] = {};
+    int found = 0;
+    for (int i = 0; i < list->CmdBuffer.Size && found < 2; ++i)
+        if (list->CmdBuffer[i].ElemCount > 0 && list->CmdBuffer[i].TextureId != ImGui::GetIO().Fonts->TexID)
+            textures[found++] = list->CmdBuffer[i].TextureId;
+    ASSERT_EQ(2, found);
+    EXPECT_NE(textures[0], textures[1]);
+    RenderFrame();
+    EXPECT_TRUE(AnyLit(5, 5, 120, 25));
+    EXPECT_TRUE(AnyLit(5, 50, 120, 70));
+    first->Release();
+
+    ID3DXFont* again = MakeFont(18);
+    ASSERT_NE(nullptr, again);
+    BeginFrame();
+    EXPECT_EQ(18, second->DrawTextW(nullptr, u"Second", -1, &a, DT_NOCLIP, 0xFFFFFFFF));
+    EXPECT_EQ(18, again->DrawTextW(nullptr, u"Again", -1, &b, DT_NOCLIP, 0xFFFFFFFF));
+    RenderFrame();
+    EXPECT_TRUE(AnyLit(5, 5, 120, 25)) << "the font that stayed";
+    EXPECT_TRUE(AnyLit(5, 50, 120, 70)) << "the font made again";
+    second->Release();
+    again->Release();
+
+    ID3DXFont* taller = MakeFont(30);
+    D3DXFONT_DESCW desc;
+    ASSERT_EQ(S_OK, taller->GetDescW(&desc));
+    EXPECT_EQ(30, desc.Height) << "another height is another face";
+    taller->Release();
+}
+
 TEST_F(TextWriterTest, WriterDrawsItsLinesInOneBatchAtTheInsertionPoints)
 {
     ID3DXFont* font = MakeFont(18);
