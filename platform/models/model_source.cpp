@@ -4,7 +4,6 @@
 
 #include "platform/core/regular_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -16,25 +15,9 @@ bool ReadModelSource(const std::string& path, std::vector<char>& bytes, std::str
                      XLoadFailure* failure)
 {
     bytes.clear();
-    XLoadFailure kind = XLoadFailure::None;
-    std::string native = path;
-    std::replace(native.begin(), native.end(), '\\', '/');
     RegularFile file;
-    bool missing = false;
-    if (!OpenRegularFile(native, file, reason, &missing))
-        kind = missing ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
-    else if (file.Size() == 0)
-    {
-        kind = XLoadFailure::Invalid;
-        reason = "the file is empty: " + path;
-    }
-    else if (file.Size() > kMaxModelFileBytes)
-    {
-        kind = XLoadFailure::TooLarge;
-        reason = path + " holds " + std::to_string(file.Size()) + " bytes; the largest model file read is " +
-                 std::to_string(kMaxModelFileBytes) + " bytes";
-    }
-    else
+    XLoadFailure kind = OpenModelFile(path, file, reason);
+    if (kind == XLoadFailure::None)
     {
         try
         {

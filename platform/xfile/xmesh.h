@@ -103,6 +103,13 @@ enum class XLoadFailure : std::uint8_t
     TooLarge,    // a file larger than the largest model file read (load_limits.h)
 };
 
+class RegularFile;
+
+// Opens the model file at `path` (UTF-8, either separator) for reading: a regular file, neither
+// empty nor larger than the largest model file, refused before a byte is read. Returns None with
+// `file` open, or why it cannot be read with the reason in `reason`.
+XLoadFailure OpenModelFile(const std::string& path, RegularFile& file, std::string& reason);
+
 // Reads the file at `path` (UTF-8, '/' or '\' separators) and loads it as LoadXMesh does; without
 // `withAdjacency` the adjacency is left empty (callers that do not use it save its time). A file
 // that cannot be opened or read gives false with a reason naming the path; `failure`, when given,

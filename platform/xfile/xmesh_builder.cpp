@@ -1033,30 +1033,35 @@ bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)
         bytes, false, mesh, reason, [] {}, true);
 }
 
+XLoadFailure OpenModelFile(const std::string& path, RegularFile& file, std::string& reason)
+{
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    bool missing = false;
+    if (!OpenRegularFile(native, file, reason, &missing))
+        return missing ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
+    if (file.Size() == 0)
+    {
+        reason = "the file is empty: " + path;
+        return XLoadFailure::Invalid;
+    }
+    if (file.Size() > kMaxModelFileBytes)
+    {
+        // Refused before a byte is read, so a huge or sparse file costs nothing.
+        reason = path + " holds " + std::to_string(file.Size()) + " bytes; the largest model file read is " +
+                 std::to_string(kMaxModelFileBytes) + " bytes";
+        return XLoadFailure::TooLarge;
+    }
+    return XLoadFailure::None;
+}
+
 bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure,
                    bool withAdjacency)
 {
     mesh = XMesh{};
-    XLoadFailure kind = XLoadFailure::None;
-    std::string native = path;
-    std::replace(native.begin(), native.end(), '\\', '/');
     RegularFile file;
-    bool missing = false;
-    if (!OpenRegularFile(native, file, reason, &missing))
-        kind = missing ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
-    else if (file.Size() == 0)
-    {
-        kind = XLoadFailure::Invalid;
-        reason = "the file is empty: " + path;
-    }
-    else if (file.Size() > kMaxModelFileBytes)
-    {
-        // Refused before a byte is read, so a huge or sparse file costs nothing.
-        kind = XLoadFailure::TooLarge;
-        reason = path + " holds " + std::to_string(file.Size()) + " bytes; the largest model file read is " +
-                 std::to_string(kMaxModelFileBytes) + " bytes";
-    }
-    else
+    XLoadFailure kind = OpenModelFile(path, file, reason);
+    if (kind == XLoadFailure::None)
     {
         const auto size = static_cast<std::size_t>(file.Size());
         // Mapped, so the bytes are read once, straight from the page cache.
