@@ -2,14 +2,13 @@
 // the clear failures (non-zero status, a message, the file untouched) for files that are not
 // books, existing books, missing folders and wrong usage.
 #include "book_test_support.h"
+#include "command_run.h"
 
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -17,33 +16,9 @@ using namespace booktest;
 
 namespace
 {
-struct RunResult
+CommandRun RunTrvx(const std::string& arguments)
 {
-    int status;
-    std::string output; // stdout and stderr together
-};
-
-std::string Quoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-RunResult RunTrvx(const std::string& arguments)
-{
-    RunResult result{-1, {}};
-    std::FILE* pipe =
-        popen(("timeout 60 " + Quoted(TRVX_EXECUTABLE) + " " + arguments + " 2>&1").c_str(), "r");
-    if (pipe == nullptr)
-        return result;
-    char buffer[4096];
-    while (std::size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
-        result.output.append(buffer, got);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return RunCommand("timeout 60 " + ShellQuoted(TRVX_EXECUTABLE) + " " + arguments + " 2>&1");
 }
 } // namespace
 
@@ -51,11 +26,11 @@ TEST(Trvx, BuildsTheDefaultBookAndDumpsItsChainsInSaveOrder)
 {
     DocumentsFixture documents("Zoë's docs");
     const std::string book = documents.File("tavrin.trvx");
-    const RunResult build = RunTrvx("build-default " + Quoted(book));
+    const CommandRun build = RunTrvx("build-default " + ShellQuoted(book));
     ASSERT_EQ(build.status, 0) << build.output;
     const std::string bytes = ReadBytes(book);
 
-    const RunResult dump = RunTrvx("dump " + Quoted(book));
+    const CommandRun dump = RunTrvx("dump " + ShellQuoted(book));
     ASSERT_EQ(dump.status, 0) << dump.output;
     EXPECT_EQ(ReadBytes(book), bytes) << "dump must not write";
     const std::string base = documents.programFolder();
@@ -78,19 +53,19 @@ TEST(Trvx, RefusesFilesThatAreNotBooksAndLeavesThemAlone)
     TempFolder temp;
     const std::string text = temp.File("notes.trvx");
     WriteBytes(text, "not a book\n");
-    const RunResult dump = RunTrvx("dump " + Quoted(text));
+    const CommandRun dump = RunTrvx("dump " + ShellQuoted(text));
     EXPECT_NE(dump.status, 0);
     EXPECT_NE(dump.output.find("is not a carousel book"), std::string::npos) << dump.output;
     EXPECT_EQ(ReadBytes(text), "not a book\n");
 
-    const RunResult missing = RunTrvx("dump " + Quoted(temp.File("missing.trvx")));
+    const CommandRun missing = RunTrvx("dump " + ShellQuoted(temp.File("missing.trvx")));
     EXPECT_NE(missing.status, 0);
     EXPECT_NE(missing.output.find("does not exist"), std::string::npos) << missing.output;
 
     // A named pipe would block SQLite's first read for ever; it is refused before the open.
     const std::string fifo = temp.File("pipe.trvx");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const RunResult pipe = RunTrvx("dump " + Quoted(fifo));
+    const CommandRun pipe = RunTrvx("dump " + ShellQuoted(fifo));
     EXPECT_EQ(pipe.status, 1);
     EXPECT_NE(pipe.output.find("is a named pipe (FIFO), not a regular file"), std::string::npos)
         << pipe.output;
@@ -119,14 +94,14 @@ TEST(Trvx, DumpRollsBackTheJournalOfAWriteThatWasCutOff)
 {
     DocumentsFixture documents;
     const std::string book = documents.File("tavrin.trvx");
-    ASSERT_EQ(RunTrvx("build-default " + Quoted(book)).status, 0);
-    const RunResult clean = RunTrvx("dump " + Quoted(book));
+    ASSERT_EQ(RunTrvx("build-default " + ShellQuoted(book)).status, 0);
+    const CommandRun clean = RunTrvx("dump " + ShellQuoted(book));
     ASSERT_EQ(clean.status, 0) << clean.output;
     const std::string crashed = documents.File("crashed.trvx");
     CopyInTheMiddleOfAWrite(book, crashed);
     ASSERT_GT(std::filesystem::file_size(crashed + "-journal"), 0u);
 
-    const RunResult dump = RunTrvx("dump " + Quoted(crashed));
+    const CommandRun dump = RunTrvx("dump " + ShellQuoted(crashed));
     EXPECT_EQ(dump.status, 0) << dump.output;
     EXPECT_NE(dump.output.find("held the rollback journal of a write that was cut off; it was rolled back"),
               std::string::npos)
@@ -141,21 +116,22 @@ TEST(Trvx, BuildDefaultRefusesAnExistingBookAndAMissingFolder)
 {
     DocumentsFixture documents;
     const std::string book = documents.File("tavrin.trvx");
-    ASSERT_EQ(RunTrvx("build-default " + Quoted(book)).status, 0);
+    ASSERT_EQ(RunTrvx("build-default " + ShellQuoted(book)).status, 0);
     const std::string bytes = ReadBytes(book);
-    const RunResult again = RunTrvx("build-default " + Quoted(book));
+    const CommandRun again = RunTrvx("build-default " + ShellQuoted(book));
     EXPECT_NE(again.status, 0);
     EXPECT_NE(again.output.find("already exists"), std::string::npos) << again.output;
     EXPECT_EQ(ReadBytes(book), bytes);
 
-    const RunResult nowhere = RunTrvx("build-default " + Quoted(documents.File("no/such/folder/b.trvx")));
+    const CommandRun nowhere =
+        RunTrvx("build-default " + ShellQuoted(documents.File("no/such/folder/b.trvx")));
     EXPECT_NE(nowhere.status, 0);
     EXPECT_NE(nowhere.output.find("cannot build"), std::string::npos) << nowhere.output;
 }
 
 TEST(Trvx, WrongUsageShowsHowToCallIt)
 {
-    const RunResult result = RunTrvx("frobnicate");
+    const CommandRun result = RunTrvx("frobnicate");
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.output.find("usage: trvx build-default FILE"), std::string::npos) << result.output;
 }
