@@ -343,6 +343,20 @@ TEST_F(Textures, FuzzFindsAreRefusedWithInvalidData)
         EXPECT_EQ(LoadFile(test::DataPath(name), D3DXERR_INVALIDDATA), nullptr) << name;
 }
 
+// A fuzzer find: a damaged JPEG stream that runs the decoder's bit reader dry, so that it shifts
+// its word by more than its width. The bits it garbles are decoded as noise; the load must end
+// with the 2048x8 texture its header declares and touch no memory outside the file and the image.
+TEST_F(Textures, JpegWhoseBitReaderRunsDryStillEndsWithItsImage)
+{
+    IDirect3DTexture9* texture = LoadFile(test::DataPath("fuzz_jpeg_bit_reader_run_dry.jpg"));
+    ASSERT_NE(texture, nullptr);
+    D3DSURFACE_DESC desc{};
+    EXPECT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Width, 2048u);
+    EXPECT_EQ(desc.Height, 8u);
+    texture->Release();
+}
+
 TEST_F(Textures, ImageWithinTheTexelBoundStillLoads)
 {
     std::vector<std::uint8_t> rgba(std::size_t{4096} * 16 * 4, 90);
