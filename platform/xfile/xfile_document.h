@@ -104,6 +104,16 @@ template <class T> struct UninitialisedAllocator : std::allocator<T>
 };
 
 using XSlots = std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>>;
+
+// A long run of values read where it lies in the source instead of copied into the slots: slots
+// [slot, slot + count) are room only, never written; their values are the `count` little-endian
+// 32-bit words at `bytes`, at whatever alignment the file put them.
+struct XBorrowedRun
+{
+    std::uint32_t slot = 0;
+    std::uint32_t count = 0;
+    const char* bytes = nullptr;
+};
 using InflatedBytes = std::vector<char, UninitialisedAllocator<char>>; // written by the inflater
 
 struct XDocument
@@ -115,6 +125,7 @@ struct XDocument
     std::vector<XObject> objects;          // every object, parents before their children
     std::vector<std::uint32_t> topLevel;   // indices of the top-level objects, in file order
     XSlots slots;                          // every scalar value of every object
+    std::vector<XBorrowedRun> borrowed;    // slots read in place, ascending (ParseMappedXFile only)
     std::vector<std::string_view> strings; // STRING values, pointing into `text`
     std::deque<std::string> text;          // every name and string, owned (elements never move)
     InflatedBytes inflated;                // the decompressed data, while a compressed file is parsed
@@ -139,9 +150,11 @@ struct XDocument
 // an unresolved one stays with target kXNone for the caller to judge.
 bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason);
 
-// As ParseXFile, for bytes that are a whole private read-only mapping of a file: the parser hands
-// the pages it has read back to the system as it goes, so the file and the values it becomes are
-// not resident together. The bytes still read the same afterwards (from the file again).
+// As ParseXFile, for bytes that are a whole private read-only mapping of a file. A text file's pages
+// are handed back to the system as they are read, so the file and the values it becomes are not
+// resident together (the bytes still read the same afterwards, from the file again). A binary file's
+// long runs of values are not copied: the document reads them in place (XDocument::borrowed), so
+// the mapping must stay while the document is used.
 bool ParseMappedXFile(std::span<const char> mapped, XDocument& document, std::string& reason);
 
 // True when template `a` of `docA` lays out its values exactly as template `b` of `docB` does

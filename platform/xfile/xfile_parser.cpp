@@ -894,6 +894,19 @@ public:
     }
     void SkipValues(std::size_t count) { Consume(count); }
 
+    // Where the next `count` values lie, when the list at hand holds them all as 32-bit words of the
+    // kind asked for; the reader moves past them. Null otherwise, with nothing read.
+    const char* TakeInPlace(std::size_t count, bool asFloats)
+    {
+        if (listLeft_ == 0)
+            FetchList();
+        if (listLeft_ < count || listIsFloat_ != asFloats || (asFloats && floatSize_ != 4))
+            return nullptr;
+        const char* at = reinterpret_cast<const char*>(list_);
+        Consume(count);
+        return at;
+    }
+
 private:
     static std::uint32_t FloatBits(float f)
     {
@@ -1164,7 +1177,9 @@ struct NameHash
 template <class Reader> class ObjectParser
 {
 public:
-    ObjectParser(Reader& reader, XDocument& doc) : r_(reader), doc_(doc)
+    // With `inPlace`, long runs of values are read where they lie in the source (binary files only).
+    ObjectParser(Reader& reader, XDocument& doc, bool inPlace = false)
+        : r_(reader), doc_(doc), inPlace_(inPlace)
     {
         for (std::uint32_t i = 0; i < doc_.templates.size(); ++i)
             Name(i);
@@ -1487,6 +1502,18 @@ private:
         return doc_.slots.data() + size;
     }
 
+    // Runs this long are worth reading in place; shorter ones are copied, as their values are few.
+    static constexpr std::size_t kMinRunInPlace = 1024;
+
+    // Counts `count` values at `bytes` in the source as the next slots, without copying them: their
+    // room in the slot array is never written, so it costs address space only.
+    void AppendInPlace(const char* bytes, std::size_t count)
+    {
+        const std::size_t slot = doc_.slots.size();
+        AppendSlots(count);
+        doc_.borrowed.push_back({static_cast<std::uint32_t>(slot), static_cast<std::uint32_t>(count), bytes});
+    }
+
     void ReadScalars(XType type, std::size_t count)
     {
         if (count == 0)
@@ -1503,6 +1530,17 @@ private:
                 doc_.strings.push_back(Keep(s));
             }
             return;
+        }
+        if constexpr (std::is_same_v<Reader, BinaryReader>)
+        {
+            const bool floats = type == XType::Float || type == XType::Double;
+            if (inPlace_ && count >= kMinRunInPlace &&
+                (floats || type == XType::Dword || type == XType::Sdword))
+                if (const char* bytes = r_.TakeInPlace(count, floats))
+                {
+                    AppendInPlace(bytes, count);
+                    return;
+                }
         }
         std::uint32_t* out = AppendSlots(count);
         // Read in pieces, so that the source already read can go while a large array is read.
@@ -1649,7 +1687,10 @@ private:
                 }
                 if (runs > 0)
                 {
-                    std::memcpy(AppendSlots(used), run, used * 4);
+                    if (inPlace_ && used >= kMinRunInPlace)
+                        AppendInPlace(reinterpret_cast<const char*>(run), used);
+                    else
+                        std::memcpy(AppendSlots(used), run, used * 4);
                     r_.SkipValues(used);
                     r_.DropConsumed();
                     c += runs;
@@ -1685,6 +1726,7 @@ private:
 
     Reader& r_;
     XDocument& doc_;
+    bool inPlace_;
     std::uint32_t meshTemplate_ = kXNone; // the standard Mesh, whose counts are bounded
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByName_;
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByFoldedName_;
@@ -1773,8 +1815,10 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
         }
         else
         {
+            // From a mapped file the long runs are read in place: pages handed back read the same
+            // when the document comes to them. Bytes of the caller's are copied, as they may go.
             BinaryReader reader(begin, end, doc.floatBits, pages);
-            ObjectParser<BinaryReader>(reader, doc).ParseFile();
+            ObjectParser<BinaryReader>(reader, doc, mappedFile).ParseFile();
         }
         ResolveReferences(doc);
         doc.inflated = {};

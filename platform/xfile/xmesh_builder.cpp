@@ -21,7 +21,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <fstream>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
@@ -51,56 +53,6 @@ constexpr std::uint32_t kMaxFrameDepth = 128;
 constexpr std::uint64_t kVisitCost = 64;          // budget a frame or mesh visit takes beyond its values
 constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
 
-// Walks the slots of one object; running past its end is an error, not a read beyond it.
-class Cursor
-{
-public:
-    Cursor(const XDocument& doc, const XObject& object, const char* what)
-        : doc_(doc), p_(doc.slots.data() + object.slotBegin), end_(doc.slots.data() + object.slotEnd),
-          what_(what)
-    {
-    }
-    std::size_t Left() const { return static_cast<std::size_t>(end_ - p_); }
-    void Need(std::size_t n) const
-    {
-        if (Left() < n)
-            Fail(std::string(what_) + " ends before its data");
-    }
-    std::uint32_t U()
-    {
-        Need(1);
-        return *p_++;
-    }
-    float F()
-    {
-        Need(1);
-        float f;
-        std::memcpy(&f, p_++, 4);
-        return f;
-    }
-    std::string_view S()
-    {
-        const std::uint32_t index = U();
-        if (index >= doc_.strings.size())
-            Fail(std::string(what_) + " holds a bad string");
-        return doc_.strings[index];
-    }
-    // The next `n` slots, checked; the cursor moves past them.
-    const std::uint32_t* Take(std::size_t n)
-    {
-        Need(n);
-        const std::uint32_t* at = p_;
-        p_ += n;
-        return at;
-    }
-
-private:
-    const XDocument& doc_;
-    const std::uint32_t* p_;
-    const std::uint32_t* end_;
-    const char* what_;
-};
-
 // Makes room for `count` more elements, in steps, on huge pages where the kernel allows.
 template <class Vector> void Grow(Vector& v, std::size_t count)
 {
@@ -121,6 +73,115 @@ float AsFloat(std::uint32_t bits)
     std::memcpy(&f, &bits, 4);
     return f;
 }
+
+// 32-bit values lying together at any alignment: the document's own slots, values a binary file
+// holds where they lie, or a copy of the two joined.
+class Words
+{
+public:
+    Words() = default;
+    explicit Words(const void* bytes) : bytes_(static_cast<const unsigned char*>(bytes)) {}
+    std::uint32_t operator[](std::size_t i) const
+    {
+        std::uint32_t v;
+        std::memcpy(&v, bytes_ + i * 4, 4);
+        return v;
+    }
+    // Where value `i` begins, for copies of whole values.
+    const unsigned char* At(std::size_t i) const { return bytes_ + i * 4; }
+    explicit operator bool() const { return bytes_ != nullptr; }
+
+private:
+    const unsigned char* bytes_ = nullptr;
+};
+
+// Walks the values of one object; running past its end is an error, not a read beyond it. The values
+// lie in pieces (the slots, and runs read in place); what is taken together and lies in more than one
+// piece is copied together into `joined`, which keeps it for the build.
+class Cursor
+{
+public:
+    Cursor(const XDocument& doc, const XObject& object, const char* what, std::deque<XSlots>& joined)
+        : doc_(doc), at_(object.slotBegin), end_(object.slotEnd), what_(what), joined_(joined)
+    {
+    }
+    std::size_t Left() const { return end_ - at_; }
+    void Need(std::size_t n) const
+    {
+        if (Left() < n)
+            Fail(std::string(what_) + " ends before its data");
+    }
+    std::uint32_t U() { return Take(1)[0]; }
+    float F() { return AsFloat(U()); }
+    std::string_view S()
+    {
+        const std::uint32_t index = U();
+        if (index >= doc_.strings.size())
+            Fail(std::string(what_) + " holds a bad string");
+        return doc_.strings[index];
+    }
+    // The next `n` values, checked; the cursor moves past them.
+    Words Take(std::size_t n)
+    {
+        Need(n);
+        const std::size_t from = at_;
+        at_ += n;
+        return Together(from, n);
+    }
+    void Skip(std::size_t n)
+    {
+        Need(n);
+        at_ += n;
+    }
+    std::size_t Position() const { return at_; }
+    // The values from `position` up to the cursor.
+    Words Since(std::size_t position) { return Together(position, at_ - position); }
+
+private:
+    Words Together(std::size_t from, std::size_t n)
+    {
+        Locate(from);
+        if (n <= pieceEnd_ - from)
+            return Words(pieceBase_ + (from - pieceBegin_) * 4);
+        XSlots& copy = joined_.emplace_back(n);
+        for (std::size_t done = 0; done < n;)
+        {
+            Locate(from + done);
+            const std::size_t k = std::min(n - done, pieceEnd_ - (from + done));
+            std::memcpy(copy.data() + done, pieceBase_ + (from + done - pieceBegin_) * 4, k * 4);
+            done += k;
+        }
+        return Words(copy.data());
+    }
+
+    // Makes the piece holding `slot` the current one.
+    void Locate(std::size_t slot)
+    {
+        if (slot >= pieceBegin_ && slot < pieceEnd_)
+            return;
+        const std::vector<XBorrowedRun>& runs = doc_.borrowed;
+        const auto next = std::upper_bound(runs.begin(), runs.end(), slot,
+                                           [](std::size_t s, const XBorrowedRun& r)
+                                           { return s < std::size_t{r.slot} + r.count; });
+        if (next != runs.end() && next->slot <= slot)
+        {
+            pieceBegin_ = next->slot;
+            pieceEnd_ = std::size_t{next->slot} + next->count;
+            pieceBase_ = reinterpret_cast<const unsigned char*>(next->bytes);
+            return;
+        }
+        pieceBegin_ = next == runs.begin() ? 0 : std::size_t{std::prev(next)->slot} + std::prev(next)->count;
+        pieceEnd_ = next == runs.end() ? std::numeric_limits<std::size_t>::max() : next->slot;
+        pieceBase_ = reinterpret_cast<const unsigned char*>(doc_.slots.data() + pieceBegin_);
+    }
+
+    const XDocument& doc_;
+    std::size_t at_, end_;
+    const char* what_;
+    std::deque<XSlots>& joined_;
+    std::size_t pieceBegin_ = 1, pieceEnd_ = 0; // none yet
+    const unsigned char* pieceBase_ = nullptr;
+};
 
 enum class Kind : std::uint8_t
 {
@@ -328,7 +389,7 @@ private:
     XMaterial ReadMaterial(const XObject& o)
     {
         XMaterial m;
-        Cursor c(doc_, o, "Material");
+        Cursor c(doc_, o, "Material", joined_);
         ReadColor(c, m.diffuse, 4);
         m.power = c.F();
         ReadColor(c, m.specular, 3);
@@ -339,7 +400,7 @@ private:
                         const XObject& child = doc_.objects[index];
                         if (kind == Kind::TextureFilename && !m.hasTexture)
                         {
-                            Cursor t(doc_, child, "TextureFilename");
+                            Cursor t(doc_, child, "TextureFilename", joined_);
                             m.hasTexture = true;
                             m.textureFilename = std::string(t.S());
                         }
@@ -351,7 +412,7 @@ private:
 
     void ReadEffectInstance(const XObject& o, XMaterial& m)
     {
-        Cursor c(doc_, o, "EffectInstance");
+        Cursor c(doc_, o, "EffectInstance", joined_);
         m.hasEffect = true;
         m.effectFilename = std::string(c.S());
         ForChildren(o,
@@ -361,7 +422,7 @@ private:
                         XEffectDefault d;
                         if (kind == Kind::EffectParamString)
                         {
-                            Cursor p(doc_, child, "EffectParamString");
+                            Cursor p(doc_, child, "EffectParamString", joined_);
                             d.name = std::string(p.S());
                             d.type = XEffectDefaultType::String;
                             const std::string_view value = p.S();
@@ -370,7 +431,7 @@ private:
                         }
                         else if (kind == Kind::EffectParamDWord)
                         {
-                            Cursor p(doc_, child, "EffectParamDWord");
+                            Cursor p(doc_, child, "EffectParamDWord", joined_);
                             d.name = std::string(p.S());
                             d.type = XEffectDefaultType::Dword;
                             const std::uint32_t value = p.U();
@@ -379,13 +440,13 @@ private:
                         }
                         else if (kind == Kind::EffectParamFloats)
                         {
-                            Cursor p(doc_, child, "EffectParamFloats");
+                            Cursor p(doc_, child, "EffectParamFloats", joined_);
                             d.name = std::string(p.S());
                             d.type = XEffectDefaultType::Floats;
                             const std::uint32_t count = p.U();
-                            const std::uint32_t* floats = p.Take(count);
+                            const Words floats = p.Take(count);
                             d.bytes.resize(std::size_t{count} * 4);
-                            CopyBytes(d.bytes.data(), floats, d.bytes.size());
+                            CopyBytes(d.bytes.data(), floats.At(0), d.bytes.size());
                         }
                         else
                             return;
@@ -400,7 +461,7 @@ private:
 
     struct Faces
     {
-        const std::uint32_t* data = nullptr; // per face: count, then that many indices
+        Words data; // per face: count, then that many indices
         std::uint32_t count = 0;
         std::size_t slots = 0;
     };
@@ -413,19 +474,21 @@ private:
         // Every face takes at least its count slot.
         if (faces.count > c.Left())
             Fail(std::string(what) + " claims more faces than it holds");
-        faces.data = c.Take(0);
+        const std::size_t first = c.Position();
+        for (std::uint32_t f = 0; f < faces.count; ++f)
+            c.Skip(c.U());
+        faces.slots = c.Position() - first;
+        faces.data = c.Since(first);
         std::size_t at = 0;
         for (std::uint32_t f = 0; f < faces.count; ++f)
         {
-            const std::uint32_t n = c.U();
-            const std::uint32_t* idx = c.Take(n);
-            for (std::uint32_t i = 0; i < n; ++i)
-                if (idx[i] >= limit)
+            const std::uint32_t n = faces.data[at];
+            for (std::uint32_t i = 1; i <= n; ++i)
+                if (faces.data[at + i] >= limit)
                     Fail(std::string(what) + ": face " + std::to_string(f) + " uses index " +
-                         std::to_string(idx[i]) + " of " + std::to_string(limit));
+                         std::to_string(faces.data[at + i]) + " of " + std::to_string(limit));
             at += std::size_t{n} + 1;
         }
-        faces.slots = at;
         return faces;
     }
 
@@ -433,9 +496,9 @@ private:
     {
         if (++meshes_ > 0xFFFFFF)
             Fail("the file holds too many meshes");
-        Cursor c(doc_, mesh, "Mesh");
+        Cursor c(doc_, mesh, "Mesh", joined_);
         const std::uint32_t vertexCount = c.U();
-        const float* positions = reinterpret_cast<const float*>(c.Take(std::size_t{vertexCount} * 3));
+        const Words positions = c.Take(std::size_t{vertexCount} * 3);
         const Faces faces = ReadFaces(c, vertexCount, "Mesh");
         Spend(kVisitCost + std::size_t{vertexCount} * 3 + faces.slots);
 
@@ -459,14 +522,14 @@ private:
                     });
 
         // Normals: each face corner names its own normal; a position with several becomes several vertices.
-        const float* normals = nullptr;
+        Words normals;
         std::uint32_t normalCount = 0;
         Faces normalFaces;
         if (normalsObject)
         {
-            Cursor n(doc_, *normalsObject, "MeshNormals");
+            Cursor n(doc_, *normalsObject, "MeshNormals", joined_);
             normalCount = n.U();
-            normals = reinterpret_cast<const float*>(n.Take(std::size_t{normalCount} * 3));
+            normals = n.Take(std::size_t{normalCount} * 3);
             normalFaces = ReadFaces(n, normalCount, "MeshNormals");
             if (normalFaces.count != faces.count)
                 Fail("MeshNormals lists " + std::to_string(normalFaces.count) + " faces, the mesh has " +
@@ -477,14 +540,15 @@ private:
         const DeclValues declared = ReadDeclData(declObject, vertexCount);
         if (!normalsObject && !declared.normals.empty())
         {
-            normals = declared.normals.data();
+            normals = Words(declared.normals.data());
             normalCount = vertexCount;
         }
 
         // Normals indexed like the positions (most exporters) need no splitting.
         const bool normalsAlongside =
-            normals && (!normalsObject || (normalFaces.slots == faces.slots &&
-                                           std::memcmp(normalFaces.data, faces.data, faces.slots * 4) == 0));
+            normals &&
+            (!normalsObject || (normalFaces.slots == faces.slots &&
+                                std::memcmp(normalFaces.data.At(0), faces.data.At(0), faces.slots * 4) == 0));
         std::vector<std::uint32_t> corner;      // vertex index of each face slot, when vertices split
         std::vector<std::uint32_t> extraSource; // position index of each split vertex
         std::vector<std::uint32_t> extraNormal;
@@ -572,20 +636,20 @@ private:
         }
         ranges_.push_back({base, out_.VertexCount(), static_cast<std::uint32_t>(out_.attributes.size()),
                            static_cast<std::uint32_t>(out_.attributes.size() + triangles),
-                           normals != nullptr});
+                           static_cast<bool>(normals)});
 
-        const std::uint32_t* uv = nullptr;
+        Words uv;
         std::uint32_t uvGiven = 0;
         if (coordsObject)
         {
-            Cursor t(doc_, *coordsObject, "MeshTextureCoords");
+            Cursor t(doc_, *coordsObject, "MeshTextureCoords", joined_);
             // A shorter list leaves the remaining vertices at (0, 0).
             uvGiven = std::min(t.U(), vertexCount);
             uv = t.Take(std::size_t{uvGiven} * 2);
         }
         else if (!declared.texCoords.empty())
         {
-            uv = declared.texCoords.data();
+            uv = Words(declared.texCoords.data());
             uvGiven = vertexCount;
         }
         AppendTexCoords(coordsObject || uv, uv, uvGiven, vertexCount, extraSource, base);
@@ -601,7 +665,7 @@ private:
         const float determinant = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
                                   m[2] * (m[4] * m[9] - m[5] * m[8]);
         const std::uint32_t second = determinant < 0 ? 1 : 0, third = 1 - second;
-        const std::uint32_t* vertexOf = corner.empty() ? faces.data : corner.data();
+        const Words vertexOf = corner.empty() ? faces.data : Words(corner.data());
         std::size_t at = 0;
         for (std::uint32_t f = 0; f < faces.count; ++f)
         {
@@ -617,16 +681,16 @@ private:
         }
     }
 
-    void AppendPositions(const float* positions, std::uint32_t count, const std::vector<std::uint32_t>& extra,
+    void AppendPositions(Words positions, std::uint32_t count, const std::vector<std::uint32_t>& extra,
                          const Matrix& world)
     {
         std::vector<float>& out = out_.positions;
         const std::size_t begin = out.size();
         out.resize(begin + (std::size_t{count} + extra.size()) * 3);
         float* dst = out.data() + begin;
-        CopyBytes(dst, positions, std::size_t{count} * 12);
+        CopyBytes(dst, positions.At(0), std::size_t{count} * 12);
         for (std::size_t i = 0; i < extra.size(); ++i)
-            std::memcpy(dst + (count + i) * 3, positions + std::size_t{extra[i]} * 3, 12);
+            std::memcpy(dst + (count + i) * 3, positions.At(std::size_t{extra[i]} * 3), 12);
         if (IsIdentity(world))
             return;
         const float* m = world.m;
@@ -639,8 +703,7 @@ private:
         }
     }
 
-    void AppendNormals(const float* normals, std::uint32_t count,
-                       const std::vector<std::uint32_t>& firstNormal,
+    void AppendNormals(Words normals, std::uint32_t count, const std::vector<std::uint32_t>& firstNormal,
                        const std::vector<std::uint32_t>& extraNormal, const Matrix& world)
     {
         std::vector<float>& out = out_.normals;
@@ -649,9 +712,9 @@ private:
         float* dst = out.data() + begin;
         for (std::uint32_t v = 0; v < count; ++v)
             if (firstNormal[v] != kXNone)
-                std::memcpy(dst + std::size_t{v} * 3, normals + std::size_t{firstNormal[v]} * 3, 12);
+                std::memcpy(dst + std::size_t{v} * 3, normals.At(std::size_t{firstNormal[v]} * 3), 12);
         for (std::size_t i = 0; i < extraNormal.size(); ++i)
-            std::memcpy(dst + (count + i) * 3, normals + std::size_t{extraNormal[i]} * 3, 12);
+            std::memcpy(dst + (count + i) * 3, normals.At(std::size_t{extraNormal[i]} * 3), 12);
         if (IsIdentity(world))
             return;
         // The inverse transpose of the upper 3x3, up to a scale that the length restore removes.
@@ -676,7 +739,7 @@ private:
         }
     }
 
-    void AppendTexCoords(bool present, const std::uint32_t* uv, std::uint32_t given, std::uint32_t count,
+    void AppendTexCoords(bool present, Words uv, std::uint32_t given, std::uint32_t count,
                          const std::vector<std::uint32_t>& extra, std::uint32_t base)
     {
         if (!present && !out_.hasTexCoords)
@@ -690,10 +753,10 @@ private:
         if (!present)
             return;
         float* dst = out.data() + begin;
-        CopyBytes(dst, uv, std::size_t{given} * 8);
+        CopyBytes(dst, uv.At(0), std::size_t{given} * 8);
         for (std::size_t i = 0; i < extra.size(); ++i)
             if (extra[i] < given)
-                std::memcpy(dst + (count + i) * 2, uv + std::size_t{extra[i]} * 2, 8);
+                std::memcpy(dst + (count + i) * 2, uv.At(std::size_t{extra[i]} * 2), 8);
     }
 
     // Normals, first texture coordinates and first colours of a DeclData, for each vertex; empty
@@ -710,9 +773,9 @@ private:
         DeclValues out;
         if (!object)
             return out;
-        Cursor c(doc_, *object, "DeclData");
+        Cursor c(doc_, *object, "DeclData", joined_);
         const std::uint32_t elements = c.U();
-        const std::uint32_t* element = c.Take(std::size_t{elements} * 4);
+        const Words element = c.Take(std::size_t{elements} * 4);
         // DWORDs per element, by declaration type (FLOAT1 .. FLOAT16_4).
         static constexpr std::uint32_t kSizes[] = {1, 2, 3, 4, 1, 1, 1, 2, 1, 1, 2, 1, 2, 1, 1, 1, 2};
         std::uint64_t stride = 0;
@@ -736,14 +799,14 @@ private:
         if (stride * vertexCount != words)
             Fail("DeclData holds " + std::to_string(words) + " values, its " + std::to_string(vertexCount) +
                  " vertices need " + std::to_string(stride * vertexCount));
-        const std::uint32_t* data = c.Take(words);
+        const Words data = c.Take(words);
         auto gather = [&](int at, std::size_t width, auto& into)
         {
             if (at < 0)
                 return;
             into.resize(std::size_t{vertexCount} * width);
             for (std::uint32_t v = 0; v < vertexCount; ++v)
-                CopyBytes(&into[std::size_t{v} * width], data + v * stride + static_cast<std::size_t>(at),
+                CopyBytes(&into[std::size_t{v} * width], data.At(v * stride + static_cast<std::size_t>(at)),
                           width * 4);
         };
         gather(normalAt, 3, out.normals);
@@ -779,7 +842,7 @@ private:
                 out[begin + count + i] = out[begin + extra[i]];
             return;
         }
-        Cursor c(doc_, *object, "MeshVertexColors");
+        Cursor c(doc_, *object, "MeshVertexColors", joined_);
         const std::uint32_t given = c.U();
         if (given > c.Left() / 5)
             Fail("MeshVertexColors claims more colours than it holds");
@@ -807,10 +870,10 @@ private:
         std::uint32_t highestUsed = 0;
         if (object)
         {
-            Cursor c(doc_, *object, "MeshMaterialList");
+            Cursor c(doc_, *object, "MeshMaterialList", joined_);
             declared = c.U();
             const std::uint32_t listed = c.U();
-            const std::uint32_t* list = c.Take(listed);
+            const Words list = c.Take(listed);
             // A list shorter than the faces repeats its last entry.
             for (std::uint32_t f = 0; f < faceCount; ++f)
             {
@@ -866,8 +929,8 @@ private:
                     {
                         if (kind != Kind::FrameTransformMatrix || haveLocal)
                             return;
-                        Cursor c(doc_, doc_.objects[child], "FrameTransformMatrix");
-                        const std::uint32_t* m = c.Take(16);
+                        Cursor c(doc_, doc_.objects[child], "FrameTransformMatrix", joined_);
+                        const Words m = c.Take(16);
                         for (int i = 0; i < 16; ++i)
                         {
                             local.m[i] = AsFloat(m[i]);
@@ -913,6 +976,7 @@ private:
 
     const XDocument& doc_;
     XMesh& out_;
+    std::deque<XSlots> joined_; // values taken together that lay in pieces
     std::vector<Kind> kinds_;
     std::uint64_t budget_ = 0;
     std::uint32_t meshes_ = 0;
@@ -995,7 +1059,7 @@ template <class Step> bool Guarded(XMesh& mesh, std::string& reason, Step step)
 
 // Parses, lets the source go (`sourceDone`), builds, drops the document, then orders and connects
 // the faces: the source, the parsed values and the working arrays of adjacency are never all held
-// at once.
+// at once. A document that reads values in place keeps the source until it is built.
 template <class SourceDone>
 bool LoadFromBytes(std::span<const char> bytes, bool mappedFile, XMesh& mesh, std::string& reason,
                    SourceDone sourceDone, bool withAdjacency)
@@ -1004,8 +1068,13 @@ bool LoadFromBytes(std::span<const char> bytes, bool mappedFile, XMesh& mesh, st
     XDocument document;
     const bool parsed =
         mappedFile ? ParseMappedXFile(bytes, document, reason) : ParseXFile(bytes, document, reason);
-    sourceDone();
-    if (!parsed || !Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); }))
+    const bool inPlace = !document.borrowed.empty();
+    if (!inPlace)
+        sourceDone();
+    const bool built = parsed && Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); });
+    if (inPlace)
+        sourceDone();
+    if (!built)
         return false;
     // The parsed values are paged in and no longer needed: adjacency works in their memory.
     Workspace workspace(std::move(document.slots));

@@ -1,12 +1,16 @@
 // Tests of loading .x files into the merged CPU mesh: the real cube in its three encodings, and
 // small fixtures for frames, 64-bit floats, polygons, normals with their own indices, materials by
-// reference, effect instances, merging, adjacency and the templates that are passed over.
+// reference, effect instances, merging, adjacency, the templates that are passed over, and long
+// binary runs read in place from a file.
 #include "tests/xfile/xfile_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+
+#include <unistd.h>
 
 namespace
 {
@@ -533,6 +537,94 @@ mesh {
 })");
     ASSERT_EQ(mesh.materials.size(), 1u);
     EXPECT_EQ(mesh.materials[0].textureFilename, "tex.png");
+}
+
+} // namespace
+
+namespace
+{
+
+// A strip of 2 x `columns` vertices and its quads, in binary tokens. `nameLength` shifts every list
+// that follows off four-byte alignment; `split` cuts the face list into two lists at that value, so
+// the faces lie in more than one piece of the file.
+std::string BinaryStrip(std::uint32_t columns, std::size_t nameLength, std::size_t split)
+{
+    std::vector<float> positions, normals, uv;
+    for (std::uint32_t c = 0; c < columns; ++c)
+        for (std::uint32_t r = 0; r < 2; ++r)
+        {
+            const auto x = static_cast<float>(c), y = static_cast<float>(r);
+            positions.insert(positions.end(), {x, y, 0.25f * x});
+            normals.insert(normals.end(), {0, 0, 1});
+            uv.insert(uv.end(), {x / static_cast<float>(columns), y});
+        }
+    std::vector<std::uint32_t> faces = {columns - 1}, materials = {2, columns - 1};
+    for (std::uint32_t c = 0; c + 1 < columns; ++c)
+    {
+        faces.insert(faces.end(), {4, 2 * c, 2 * c + 2, 2 * c + 3, 2 * c + 1});
+        materials.push_back(c % 3 == 0 ? 1 : 0);
+    }
+    auto facesIn = [&](test::BinaryWriter& w)
+    {
+        if (split == 0 || split >= faces.size())
+            w.Integers(faces);
+        else
+            w.Integers(std::vector<std::uint32_t>(faces.begin(),
+                                                  faces.begin() + static_cast<std::ptrdiff_t>(split)))
+                .Integers(std::vector<std::uint32_t>(faces.begin() + static_cast<std::ptrdiff_t>(split),
+                                                     faces.end()));
+    };
+    test::BinaryWriter w;
+    w.Name("Mesh").Name(std::string(nameLength, 'm')).Open().Integers({2 * columns}).Floats(positions);
+    facesIn(w);
+    w.Name("MeshNormals").Open().Integers({2 * columns}).Floats(normals);
+    facesIn(w);
+    w.Close();
+    w.Name("MeshTextureCoords").Open().Integers({2 * columns}).Floats(uv).Close();
+    w.Name("MeshMaterialList").Open().Integers(materials);
+    for (float red : {1.0f, 0.5f})
+        w.Name("Material").Open().Floats({red, 1, 1, 1, 8, 0, 0, 0, 0, 0, 0}).Close();
+    w.Close().Close();
+    return w.Bytes();
+}
+
+TEST(XMeshLoad, LongBinaryRunsReadInPlaceFromAFileGiveTheMeshOfACopy)
+{
+    struct Case
+    {
+        const char* what;
+        std::size_t nameLength, split;
+    };
+    // The face list is its count, then (4, four corners) per face: faces begin at values 1, 6, 11 ...
+    const Case cases[] = {{"aligned, one face list", 2, 0},
+                          {"off alignment", 3, 0},
+                          {"face list cut between faces", 5, 3001},
+                          {"a face cut across two lists", 1, 3004}};
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("xmesh_in_place_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string bytes = BinaryStrip(1500, c.nameLength, c.split);
+        const std::string path = (folder / "strip.x").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        XMesh copied, inPlace;
+        std::string reason;
+        ASSERT_TRUE(test::Load(bytes, copied, reason)) << reason;
+        ASSERT_TRUE(platform::LoadXMeshFile(path, inPlace, reason)) << reason;
+        EXPECT_EQ(inPlace.TriangleCount(), 2998u);
+        EXPECT_EQ(inPlace.positions, copied.positions);
+        EXPECT_EQ(inPlace.normals, copied.normals);
+        EXPECT_EQ(inPlace.texCoords, copied.texCoords);
+        EXPECT_EQ(inPlace.indices, copied.indices);
+        EXPECT_EQ(inPlace.attributes, copied.attributes);
+        EXPECT_EQ(inPlace.adjacency, copied.adjacency);
+        ASSERT_EQ(inPlace.materials.size(), 2u);
+        EXPECT_EQ(inPlace.materials[1].diffuse[0], 0.5f);
+        EXPECT_EQ(inPlace.positions[3 * 2999 + 2], 0.25f * 1499);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
