@@ -133,6 +133,27 @@ public:
         Need(n);
         at_ += n;
     }
+    // Moves past `count` runs of a count and that many values (the faces of a mesh), checked.
+    void SkipCountedRuns(std::uint32_t count)
+    {
+        for (std::uint32_t done = 0; done < count;)
+        {
+            Need(1);
+            Locate(at_);
+            // Counts lying in the current piece are read in place; a run may end in the next one.
+            const std::size_t last = std::min(pieceEnd_, end_);
+            std::size_t at = at_;
+            for (; done < count && at < last; ++done)
+            {
+                std::uint32_t n;
+                std::memcpy(&n, pieceBase_ + (at - pieceBegin_) * 4, 4);
+                at += std::size_t{n} + 1;
+            }
+            if (at > end_)
+                Fail(std::string(what_) + " ends before its data");
+            at_ = at;
+        }
+    }
     std::size_t Position() const { return at_; }
     // The values from `position` up to the cursor.
     Words Since(std::size_t position) { return Together(position, at_ - position); }
@@ -475,8 +496,7 @@ private:
         if (faces.count > c.Left())
             Fail(std::string(what) + " claims more faces than it holds");
         const std::size_t first = c.Position();
-        for (std::uint32_t f = 0; f < faces.count; ++f)
-            c.Skip(c.U());
+        c.SkipCountedRuns(faces.count);
         faces.slots = c.Position() - first;
         faces.data = c.Since(first);
         std::size_t at = 0;
