@@ -4,6 +4,8 @@
 // with a reason and leaves the document empty; no partial tree is kept.
 #pragma once
 
+#include "platform/xfile/inflated_bytes.h"
+
 #include <array>
 #include <memory>
 #include <new>
@@ -114,7 +116,6 @@ struct XBorrowedRun
     std::uint32_t count = 0;
     const char* bytes = nullptr;
 };
-using InflatedBytes = std::vector<char, UninitialisedAllocator<char>>; // written by the inflater
 
 struct XDocument
 {

@@ -74,9 +74,11 @@ class SourcePages
 {
 public:
     // With `countLines`, the line breaks of what is handed back are counted first, for a source
-    // whose pages read back as zeros (memory of our own rather than a file).
-    SourcePages(const char* begin, const char* end, bool countLines = false)
-        : released_(begin), end_(end), countLines_(countLines)
+    // whose pages read back as zeros (memory of our own rather than a file). With `recycle`, that
+    // memory is the inflated text, and its pages handed back are moved ahead to be inflated into
+    // again.
+    SourcePages(const char* begin, const char* end, bool countLines = false, InflatedBytes* recycle = nullptr)
+        : released_(begin), end_(end), countLines_(countLines), recycle_(recycle)
     {
     }
 
@@ -91,7 +93,10 @@ public:
         const auto* until = reinterpret_cast<const char*>(upTo);
         if (countLines_)
             lines_ += static_cast<std::size_t>(std::count(released_, until, '\n'));
-        ::madvise(reinterpret_cast<void*>(from), upTo - from, MADV_DONTNEED);
+        if (recycle_)
+            recycle_->Recycle(reinterpret_cast<const char*>(from), until);
+        else
+            ::madvise(reinterpret_cast<void*>(from), upTo - from, MADV_DONTNEED);
         released_ = until;
     }
 
@@ -104,6 +109,7 @@ private:
     const char* released_;
     const char* end_;
     bool countLines_;
+    InflatedBytes* recycle_;
     std::size_t lines_ = 0;
 };
 
@@ -185,7 +191,8 @@ struct InflateStream
 // MSZIP: a total size (the 16-byte header included), then blocks of
 // [uncompressed size][compressed size]["CK"][raw deflate], each primed with the block before.
 // Blocks are inflated on demand into one buffer reserved once for the whole output, so what is
-// inflated never moves and the text reader can parse each block while it is fresh in the cache.
+// inflated never moves and the text reader can parse each block while it is fresh in the cache;
+// the pages the reader is done with are recycled within it (InflatedBytes::Recycle).
 class Inflater
 {
 public:
@@ -203,7 +210,7 @@ public:
         // Each block takes at least 6 input bytes and yields at most 32 KiB.
         const std::size_t possible = (static_cast<std::size_t>(end_ - p_) / 6 + 1) * kMszipBlockLimit;
         limit_ = std::min<std::size_t>(declared, possible);
-        ReserveHuge(out_, limit_);
+        out_.reserve(limit_);
     }
 
     bool Done() const { return p_ >= end_; }
@@ -1796,7 +1803,7 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
             Inflater inflater(bytes, doc.inflated);
             inflater.InflateUntil(1); // a file without blocks is refused here, as when inflated whole
             begin = doc.inflated.data();
-            SourcePages inflatedPages(begin, begin + doc.inflated.capacity(), true);
+            SourcePages inflatedPages(begin, begin + doc.inflated.capacity(), true, &doc.inflated);
             TextReader reader(begin, begin + doc.inflated.size(), &inflatedPages, &inflater);
             ObjectParser<TextReader>(reader, doc).ParseFile();
         }

@@ -121,7 +121,7 @@ inline std::string Compress(const std::string& file, std::size_t blockSize = 327
     {
         const std::size_t size = std::min(blockSize, file.size() - at);
         z_stream z{};
-        EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+        EXPECT_EQ(deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
         if (at > 16)
             deflateSetDictionary(&z, reinterpret_cast<const Bytef*>(file.data() + previous),
                                  static_cast<uInt>(at - previous));

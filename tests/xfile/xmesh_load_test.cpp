@@ -360,15 +360,20 @@ std::string LargeTextMesh(int side, const std::string& filler)
 
 TEST(XMeshLoad, CompressedTextParsedAsItInflatesGivesTheMeshAndTheReasonsOfTheWholeText)
 {
-    const std::string fillers[] = {
-        "# " + std::string(3 << 20, 'c') + "\n", // one comment longer than the read-ahead
-        std::string(3 << 20, ' '),               // blank space just as long
-        "// " + std::string(1500000, '/') + "\n" + std::string(1500000, '\n'), // both kinds together
-    };
-    for (const std::string& filler : fillers)
+    const struct
     {
-        SCOPED_TRACE(filler.size());
-        const std::string text = LargeTextMesh(150, filler);
+        int side;
+        std::string filler;
+    } cases[] = {
+        {150, "# " + std::string(3 << 20, 'c') + "\n"}, // one comment longer than the read-ahead
+        {150, std::string(3 << 20, ' ')},               // blank space just as long
+        {150, "// " + std::string(1500000, '/') + "\n" + std::string(1500000, '\n')}, // both kinds together
+        {450, ""}, // values over many megabytes, inflated into pages the reader is done with
+    };
+    for (const auto& [side, filler] : cases)
+    {
+        SCOPED_TRACE(side + filler.size());
+        const std::string text = LargeTextMesh(side, filler);
         XMesh fromText, fromPacked;
         std::string reason;
         ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
