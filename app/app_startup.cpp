@@ -8,6 +8,7 @@
 #include "input/book_messages.h"
 #include "input/control_events.h"
 #include "input/recent_books.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
@@ -183,4 +184,6 @@ void PrepareApplication(const std::string& bookFile)
         return;
     BookSetSlot(g_pCarousel->m_pBook, 0);
     FillObjectList();
+    // The chain's files are read while the window and the device are made.
+    PrepareChainAhead();
 }

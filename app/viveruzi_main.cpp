@@ -11,6 +11,7 @@
 #include "app/window_routing.h"
 #include "app/window_title.h"
 #include "input/key_input.h"
+#include "scene/chain_loading.h"
 #include "scene/device_resources.h"
 #include "scene/frame_callbacks.h"
 
@@ -66,6 +67,7 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
 
 int StopViewer()
 {
+    DiscardChainAhead();
     bool bookWritten = true;
     if (g_pCarousel)
     {

@@ -18,6 +18,7 @@
 #include "platform/xfile/d3dx_mesh.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -72,24 +73,19 @@ void MoveBook(CCarousel* carousel, int cells)
         carousel->MoveLeft();
 }
 
-// Reads `count` objects into the entries, entry i holding the object i - g_nCurrent cells right of
-// the current one (cyclically when the whole chain is shown), and leaves the book where it was.
-void ReadEntries(CCarousel* carousel, int count, int chainLength)
+// Visits `count` objects, visit(entry) with the book on the object of entry i, the object i - current
+// cells right of the current one (cyclically when the whole chain is shown), and leaves the book
+// where it was.
+template <typename Visit>
+void VisitEntries(CCarousel* carousel, int count, int chainLength, int current, Visit visit)
 {
     // A chain that fits is read once around from the current object; a longer one is read as a
-    // window that holds the current object at g_nCurrent.
-    const int first = chainLength > count ? -g_nCurrent : 0;
+    // window that holds the current object at `current`.
+    const int first = chainLength > count ? -current : 0;
     MoveBook(carousel, first);
     for (int j = 0; j < count; ++j)
     {
-        const int entry = ((g_nCurrent + first + j) % count + count) % count;
-        ObjectInfo& info = g_ObjectInfo[entry];
-        platform::Utf8ToWideTruncated(carousel->GetName(), info.strName, MAX_PATH);
-        platform::Utf8ToWideTruncated(carousel->GetPath(), info.strPath, MAX_PATH);
-        info.nMaterials = 0;
-        g_ChainRefs[entry] = carousel->GetRef();
-        OutputDebugStringW(info.strPath);
-        OutputDebugStringW(u"\n");
+        visit(((current + first + j) % count + count) % count);
         carousel->MoveRight();
     }
     // Once around a chain that fits comes back by itself.
@@ -97,23 +93,59 @@ void ReadEntries(CCarousel* carousel, int count, int chainLength)
         MoveBook(carousel, -(first + count));
 }
 
+// The objects LoadChain shows: as many as the table holds, the current one at the stored slot
+// brought into range.
+struct ChainWindow
+{
+    int chainLength = 0, count = 0, current = 0;
+};
+
+ChainWindow ChainWindowOf(CCarousel* carousel)
+{
+    ChainWindow window;
+    window.chainLength = carousel ? std::max(carousel->GetChainCount(), 0) : 0;
+    window.count = std::min(window.chainLength, kMaxChainObjects);
+    if (window.count > 0)
+        window.current = std::clamp(BookGetSlot(carousel->m_pBook), 0, window.count - 1);
+    return window;
+}
+
+// The path of the object the book is on, as its entry holds it.
+std::string EntryPath(CCarousel* carousel, WCHAR (&path)[MAX_PATH])
+{
+    platform::Utf8ToWideTruncated(carousel->GetPath(), path, MAX_PATH);
+    return platform::WideToUtf8(path);
+}
+
+int WorkersFor(int count)
+{
+    return g_nChainWorkers < 0 ? CChainPreparation::WorkersFor(static_cast<std::size_t>(count))
+                               : g_nChainWorkers;
+}
+
+// The models of the chain in the book, started ahead of the device; taken by the next LoadChain
+// when it shows the same models.
+std::unique_ptr<CChainPreparation> g_pChainAhead;
+
 } // namespace
 
 void LoadChain(IDirect3DDevice9* device)
 {
+    // Models started ahead serve this load or none.
+    std::unique_ptr<CChainPreparation> preparation = std::move(g_pChainAhead);
     g_fSpinLeft = 0.0f;
     D3DXMatrixIdentity(&g_mSpin);
     EndObjectDrag();
 
     CCarousel* carousel = g_pCarousel;
-    const int chainLength = carousel ? std::max(carousel->GetChainCount(), 0) : 0;
-    const int count = std::min(chainLength, kMaxChainObjects);
+    const ChainWindow window = ChainWindowOf(carousel);
+    const int count = window.count;
     g_ChainMeshes.clear();
     g_ChainNormalizers.clear();
     g_nMeshes = 0;
     g_nFailedModels = 0;
     g_nObjects = count;
-    g_nChainLength = chainLength;
+    g_nChainLength = window.chainLength;
     g_fRingRadius = RingRadiusFor(count);
     if (count == 0)
     {
@@ -122,27 +154,37 @@ void LoadChain(IDirect3DDevice9* device)
     }
 
     // The book's current object stays current: it is placed at the stored slot, brought into range.
-    Book* book = carousel->m_pBook;
-    g_nCurrent = std::clamp(BookGetSlot(book), 0, count - 1);
-    BookSetSlot(book, g_nCurrent);
-    ReadEntries(carousel, count, chainLength);
+    g_nCurrent = window.current;
+    BookSetSlot(carousel->m_pBook, g_nCurrent);
+    std::vector<std::string> paths(static_cast<std::size_t>(count));
+    VisitEntries(carousel, count, window.chainLength, g_nCurrent,
+                 [&](int entry)
+                 {
+                     ObjectInfo& info = g_ObjectInfo[entry];
+                     platform::Utf8ToWideTruncated(carousel->GetName(), info.strName, MAX_PATH);
+                     paths[static_cast<std::size_t>(entry)] = EntryPath(carousel, info.strPath);
+                     info.nMaterials = 0;
+                     g_ChainRefs[entry] = carousel->GetRef();
+                     OutputDebugStringW(info.strPath);
+                     OutputDebugStringW(u"\n");
+                 });
 
     g_ChainMeshes.resize(static_cast<std::size_t>(count));
     g_ChainNormalizers.resize(static_cast<std::size_t>(count));
     // The files are read, parsed and built on worker threads; the device objects are made here, in
-    // chain order, so the ring and everything it says are as if one thread did it all.
-    std::vector<std::string> paths;
-    for (int k = 0; k < count; ++k)
-        paths.push_back(platform::WideToUtf8(g_ObjectInfo[k].strPath));
-    CChainPreparation preparation(
-        std::move(paths), g_nChainWorkers < 0 ? CChainPreparation::WorkersFor(static_cast<std::size_t>(count))
-                                              : g_nChainWorkers);
+    // chain order, so the ring and everything it says are as if one thread did it all. Models
+    // started ahead are used only when they are the models of this chain, in this order.
+    if (!preparation || preparation->Paths() != paths)
+    {
+        preparation.reset();
+        preparation = std::make_unique<CChainPreparation>(std::move(paths), WorkersFor(count));
+    }
     for (int k = 0; k < count; ++k)
     {
         const std::size_t entry = static_cast<std::size_t>(k);
         g_ObjectArcBalls.try_emplace(g_ChainRefs[k]);
         CShadedMesh& mesh = g_ChainMeshes[entry];
-        platform::PreparedMesh prepared = preparation.Take(entry);
+        platform::PreparedMesh prepared = preparation->Take(entry);
         const HRESULT hr = mesh.Load(device, g_ObjectInfo[k].strPath, prepared);
         if (FAILED(hr))
         {
@@ -157,6 +199,29 @@ void LoadChain(IDirect3DDevice9* device)
         g_ChainNormalizers[entry] = NormalizingMatrix(mesh.pGeometry);
     }
     g_nMeshes = count;
+}
+
+void PrepareChainAhead()
+{
+    DiscardChainAhead();
+    CCarousel* carousel = g_pCarousel;
+    const ChainWindow window = ChainWindowOf(carousel);
+    const int workers = WorkersFor(window.count);
+    if (window.count == 0 || workers == 0)
+        return;
+    std::vector<std::string> paths(static_cast<std::size_t>(window.count));
+    VisitEntries(carousel, window.count, window.chainLength, window.current,
+                 [&](int entry)
+                 {
+                     WCHAR path[MAX_PATH];
+                     paths[static_cast<std::size_t>(entry)] = EntryPath(carousel, path);
+                 });
+    g_pChainAhead = std::make_unique<CChainPreparation>(std::move(paths), workers);
+}
+
+void DiscardChainAhead()
+{
+    g_pChainAhead.reset();
 }
 
 void SetChainWorkers(int workers)

@@ -13,6 +13,13 @@
 // (brought into range and stored back) on the book's current object, which stays current. Needs
 // the scene's device objects. Ends a running spin and a running drag.
 void LoadChain(IDirect3DDevice9* device);
+// Starts reading and building the models of the book's current chain on the worker threads before
+// the device exists, so that the LoadChain that follows finds them ready. LoadChain takes them only
+// when it shows the same models in the same order, and prepares its own otherwise. Nothing with no
+// workers or no chain.
+void PrepareChainAhead();
+// Stops and drops the models started ahead that no LoadChain took (the program is ending).
+void DiscardChainAhead();
 // How many worker threads read and build a chain's models: 0 loads every model on the calling
 // thread; below 0 (the default) takes as many as the machine offers, up to a handful.
 void SetChainWorkers(int workers);

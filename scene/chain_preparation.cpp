@@ -1,16 +1,33 @@
 // This file contains the worker threads of chain loading. A worker takes the next model that is
-// not yet started, within a few of the one the device's thread waits for, prepares it without the
-// lock and marks it ready.
+// not yet started, within a few of the one the device's thread waits for or while what waits
+// prepared is small, prepares it without the lock and marks it ready.
 #include "scene/chain_preparation.h"
 
 #include "scene/shaded_mesh.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
-CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers)
-    : paths_(std::move(paths)), prepared_(paths_.size()), ready_(paths_.size(), false)
+namespace
+{
+
+// What a prepared model holds in memory, near enough to bound what waits to be taken.
+std::size_t HeldBytes(const platform::PreparedMesh& prepared)
+{
+    const platform::XMesh& cpu = prepared.cpu;
+    return prepared.vertices.size() +
+           sizeof(float) * (cpu.positions.size() + cpu.normals.size() + cpu.texCoords.size()) +
+           sizeof(std::uint32_t) *
+               (cpu.colors.size() + cpu.indices.size() + cpu.attributes.size() + cpu.adjacency.size() +
+                prepared.data.indices.size() + prepared.data.attributes.size());
+}
+
+} // namespace
+
+CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers, std::size_t heldBytes)
+    : paths_(std::move(paths)), prepared_(paths_.size()), ready_(paths_.size(), false), heldBytes_(heldBytes)
 {
     const std::size_t count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 0)), paths_.size());
@@ -49,18 +66,28 @@ void CChainPreparation::Work()
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;)
     {
-        changed_.wait(lock,
-                      [this] { return stopping_ || next_ >= paths_.size() || next_ < taken_ + ahead_; });
+        changed_.wait(lock, [this] { return stopping_ || next_ >= paths_.size() || MayStartNext(); });
         if (stopping_ || next_ >= paths_.size())
             return;
         const std::size_t index = next_++;
         lock.unlock();
         platform::PreparedMesh prepared = PrepareSceneMesh(paths_[index]);
         lock.lock();
-        prepared_[index] = std::move(prepared);
-        ready_[index] = true;
+        Keep(index, std::move(prepared));
         changed_.notify_all();
     }
+}
+
+bool CChainPreparation::MayStartNext() const
+{
+    return next_ < taken_ + ahead_ || held_ < heldBytes_;
+}
+
+void CChainPreparation::Keep(std::size_t index, platform::PreparedMesh prepared)
+{
+    held_ += HeldBytes(prepared);
+    prepared_[index] = std::move(prepared);
+    ready_[index] = true;
 }
 
 platform::PreparedMesh CChainPreparation::Take(std::size_t index)
@@ -77,11 +104,11 @@ platform::PreparedMesh CChainPreparation::Take(std::size_t index)
         lock.unlock();
         platform::PreparedMesh prepared = PrepareSceneMesh(paths_[index]);
         lock.lock();
-        prepared_[index] = std::move(prepared);
-        ready_[index] = true;
+        Keep(index, std::move(prepared));
     }
     changed_.wait(lock, [&] { return ready_[index]; });
     taken_ = std::max(taken_, index + 1);
+    held_ -= std::min(held_, HeldBytes(prepared_[index]));
     changed_.notify_all();
     return std::move(prepared_[index]);
 }

@@ -16,10 +16,12 @@
 class CChainPreparation
 {
 public:
-    // Starts preparing the models at `paths` (UTF-8) on `workers` threads, a few models ahead of
-    // the one taken last, so that large models do not all wait in memory at once. With 0 workers
-    // (or when no thread can be started) each model is prepared when it is taken.
-    CChainPreparation(std::vector<std::string> paths, int workers);
+    // Starts preparing the models at `paths` (UTF-8) on `workers` threads. The workers always run
+    // up to two models each beyond the one taken last, and further only while the models prepared
+    // and not yet taken hold less than `heldBytes`, so that a chain started before the device
+    // exists is ready when its models are taken, and large models never all wait in memory at
+    // once. With 0 workers (or when no thread can be started) each model is prepared when taken.
+    CChainPreparation(std::vector<std::string> paths, int workers, std::size_t heldBytes = kHeldBytes);
     // Waits for the workers.
     ~CChainPreparation();
     CChainPreparation(const CChainPreparation&) = delete;
@@ -28,18 +30,30 @@ public:
     // The prepared model `index`, waiting for it if need be; each index is taken once, in order.
     platform::PreparedMesh Take(std::size_t index);
 
+    // The models being prepared, in chain order.
+    const std::vector<std::string>& Paths() const { return paths_; }
+
     // The number of workers a chain of `models` models gets on this machine.
     static int WorkersFor(std::size_t models);
 
+    // What prepared models may hold while they wait to be taken, beyond the first few.
+    static constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
+
 private:
     void Work();
+    // Whether a worker may start the next model now.
+    bool MayStartNext() const;
+    // Keeps the prepared model `index` for Take.
+    void Keep(std::size_t index, platform::PreparedMesh prepared);
 
     std::vector<std::string> paths_;
     std::vector<platform::PreparedMesh> prepared_;
     std::vector<bool> ready_;
-    std::size_t next_ = 0;  // the next model a worker starts
-    std::size_t taken_ = 0; // the models handed out so far
-    std::size_t ahead_ = 0; // how far beyond the models taken the workers may go
+    std::size_t next_ = 0;      // the next model a worker starts
+    std::size_t taken_ = 0;     // the models handed out so far
+    std::size_t ahead_ = 0;     // how far beyond the models taken the workers always may go
+    std::size_t heldBytes_ = 0; // what the models may hold that are ready and not taken
+    std::size_t held_ = 0;      // what they hold
     bool stopping_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;

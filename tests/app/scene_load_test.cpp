@@ -3,6 +3,7 @@
 // chains stay within the table, arcballs survive reloads, and every material gets its effect, its
 // texture through the look-up rules and its recorded values. The device must end with nothing alive.
 #include "scene/chain_loading.h"
+#include "scene/chain_preparation.h"
 #include "scene/chain_state.h"
 #include "scene/device_resources.h"
 #include "scene/shaded_mesh.h"
@@ -519,6 +520,91 @@ TEST_F(SceneLoad, ChainLoadedOnWorkerThreadsIsTheRingOneThreadLoads)
     EXPECT_FALSE(rings[0].vertices[(3 + 3) % 11].empty()) << "the model without normals got its normals";
     EXPECT_TRUE(rings[1] == rings[0]) << "three workers";
     EXPECT_TRUE(rings[2] == rings[0]) << "more workers than models";
+}
+
+TEST_F(SceneLoad, ChainPreparedBeforeTheDeviceIsTheRingOneThreadLoadsWhateverChangedMeanwhile)
+{
+    CubeModel plain;
+    plain.normals = false;
+    const std::string broken = media_.File("models/broken.x");
+    scenetest::WriteText(broken, "xof 0303txt 0032\nMesh { 8; 1.0; }\n");
+    const std::string a = Model("a.x"), b = Model("b.x", plain), far = Model("c.x", {{5, -2, 1}, 3.0f});
+    const std::string missing = media_.File("models/missing.x");
+    const std::vector<std::string> models = {a, missing, b, broken, far, a, missing, b};
+    const struct
+    {
+        const char* change;
+        void (*apply)(CCarousel&);
+    } cases[] = {
+        {"nothing", [](CCarousel&) {}},
+        {"the book moved on", [](CCarousel& carousel) { carousel.MoveRight(); }},
+        {"the front object's slot changed", [](CCarousel& carousel) { BookSetSlot(carousel.m_pBook, 6); }},
+        {"the current object was deleted",
+         [](CCarousel& carousel)
+         {
+             carousel.DeleteCurrent();
+             carousel.ReadContent(); // as the command does
+         }},
+        {"a model was added",
+         [](CCarousel& carousel)
+         {
+             carousel.AddContent(carousel.GetPath());
+             carousel.InsertLeft(carousel.m_pBook->nref);
+             carousel.AdvanceRef();
+         }},
+        {"what was prepared was dropped", [](CCarousel&) { DiscardChainAhead(); }},
+    };
+    int bookNumber = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.change);
+        Book(models, "book" + std::to_string(++bookNumber) + ".trvx");
+        BookSetSlot(carousel_.m_pBook, 3);
+        SetChainWorkers(3);
+        PrepareChainAhead();
+        c.apply(carousel_);
+        CreateDevice();
+        const LoadedRing ahead = CaptureRing(carousel_);
+        DestroyDevice();
+        SetChainWorkers(0);
+        CreateDevice();
+        const LoadedRing oneThread = CaptureRing(carousel_);
+        DestroyDevice();
+        EXPECT_FALSE(oneThread.vertices.empty());
+        EXPECT_TRUE(ahead == oneThread);
+    }
+    SetChainWorkers(-1);
+}
+
+TEST_F(SceneLoad, PreparationHandsOutEveryModelInChainOrderWhateverItMayHoldAhead)
+{
+    const std::string broken = media_.File("models/broken.x");
+    scenetest::WriteText(broken, "xof 0303txt 0032\nMesh { 8; 1.0; }\n");
+    const std::string a = Model("a.x"), b = Model("b.x", {{1, 2, 3}, 0.5f});
+    const std::vector<std::string> paths = {a, broken, b, media_.File("models/missing.x"), a, b, broken, a};
+    const struct
+    {
+        int workers;
+        std::size_t heldBytes;
+    } cases[] = {{1, 0}, {4, 0}, {4, CChainPreparation::kHeldBytes}, {16, 1}, {0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.workers);
+        SCOPED_TRACE(c.heldBytes);
+        CChainPreparation preparation(paths, c.workers, c.heldBytes);
+        EXPECT_EQ(paths, preparation.Paths());
+        for (std::size_t i = 0; i < paths.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const platform::PreparedMesh taken = preparation.Take(i);
+            const platform::PreparedMesh alone = PrepareSceneMesh(paths[i]);
+            EXPECT_EQ(alone.result, taken.result);
+            EXPECT_EQ(alone.reason, taken.reason);
+            EXPECT_EQ(alone.vertices, taken.vertices);
+            EXPECT_EQ(alone.data.indices, taken.data.indices);
+            EXPECT_EQ(alone.data.attributes, taken.data.attributes);
+        }
+    }
 }
 
 TEST_F(SceneLoad, PreparedMeshesHoldTheBytesOfALoadClonedIntoTheSceneLayoutWithNormalsFromItsAdjacency)
