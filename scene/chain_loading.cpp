@@ -34,7 +34,7 @@ D3DXMATRIX NormalizingMatrix(ID3DXMesh* mesh)
     D3DXMATRIX normalizer;
     D3DXMatrixIdentity(&normalizer);
     void* vertices = nullptr;
-    if (!mesh || FAILED(mesh->LockVertexBuffer(0, &vertices)))
+    if (!mesh || FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices)))
         return normalizer;
     D3DXVECTOR3 centre;
     FLOAT radius = 0.0f;

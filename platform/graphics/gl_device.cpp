@@ -364,21 +364,15 @@ private:
 namespace
 {
 
+// A buffer whose copy and GL store hold `bytes` (desc.Size of them).
 template <class Buffer, class Desc>
-HRESULT MakeBuffer(const std::shared_ptr<DeviceCore>& core, UINT length, Desc desc, Buffer** out)
+HRESULT MakeFilledBuffer(const std::shared_ptr<DeviceCore>& core, std::vector<std::uint8_t> bytes, Desc desc,
+                         Buffer** out)
 {
     *out = nullptr;
-    if (length == 0)
+    const UINT length = desc.Size;
+    if (length == 0 || bytes.size() != length)
         return D3DERR_INVALIDCALL;
-    std::vector<std::uint8_t> bytes;
-    try
-    {
-        bytes.assign(length, 0);
-    }
-    catch (const std::bad_alloc&)
-    {
-        return E_OUTOFMEMORY;
-    }
     BufferBindingGuard guard;
     glBindVertexArray(0);
     ClearGLErrors();
@@ -399,6 +393,24 @@ HRESULT MakeBuffer(const std::shared_ptr<DeviceCore>& core, UINT length, Desc de
         return E_OUTOFMEMORY;
     }
     return S_OK;
+}
+
+template <class Buffer, class Desc>
+HRESULT MakeBuffer(const std::shared_ptr<DeviceCore>& core, UINT length, Desc desc, Buffer** out)
+{
+    *out = nullptr;
+    if (length == 0)
+        return D3DERR_INVALIDCALL;
+    std::vector<std::uint8_t> bytes;
+    try
+    {
+        bytes.assign(length, 0);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    return MakeFilledBuffer(core, std::move(bytes), desc, out);
 }
 
 void FillCaps(GLint maxTextureSize, D3DCAPS9* pCaps)
@@ -875,6 +887,42 @@ std::shared_ptr<DeviceCore> CoreOf(IDirect3DDevice9* device)
 {
     auto* ours = dynamic_cast<Device*>(device);
     return ours ? ours->Core() : nullptr;
+}
+
+HRESULT CreateFilledVertexBuffer(IDirect3DDevice9* device, std::vector<std::uint8_t> bytes, DWORD usage,
+                                 DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out)
+{
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    const auto core = CoreOf(device);
+    if (!core || bytes.size() > 0xFFFFFFFFu)
+        return D3DERR_INVALIDCALL;
+    const D3DVERTEXBUFFER_DESC desc{
+        D3DFMT_VERTEXDATA, D3DRTYPE_VERTEXBUFFER, usage, pool, static_cast<UINT>(bytes.size()), fvf};
+    VertexBuffer* buffer = nullptr;
+    const HRESULT hr = MakeFilledBuffer(core, std::move(bytes), desc, &buffer);
+    *out = buffer;
+    return hr;
+}
+
+HRESULT CreateFilledIndexBuffer(IDirect3DDevice9* device, std::vector<std::uint8_t> bytes, DWORD usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out)
+{
+    if (!out)
+        return D3DERR_INVALIDCALL;
+    *out = nullptr;
+    const auto core = CoreOf(device);
+    if (!core || bytes.size() > 0xFFFFFFFFu || (format != D3DFMT_INDEX16 && format != D3DFMT_INDEX32))
+        return D3DERR_INVALIDCALL;
+    const D3DINDEXBUFFER_DESC desc{format, D3DRTYPE_INDEXBUFFER, usage, pool,
+                                   static_cast<UINT>(bytes.size())};
+    IndexBuffer* buffer = nullptr;
+    const HRESULT hr = MakeFilledBuffer(core, std::move(bytes), desc, &buffer);
+    if (buffer)
+        buffer->SetFormat(format);
+    *out = buffer;
+    return hr;
 }
 
 HRESULT CreateDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& params, IDirect3DDevice9** out)

@@ -1,15 +1,17 @@
 // This file contains what the rest of platform/ needs of the device beyond its interface: making a
-// device over the GL context that is current, its back-buffer description, the tally of its live
-// objects (for objects made elsewhere in platform/ and for the exit-time leak check), the vertex
-// attribute locations that declarations feed, and the drawing of indexed triangle ranges for meshes.
-// A failed creation returns its code and leaves the out-pointer null; nothing else here can fail
-// apart from the draw, which returns the device's code.
+// device over the GL context that is current, buffers filled at creation, its back-buffer
+// description, the tally of its live objects (for objects made elsewhere in platform/ and for the
+// exit-time leak check), the vertex attribute locations that declarations feed, and the drawing of
+// indexed triangle ranges for meshes. A failed creation returns its code and leaves the out-pointer
+// null; nothing else here can fail apart from the draw, which returns the device's code.
 #pragma once
 
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/unknown.h"
 
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform
 {
@@ -39,6 +41,16 @@ HRESULT CreateDeviceOnCurrentContext(const D3DPRESENT_PARAMETERS& params, IDirec
 // vertex and pixel shader 3.0, the context's texture size limit), for choosing settings before a
 // device exists. D3DERR_NOTAVAILABLE when no GL 3.3 context is current; E_POINTER without caps.
 HRESULT GetCurrentContextCaps(D3DCAPS9* caps);
+
+// A vertex buffer holding `bytes` from the start, as CreateVertexBuffer of their size and one
+// write of them all leave it, made without a zero-filled copy and a second upload: the bytes become
+// the buffer's own copy. CreateVertexBuffer's codes; D3DERR_INVALIDCALL without bytes or out, or for
+// a device this layer did not make.
+HRESULT CreateFilledVertexBuffer(IDirect3DDevice9* device, std::vector<std::uint8_t> bytes, DWORD usage,
+                                 DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** out);
+// The same for an index buffer of 16- or 32-bit indices.
+HRESULT CreateFilledIndexBuffer(IDirect3DDevice9* device, std::vector<std::uint8_t> bytes, DWORD usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DIndexBuffer9** out);
 
 // The back buffer as the device knows it (size from the last creation or Reset, format and pool).
 HRESULT GetBackBufferDesc(IDirect3DDevice9* device, D3DSURFACE_DESC* desc);

@@ -234,7 +234,7 @@ class Mesh final : public Counted<ID3DXMesh>
 public:
     // Makes the mesh and its device buffers from `data` and the vertex bytes.
     static HRESULT Create(IDirect3DDevice9* device, DWORD options, MeshData data,
-                          const std::uint8_t* vertices, ID3DXMesh** out)
+                          std::vector<std::uint8_t> vertices, ID3DXMesh** out)
     {
         *out = nullptr;
         if (!device || data.indices.size() / 3 > 0xFFFFFFFFu)
@@ -247,40 +247,37 @@ public:
                                                                                   : D3DPOOL_DEFAULT;
         const std::size_t vertexBytes = std::size_t{data.stride} * data.vertexCount;
         const std::size_t indexBytes = data.indices.size() * (wide ? 4 : 2);
-        if (vertexBytes > 0xFFFFFFFFu || indexBytes > 0xFFFFFFFFu || vertexBytes == 0 || indexBytes == 0)
+        if (vertexBytes > 0xFFFFFFFFu || indexBytes > 0xFFFFFFFFu || vertexBytes == 0 || indexBytes == 0 ||
+            vertices.size() != vertexBytes)
             return D3DERR_INVALIDCALL;
 
+        // The buffers are made full: the vertices become the vertex buffer's own copy, and the
+        // indices are written once in the buffer's width.
+        std::vector<std::uint8_t> indexData;
+        try
+        {
+            indexData.resize(indexBytes);
+        }
+        catch (const std::bad_alloc&)
+        {
+            return E_OUTOFMEMORY;
+        }
+        if (wide)
+            std::memcpy(indexData.data(), data.indices.data(), indexBytes);
+        else
+            for (std::size_t i = 0; i < data.indices.size(); ++i)
+            {
+                const auto narrow = static_cast<std::uint16_t>(data.indices[i]);
+                std::memcpy(indexData.data() + i * 2, &narrow, 2);
+            }
         Mesh* mesh = new (std::nothrow) Mesh(DeviceObjectTally(device));
         if (!mesh)
             return E_OUTOFMEMORY;
-        HRESULT hr =
-            device->CreateVertexBuffer(static_cast<UINT>(vertexBytes), 0,
-                                       FvfFromDeclaration(data.declaration), pool, &mesh->vb_, nullptr);
+        HRESULT hr = CreateFilledVertexBuffer(device, std::move(vertices), 0,
+                                              FvfFromDeclaration(data.declaration), pool, &mesh->vb_);
         if (SUCCEEDED(hr))
-            hr = device->CreateIndexBuffer(static_cast<UINT>(indexBytes), 0,
-                                           wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16, pool, &mesh->ib_, nullptr);
-        void* bits = nullptr;
-        if (SUCCEEDED(hr))
-            hr = mesh->vb_->Lock(0, 0, &bits, 0);
-        if (SUCCEEDED(hr))
-        {
-            std::memcpy(bits, vertices, vertexBytes);
-            hr = mesh->vb_->Unlock();
-        }
-        if (SUCCEEDED(hr))
-            hr = mesh->ib_->Lock(0, 0, &bits, 0);
-        if (SUCCEEDED(hr))
-        {
-            if (wide)
-                std::memcpy(bits, data.indices.data(), indexBytes);
-            else
-                for (std::size_t i = 0; i < data.indices.size(); ++i)
-                {
-                    const auto narrow = static_cast<std::uint16_t>(data.indices[i]);
-                    std::memcpy(static_cast<std::uint8_t*>(bits) + i * 2, &narrow, 2);
-                }
-            hr = mesh->ib_->Unlock();
-        }
+            hr = CreateFilledIndexBuffer(device, std::move(indexData), 0,
+                                         wide ? D3DFMT_INDEX32 : D3DFMT_INDEX16, pool, &mesh->ib_);
         if (FAILED(hr))
         {
             mesh->Release();
@@ -435,7 +432,8 @@ private:
         vb_->Unlock();
         data.vertexCount = data_.vertexCount;
         // The clone keeps 32-bit indices when this mesh has them.
-        return Create(device, options | (options_ & D3DXMESH_32BIT), std::move(data), vertices.data(), clone);
+        return Create(device, options | (options_ & D3DXMESH_32BIT), std::move(data), std::move(vertices),
+                      clone);
     }
 
     // One range per run of faces with the same attribute, with the vertices those faces use.
@@ -651,7 +649,7 @@ HRESULT CreateFromPrepared(PreparedMesh& prepared, DWORD options, IDirect3DDevic
         reason = "the mesh was prepared without its adjacency";
         return D3DERR_INVALIDCALL;
     }
-    HRESULT hr = Mesh::Create(device, options, std::move(prepared.data), prepared.vertices.data(), mesh);
+    HRESULT hr = Mesh::Create(device, options, std::move(prepared.data), std::move(prepared.vertices), mesh);
     prepared.vertices = {};
     if (SUCCEEDED(hr) && adjacency)
         hr = MakeAdjacencyBuffer(prepared.cpu.adjacency, adjacency);

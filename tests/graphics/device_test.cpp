@@ -1,5 +1,6 @@
 // Tests of the device over GL: the clear colour, reference counting of device objects and the
-// live-object tally, buffers with lock and unlock, declarations and the checks of indexed draws.
+// live-object tally, buffers with lock and unlock or filled at creation, declarations and the checks
+// of indexed draws.
 #include "tests/graphics/draw_helpers.h"
 #include "tests/graphics/gl_test_context.h"
 
@@ -7,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -81,6 +84,80 @@ TEST_F(GLTest, BuffersLockInsideTheirBoundsOnly)
     EXPECT_EQ(Device()->CreateIndexBuffer(12, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ib, nullptr),
               D3DERR_INVALIDCALL);
     EXPECT_EQ(Device()->CreateVertexBuffer(0, 0, 0, D3DPOOL_MANAGED, nullptr, nullptr), D3DERR_INVALIDCALL);
+}
+
+TEST_F(GLTest, BuffersFilledAtCreationHoldTheirBytesAndDrawWithTheirIndicesChecked)
+{
+    const std::vector<test::MeshVertex> vertices = {
+        {0, 0, 0, 0, 0, -1, 0, 0}, {0, 1, 0, 0, 0, -1, 0, 1}, {1, 0, 0, 0, 0, -1, 1, 0}};
+    const std::uint16_t indices[] = {0, 1, 2, 0, 1, 3}; // the second triangle reaches past the vertices
+    const auto* vertexBytes = reinterpret_cast<const std::uint8_t*>(vertices.data());
+    const std::vector<std::uint8_t> vertexData(vertexBytes,
+                                               vertexBytes + vertices.size() * sizeof(test::MeshVertex));
+    const auto* indexBytes = reinterpret_cast<const std::uint8_t*>(indices);
+    const std::vector<std::uint8_t> indexData(indexBytes, indexBytes + sizeof indices);
+
+    IDirect3DVertexBuffer9* vb = nullptr;
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(platform::CreateFilledVertexBuffer(Device(), vertexData, 0, D3DFVF_XYZ, D3DPOOL_MANAGED, &vb),
+              S_OK);
+    ASSERT_EQ(platform::CreateFilledIndexBuffer(Device(), indexData, 0, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib),
+              S_OK);
+    D3DVERTEXBUFFER_DESC vbDesc{};
+    ASSERT_EQ(vb->GetDesc(&vbDesc), S_OK);
+    EXPECT_EQ(vbDesc.Size, vertexData.size());
+    EXPECT_EQ(vbDesc.FVF, static_cast<DWORD>(D3DFVF_XYZ));
+    EXPECT_EQ(vbDesc.Pool, D3DPOOL_MANAGED);
+    D3DINDEXBUFFER_DESC ibDesc{};
+    ASSERT_EQ(ib->GetDesc(&ibDesc), S_OK);
+    EXPECT_EQ(ibDesc.Size, sizeof indices);
+    EXPECT_EQ(ibDesc.Format, D3DFMT_INDEX16);
+    void* bits = nullptr;
+    ASSERT_EQ(vb->Lock(0, 0, &bits, D3DLOCK_READONLY), S_OK);
+    EXPECT_EQ(std::memcmp(bits, vertexData.data(), vertexData.size()), 0);
+    ASSERT_EQ(vb->Unlock(), S_OK);
+    ASSERT_EQ(ib->Lock(0, 0, &bits, D3DLOCK_READONLY), S_OK);
+    EXPECT_EQ(std::memcmp(bits, indices, sizeof indices), 0);
+    ASSERT_EQ(ib->Unlock(), S_OK);
+
+    // The draws check the indices they read as for buffers written through a lock.
+    IDirect3DVertexDeclaration9* declaration = test::MakeMeshDeclaration(Device());
+    ASSERT_EQ(Device()->SetVertexDeclaration(declaration), S_OK);
+    EXPECT_EQ(platform::DrawIndexedTriangles(Device(), vb, sizeof(test::MeshVertex), ib, 0, 0, 3, 0, 1),
+              S_OK);
+    EXPECT_EQ(platform::DrawIndexedTriangles(Device(), vb, sizeof(test::MeshVertex), ib, 0, 0, 3, 3, 1),
+              D3DERR_INVALIDCALL);
+    declaration->Release();
+    vb->Release();
+    ib->Release();
+
+    const struct
+    {
+        const char* what;
+        IDirect3DDevice9* device;
+        std::vector<std::uint8_t> bytes;
+        D3DFORMAT format;
+    } refused[] = {{"no bytes", Device(), {}, D3DFMT_INDEX16},
+                   {"no device", nullptr, indexData, D3DFMT_INDEX16},
+                   {"not an index format", Device(), indexData, D3DFMT_A8R8G8B8}};
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE(r.what);
+        ib = nullptr;
+        EXPECT_EQ(platform::CreateFilledIndexBuffer(r.device, r.bytes, 0, r.format, D3DPOOL_MANAGED, &ib),
+                  D3DERR_INVALIDCALL);
+        EXPECT_EQ(ib, nullptr);
+        if (r.format != D3DFMT_A8R8G8B8)
+        {
+            vb = nullptr;
+            EXPECT_EQ(platform::CreateFilledVertexBuffer(r.device, r.bytes, 0, 0, D3DPOOL_MANAGED, &vb),
+                      D3DERR_INVALIDCALL);
+            EXPECT_EQ(vb, nullptr);
+        }
+    }
+    EXPECT_EQ(platform::CreateFilledVertexBuffer(Device(), vertexData, 0, 0, D3DPOOL_MANAGED, nullptr),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(platform::CountLiveDeviceObjects(Device()), 0u);
 }
 
 TEST_F(GLTest, DeclarationGivesBackItsElementsAndIsTheCurrentOneUntilItDies)
