@@ -117,6 +117,10 @@ std::string EntryPath(CCarousel* carousel, WCHAR (&path)[MAX_PATH])
     return platform::WideToUtf8(path);
 }
 
+// Before the device exists its thread is busy making the window and the device: a couple of workers
+// read the chain meanwhile, where more would slow that thread down more than they gain.
+constexpr int kWorkersAhead = 2;
+
 int WorkersFor(int count)
 {
     return g_nChainWorkers < 0 ? CChainPreparation::WorkersFor(static_cast<std::size_t>(count))
@@ -174,7 +178,9 @@ void LoadChain(IDirect3DDevice9* device)
     // The files are read, parsed and built on worker threads; the device objects are made here, in
     // chain order, so the ring and everything it says are as if one thread did it all. Models
     // started ahead are used only when they are the models of this chain, in this order.
-    if (!preparation || preparation->Paths() != paths)
+    if (preparation && preparation->Paths() == paths)
+        preparation->Widen(WorkersFor(count));
+    else
     {
         preparation.reset();
         preparation = std::make_unique<CChainPreparation>(std::move(paths), WorkersFor(count));
@@ -206,7 +212,7 @@ void PrepareChainAhead()
     DiscardChainAhead();
     CCarousel* carousel = g_pCarousel;
     const ChainWindow window = ChainWindowOf(carousel);
-    const int workers = WorkersFor(window.count);
+    const int workers = std::min(WorkersFor(window.count), kWorkersAhead);
     if (window.count == 0 || workers == 0)
         return;
     std::vector<std::string> paths(static_cast<std::size_t>(window.count));

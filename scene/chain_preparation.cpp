@@ -29,18 +29,31 @@ std::size_t HeldBytes(const platform::PreparedMesh& prepared)
 CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers, std::size_t heldBytes)
     : paths_(std::move(paths)), prepared_(paths_.size()), ready_(paths_.size(), false), heldBytes_(heldBytes)
 {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    StartWorkers(workers);
+}
+
+void CChainPreparation::Widen(int workers)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    StartWorkers(workers);
+    changed_.notify_all();
+}
+
+void CChainPreparation::StartWorkers(int workers)
+{
     const std::size_t count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 0)), paths_.size());
-    ahead_ = 2 * count;
     try
     {
-        for (std::size_t i = 0; i < count; ++i)
+        while (workers_.size() < count)
             workers_.emplace_back([this] { Work(); });
     }
     catch (const std::system_error&)
     {
         // The threads that did start go on; the models no worker reaches are prepared when taken.
     }
+    ahead_ = 2 * workers_.size();
 }
 
 CChainPreparation::~CChainPreparation()

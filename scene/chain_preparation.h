@@ -27,6 +27,10 @@ public:
     CChainPreparation(const CChainPreparation&) = delete;
     CChainPreparation& operator=(const CChainPreparation&) = delete;
 
+    // Starts more workers, up to `workers` in all: a preparation started with few while the device's
+    // thread was busy with other work gets them all once its models are wanted.
+    void Widen(int workers);
+
     // The prepared model `index`, waiting for it if need be; each index is taken once, in order.
     platform::PreparedMesh Take(std::size_t index);
 
@@ -41,6 +45,8 @@ public:
 
 private:
     void Work();
+    // Starts workers up to `workers` in all, with the lock held.
+    void StartWorkers(int workers);
     // Whether a worker may start the next model now.
     bool MayStartNext() const;
     // Keeps the prepared model `index` for Take.

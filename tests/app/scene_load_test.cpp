@@ -576,7 +576,7 @@ TEST_F(SceneLoad, ChainPreparedBeforeTheDeviceIsTheRingOneThreadLoadsWhateverCha
     SetChainWorkers(-1);
 }
 
-TEST_F(SceneLoad, PreparationHandsOutEveryModelInChainOrderWhateverItMayHoldAhead)
+TEST_F(SceneLoad, PreparationHandsOutEveryModelInChainOrderWhateverItHoldsAheadAndHoweverItIsWidened)
 {
     const std::string broken = media_.File("models/broken.x");
     scenetest::WriteText(broken, "xof 0303txt 0032\nMesh { 8; 1.0; }\n");
@@ -586,16 +586,22 @@ TEST_F(SceneLoad, PreparationHandsOutEveryModelInChainOrderWhateverItMayHoldAhea
     {
         int workers;
         std::size_t heldBytes;
-    } cases[] = {{1, 0}, {4, 0}, {4, CChainPreparation::kHeldBytes}, {16, 1}, {0, 0}};
+        int widenedTo; // after the first model is taken
+    } cases[] = {{1, 0, 1},   {4, 0, 4}, {4, CChainPreparation::kHeldBytes, 4},
+                 {16, 1, 16}, {0, 0, 0}, {1, CChainPreparation::kHeldBytes, 6},
+                 {0, 0, 3},   {2, 0, 1}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.workers);
         SCOPED_TRACE(c.heldBytes);
+        SCOPED_TRACE(c.widenedTo);
         CChainPreparation preparation(paths, c.workers, c.heldBytes);
         EXPECT_EQ(paths, preparation.Paths());
         for (std::size_t i = 0; i < paths.size(); ++i)
         {
             SCOPED_TRACE(i);
+            if (i == 1)
+                preparation.Widen(c.widenedTo);
             const platform::PreparedMesh taken = preparation.Take(i);
             const platform::PreparedMesh alone = PrepareSceneMesh(paths[i]);
             EXPECT_EQ(alone.result, taken.result);
