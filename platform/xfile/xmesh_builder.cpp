@@ -676,7 +676,7 @@ private:
         AppendColors(colorsObject, declared.colors, vertexCount, extraSource, base);
 
         // Triangles: polygons become fans around their first corner.
-        const std::vector<std::uint32_t> faceMaterial = ReadMaterialList(materialsObject, faces.count);
+        const FaceMaterials faceMaterial = ReadMaterialList(materialsObject, faces.count);
         Grow(out_.indices, triangles * 3);
         Grow(out_.attributes, triangles);
         // A mirroring transform turns clockwise faces anticlockwise; reversing them keeps each face's
@@ -695,7 +695,7 @@ private:
                 out_.indices.push_back(base + vertexOf[at + 1]);
                 out_.indices.push_back(base + vertexOf[at + i + second]);
                 out_.indices.push_back(base + vertexOf[at + i + third]);
-                out_.attributes.push_back(materialBase + faceMaterial[f]);
+                out_.attributes.push_back(materialBase + faceMaterial(f));
             }
             at += std::size_t{n} + 1;
         }
@@ -880,10 +880,22 @@ private:
             out[begin + count + i] = out[begin + extra[i]];
     }
 
-    // The material of every face; appends the list's materials (or the default one) to the mesh.
-    std::vector<std::uint32_t> ReadMaterialList(const XObject* object, std::uint32_t faceCount)
+    // The material of each face, read from the list where it lies; a list shorter than the faces
+    // repeats its last entry, and no list means material 0.
+    struct FaceMaterials
     {
-        std::vector<std::uint32_t> faceMaterial(faceCount, 0);
+        Words list;
+        std::uint32_t listed = 0;
+        std::uint32_t operator()(std::uint32_t face) const
+        {
+            return listed == 0 ? 0 : list[std::min(face, listed - 1)];
+        }
+    };
+
+    // Checks the material of every face; appends the list's materials (or the default one) to the mesh.
+    FaceMaterials ReadMaterialList(const XObject* object, std::uint32_t faceCount)
+    {
+        FaceMaterials faceMaterial;
         std::vector<XMaterial> materials;
         std::uint32_t declared = 0;
         std::uint64_t held = 0;
@@ -892,16 +904,14 @@ private:
         {
             Cursor c(doc_, *object, "MeshMaterialList", joined_);
             declared = c.U();
-            const std::uint32_t listed = c.U();
-            const Words list = c.Take(listed);
-            // A list shorter than the faces repeats its last entry.
+            faceMaterial.listed = c.U();
+            faceMaterial.list = c.Take(faceMaterial.listed);
             for (std::uint32_t f = 0; f < faceCount; ++f)
             {
-                const std::uint32_t m = listed == 0 ? 0 : list[std::min(f, listed - 1)];
+                const std::uint32_t m = faceMaterial(f);
                 if (m >= std::max(declared, 1u))
                     Fail("MeshMaterialList: face " + std::to_string(f) + " uses material " +
                          std::to_string(m) + " of " + std::to_string(declared));
-                faceMaterial[f] = m;
                 highestUsed = std::max(highestUsed, m);
             }
             ForChildren(*object,
