@@ -107,14 +107,16 @@ template <class T> struct UninitialisedAllocator : std::allocator<T>
 
 using XSlots = std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>>;
 
-// A long run of values read where it lies in the source instead of copied into the slots: slots
-// [slot, slot + count) are room only, never written; their values are the `count` little-endian
-// 32-bit words at `bytes`, at whatever alignment the file put them.
+// A long run of values not copied into the slots: slots [slot, slot + count) are room only, never
+// written. Their values are the `count` little-endian 32-bit words at `bytes`, where a binary file
+// holds them (at whatever alignment it put them), or, without `bytes`, those of slots
+// [sameAs, sameAs + count) again (a face list that repeats the one before it).
 struct XBorrowedRun
 {
     std::uint32_t slot = 0;
     std::uint32_t count = 0;
     const char* bytes = nullptr;
+    std::uint32_t sameAs = 0;
 };
 
 struct XDocument
@@ -126,7 +128,7 @@ struct XDocument
     std::vector<XObject> objects;          // every object, parents before their children
     std::vector<std::uint32_t> topLevel;   // indices of the top-level objects, in file order
     XSlots slots;                          // every scalar value of every object
-    std::vector<XBorrowedRun> borrowed;    // slots read in place, ascending (ParseMappedXFile only)
+    std::vector<XBorrowedRun> borrowed;    // slots whose values are held elsewhere, ascending
     std::vector<std::string_view> strings; // STRING values, pointing into `text`
     std::deque<std::string> text;          // every name and string, owned (elements never move)
     InflatedBytes inflated;                // the decompressed data, while a compressed file is parsed

@@ -1674,8 +1674,67 @@ private:
     {
         // Most runs are triangles or quads; room for those is reserved within what the file can hold.
         ReserveSlots(std::min<std::uint64_t>(count * 4, r_.RemainingBytes() / Reader::kMinBytesPerValue));
+        const auto templateIndex = static_cast<std::size_t>(&tpl - doc_.templates.data());
+        const std::size_t begin = doc_.slots.size();
+        std::uint64_t c = 0;
+        if constexpr (std::is_same_v<Reader, TextReader>)
+            if (count > 0 && lastRuns_.templateIndex == templateIndex && lastRuns_.count == count)
+            {
+                bool same = false;
+                c = ReadRunsAgain(tpl, count, same);
+                if (same)
+                    return;
+            }
+        ReadRuns(tpl, c, count);
+        lastRuns_ = {templateIndex, count, begin, doc_.slots.size() - begin};
+    }
+
+    void CheckRunLength(const XTemplate& tpl, std::uint32_t n)
+    {
+        if (n > r_.RemainingBytes() / Reader::kMinBytesPerValue)
+            r_.Error("a " + Quoted(tpl.name) + " claims " + std::to_string(n) +
+                     " values, more than the file holds");
+    }
+
+    // Reads runs while they repeat those of the list read last (a mesh's normals indexed as its
+    // positions, as most exporters write them), comparing them instead of storing them. All alike,
+    // the list is kept as a second reading of the last one (`same`). At the first difference the
+    // runs read so far are stored as usual; returns how many runs were read.
+    std::uint64_t ReadRunsAgain(const XTemplate& tpl, std::uint64_t count, bool& same)
+    {
+        const std::size_t from = lastRuns_.slot, length = lastRuns_.slots;
+        std::size_t at = 0;
+        for (std::uint64_t c = 0; c < count; ++c)
+        {
+            const std::uint32_t n = r_.ReadInteger();
+            CheckRunLength(tpl, n);
+            run_.resize(std::size_t{n} + 1);
+            run_[0] = n;
+            r_.ReadIntegers(run_.data() + 1, n);
+            if (at + run_.size() > length ||
+                std::memcmp(doc_.slots.data() + from + at, run_.data(), run_.size() * 4) != 0)
+            {
+                std::uint32_t* out = AppendSlots(at + run_.size());
+                std::memcpy(out, doc_.slots.data() + from, at * 4);
+                std::memcpy(out + at, run_.data(), run_.size() * 4);
+                return c + 1;
+            }
+            at += run_.size();
+            if ((c & 0xFFFF) == 0xFFFF)
+                r_.DropConsumed();
+        }
+        const std::size_t slot = doc_.slots.size();
+        AppendSlots(at);
+        doc_.borrowed.push_back({static_cast<std::uint32_t>(slot), static_cast<std::uint32_t>(at), nullptr,
+                                 static_cast<std::uint32_t>(from)});
+        same = true;
+        return count;
+    }
+
+    void ReadRuns(const XTemplate& tpl, std::uint64_t c, std::uint64_t count)
+    {
         XSlots& slots = doc_.slots;
-        for (std::uint64_t c = 0; c < count;)
+        while (c < count)
         {
             if constexpr (std::is_same_v<Reader, BinaryReader>)
             {
@@ -1706,9 +1765,7 @@ private:
                 // A run that spans lists, or floats where integers belong: read the general way.
             }
             const std::uint32_t n = r_.ReadInteger();
-            if (n > r_.RemainingBytes() / Reader::kMinBytesPerValue)
-                r_.Error("a " + Quoted(tpl.name) + " claims " + std::to_string(n) +
-                         " values, more than the file holds");
+            CheckRunLength(tpl, n);
             if (slots.size() + n + 1 > slots.capacity())
                 ReserveSlots(std::size_t{n} + 1);
             const std::size_t at = slots.size();
@@ -1734,6 +1791,15 @@ private:
     Reader& r_;
     XDocument& doc_;
     bool inPlace_;
+    // The runs (faces) read last, in the slots, for a list that repeats them.
+    struct CountedRuns
+    {
+        std::size_t templateIndex = kXNone;
+        std::uint64_t count = 0;
+        std::size_t slot = 0, slots = 0;
+    };
+    CountedRuns lastRuns_;
+    std::vector<std::uint32_t> run_;      // one run, while it is compared
     std::uint32_t meshTemplate_ = kXNone; // the standard Mesh, whose counts are bounded
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByName_;
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByFoldedName_;

@@ -75,7 +75,7 @@ float AsFloat(std::uint32_t bits)
 }
 
 // 32-bit values lying together at any alignment: the document's own slots, values a binary file
-// holds where they lie, or a copy of the two joined.
+// holds where they lie, or a copy of pieces joined.
 class Words
 {
 public:
@@ -188,7 +188,9 @@ private:
         {
             pieceBegin_ = next->slot;
             pieceEnd_ = std::size_t{next->slot} + next->count;
-            pieceBase_ = reinterpret_cast<const unsigned char*>(next->bytes);
+            pieceBase_ = next->bytes
+                             ? reinterpret_cast<const unsigned char*>(next->bytes)
+                             : reinterpret_cast<const unsigned char*>(doc_.slots.data() + next->sameAs);
             return;
         }
         pieceBegin_ = next == runs.begin() ? 0 : std::size_t{std::prev(next)->slot} + std::prev(next)->count;

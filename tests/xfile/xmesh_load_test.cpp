@@ -633,3 +633,89 @@ TEST(XMeshLoad, LongBinaryRunsReadInPlaceFromAFileGiveTheMeshOfACopy)
 }
 
 } // namespace
+
+namespace
+{
+
+// A strip of quads with one normal per vertex and a second normal for the strip's end, in text and
+// in binary. The normals' faces repeat the mesh's faces, except face `differs`, whose first corner
+// takes the end's normal (none differs when it is past the last face).
+struct StripFiles
+{
+    std::string text, binary;
+};
+
+StripFiles NormalsStrip(std::uint32_t columns, std::uint32_t differs)
+{
+    const std::uint32_t vertices = 2 * columns, quads = columns - 1;
+    std::vector<float> positions, normals;
+    std::vector<std::uint32_t> faces = {quads}, normalFaces = {quads};
+    std::string text = "xof 0303txt 0032\nMesh {\n" + std::to_string(vertices) + ";\n";
+    std::string normalText = " MeshNormals {\n" + std::to_string(vertices + 1) + ";\n";
+    for (std::uint32_t v = 0; v < vertices; ++v)
+    {
+        const auto x = static_cast<float>(v / 2), y = static_cast<float>(v % 2);
+        positions.insert(positions.end(), {x, y, 0});
+        normals.insert(normals.end(), {0, 0, 1});
+        text += std::to_string(v / 2) + ";" + std::to_string(v % 2) + ";0;,\n";
+        normalText += "0;0;1;,\n";
+    }
+    normals.insert(normals.end(), {1, 0, 0});
+    text.replace(text.size() - 2, 1, ";");
+    normalText += "1;0;0;;\n";
+    std::string faceText = std::to_string(quads) + ";\n", normalFaceText = faceText;
+    for (std::uint32_t q = 0; q < quads; ++q)
+    {
+        const std::uint32_t corners[4] = {2 * q, 2 * q + 2, 2 * q + 3, 2 * q + 1};
+        faces.push_back(4);
+        normalFaces.push_back(4);
+        faceText += "4;";
+        normalFaceText += "4;";
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::uint32_t normal = q == differs && i == 0 ? vertices : corners[i];
+            faces.push_back(corners[i]);
+            normalFaces.push_back(normal);
+            faceText += std::to_string(corners[i]) + (i < 3 ? "," : ";");
+            normalFaceText += std::to_string(normal) + (i < 3 ? "," : ";");
+        }
+        faceText += q + 1 < quads ? ",\n" : ";\n";
+        normalFaceText += q + 1 < quads ? ",\n" : ";\n";
+    }
+    StripFiles files;
+    files.text = text + faceText + normalText + normalFaceText + " }\n}\n";
+    test::BinaryWriter w;
+    w.Name("Mesh").Open().Integers({vertices}).Floats(positions).Integers(faces);
+    w.Name("MeshNormals")
+        .Open()
+        .Integers({vertices + 1})
+        .Floats(normals)
+        .Integers(normalFaces)
+        .Close()
+        .Close();
+    files.binary = w.Bytes();
+    return files;
+}
+
+TEST(XMeshLoad, NormalFacesRepeatingTheMeshFacesGiveTheMeshOfTheirOwnCopy)
+{
+    constexpr std::uint32_t kColumns = 2000;
+    // The binary form is read by copying every list; the text form compares the normals' faces
+    // with the mesh's and keeps one list where they are alike.
+    for (const std::uint32_t differs : {kColumns, 0u, 1000u, kColumns - 2})
+    {
+        SCOPED_TRACE(differs);
+        const StripFiles files = NormalsStrip(kColumns, differs);
+        XMesh fromText, fromBinary;
+        std::string reason;
+        ASSERT_TRUE(test::Load(files.text, fromText, reason)) << reason;
+        ASSERT_TRUE(test::Load(files.binary, fromBinary, reason)) << reason;
+        EXPECT_EQ(fromText.VertexCount(), 2 * kColumns + (differs > 0 && differs < kColumns ? 1 : 0));
+        EXPECT_EQ(fromText.positions, fromBinary.positions);
+        EXPECT_EQ(fromText.normals, fromBinary.normals);
+        EXPECT_EQ(fromText.indices, fromBinary.indices);
+        EXPECT_EQ(fromText.adjacency, fromBinary.adjacency);
+    }
+}
+
+} // namespace
