@@ -14,7 +14,6 @@
 #include "platform/xfile/xfile_document.h"
 
 #include "platform/core/load_limits.h"
-#include "platform/xfile/huge_pages.h"
 
 #include <zlib.h>
 
@@ -1198,9 +1197,8 @@ public:
         // Values fill most of a file, each taking at least a few bytes: room for as many as the
         // file could hold is reserved once (address space only, until written), so the slot array
         // never moves while it grows.
-        ReserveHuge(doc_.slots,
-                    std::min<std::size_t>(r_.RemainingBytes() / Reader::kMinBytesPerSlotReserve + 16,
-                                          kMaxModelValues));
+        doc_.slots.reserve(std::min<std::size_t>(r_.RemainingBytes() / Reader::kMinBytesPerSlotReserve + 16,
+                                                 kMaxModelValues));
         for (;;)
         {
             const Token t = r_.Next();

@@ -14,7 +14,6 @@
 
 #include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
-#include "platform/xfile/huge_pages.h"
 #include "platform/xfile/xmesh_geometry.h"
 
 #include <algorithm>
@@ -53,11 +52,12 @@ constexpr std::uint32_t kMaxFrameDepth = 128;
 constexpr std::uint64_t kVisitCost = 64;          // budget a frame or mesh visit takes beyond its values
 constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
 
-// Makes room for `count` more elements, in steps, on huge pages where the kernel allows.
+// Makes room for `count` more elements, in steps. Small pages, not huge ones: a huge page may have
+// to be made by compacting memory first, which can stall a load for seconds.
 template <class Vector> void Grow(Vector& v, std::size_t count)
 {
     if (v.size() + count > v.capacity())
-        ReserveHuge(v, std::max(v.size() + count, v.capacity() + v.capacity() / 2));
+        v.reserve(std::max(v.size() + count, v.capacity() + v.capacity() / 2));
 }
 
 // memcpy for spans that may be empty, where either pointer may then be null.
@@ -1049,7 +1049,6 @@ void OrderAndConnect(XMesh& mesh, bool withAdjacency, Workspace& workspace)
 
     if (!withAdjacency)
         return;
-    ReserveHuge(mesh.adjacency, mesh.indices.size());
     mesh.adjacency.resize(mesh.indices.size());
     const PositionView view{reinterpret_cast<const unsigned char*>(mesh.positions.data()), 12,
                             mesh.VertexCount()};
