@@ -182,6 +182,7 @@ void LoadChain(IDirect3DDevice9* device)
         preparation->Widen(WorkersFor(count));
     else
     {
+        // Stopped first, so that its workers do not run beside the new ones.
         preparation.reset();
         preparation = std::make_unique<CChainPreparation>(std::move(paths), WorkersFor(count));
     }

@@ -19,6 +19,18 @@ using platform::XMesh;
 
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+// Every array of two meshes that two ways of reading one model must build alike.
+void ExpectSameArrays(const XMesh& a, const XMesh& b)
+{
+    EXPECT_EQ(a.positions, b.positions);
+    EXPECT_EQ(a.normals, b.normals);
+    EXPECT_EQ(a.texCoords, b.texCoords);
+    EXPECT_EQ(a.colors, b.colors);
+    EXPECT_EQ(a.indices, b.indices);
+    EXPECT_EQ(a.attributes, b.attributes);
+    EXPECT_EQ(a.adjacency, b.adjacency);
+}
+
 const char* const kTriangleMesh = R"(
 Mesh Tri {
  3;
@@ -326,8 +338,7 @@ TEST(XMeshLoad, CompressedFilesReadAcrossBlocksPrimedByTheBlockBefore)
     ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
     ASSERT_TRUE(test::Load(packed, fromPacked, reason)) << reason;
     EXPECT_EQ(fromPacked.encoding, platform::XEncoding::CompressedText);
-    EXPECT_EQ(fromPacked.positions, fromText.positions);
-    EXPECT_EQ(fromPacked.indices, fromText.indices);
+    ExpectSameArrays(fromPacked, fromText);
 }
 
 // A mesh of `side` x `side` vertices in text, several megabytes, with long runs of filler between
@@ -378,9 +389,7 @@ TEST(XMeshLoad, CompressedTextParsedAsItInflatesGivesTheMeshAndTheReasonsOfTheWh
         std::string reason;
         ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
         ASSERT_TRUE(test::Load(test::Compress(text), fromPacked, reason)) << reason;
-        EXPECT_EQ(fromPacked.positions, fromText.positions);
-        EXPECT_EQ(fromPacked.indices, fromText.indices);
-        EXPECT_EQ(fromPacked.adjacency, fromText.adjacency);
+        ExpectSameArrays(fromPacked, fromText);
         ASSERT_EQ(fromPacked.materials.size(), 1u);
         EXPECT_EQ(fromPacked.materials[0].textureFilename, fromText.materials[0].textureFilename);
 
@@ -619,12 +628,7 @@ TEST(XMeshLoad, LongBinaryRunsReadInPlaceFromAFileGiveTheMeshOfACopy)
         ASSERT_TRUE(test::Load(bytes, copied, reason)) << reason;
         ASSERT_TRUE(platform::LoadXMeshFile(path, inPlace, reason)) << reason;
         EXPECT_EQ(inPlace.TriangleCount(), 2998u);
-        EXPECT_EQ(inPlace.positions, copied.positions);
-        EXPECT_EQ(inPlace.normals, copied.normals);
-        EXPECT_EQ(inPlace.texCoords, copied.texCoords);
-        EXPECT_EQ(inPlace.indices, copied.indices);
-        EXPECT_EQ(inPlace.attributes, copied.attributes);
-        EXPECT_EQ(inPlace.adjacency, copied.adjacency);
+        ExpectSameArrays(inPlace, copied);
         ASSERT_EQ(inPlace.materials.size(), 2u);
         EXPECT_EQ(inPlace.materials[1].diffuse[0], 0.5f);
         EXPECT_EQ(inPlace.positions[3 * 2999 + 2], 0.25f * 1499);
@@ -711,10 +715,7 @@ TEST(XMeshLoad, NormalFacesRepeatingTheMeshFacesGiveTheMeshOfTheirOwnCopy)
         ASSERT_TRUE(test::Load(files.text, fromText, reason)) << reason;
         ASSERT_TRUE(test::Load(files.binary, fromBinary, reason)) << reason;
         EXPECT_EQ(fromText.VertexCount(), 2 * kColumns + (differs > 0 && differs < kColumns ? 1 : 0));
-        EXPECT_EQ(fromText.positions, fromBinary.positions);
-        EXPECT_EQ(fromText.normals, fromBinary.normals);
-        EXPECT_EQ(fromText.indices, fromBinary.indices);
-        EXPECT_EQ(fromText.adjacency, fromBinary.adjacency);
+        ExpectSameArrays(fromText, fromBinary);
     }
 }
 
