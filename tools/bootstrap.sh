@@ -152,7 +152,12 @@ test)
     install_packages
     build "$top/build" -DVIVERUZI_WERROR=ON
     run_tests "$top/build"
-    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1"
+    # Up to GCC 13 the sanitizer runtime's __tls_get_addr hook takes a block of dynamic TLS whose
+    # address happens to sit 16 bytes past a page boundary for one with a pre-2.25 glibc header,
+    # and reads the words before it as a range; the leak check at exit then dies scanning that
+    # range ("Tracer caught signal 11"). Without the hook the blocks are still reached, through
+    # each thread's static TLS.
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"
     export LSAN_OPTIONS="suppressions=$top/tools/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
     build "$top/build-asan" -DVIVERUZI_SANITIZE=ON -DVIVERUZI_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug -DVIVERUZI_WERROR=ON

@@ -20,7 +20,8 @@ cmake -S "$top" -B "$dir" -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER
     -DVIVERUZI_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$dir" -j "$(nproc)"
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-"detect_leaks=1:abort_on_error=1:strict_string_checks=1"}
+# The same options as the test command (tools/bootstrap.sh says why TLS is not intercepted).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-"detect_leaks=1:abort_on_error=1:strict_string_checks=1:intercept_tls_get_addr=0"}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-"suppressions=$top/tools/lsan.supp:print_suppressions=0"}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-"print_stacktrace=1:halt_on_error=1"}
 
