@@ -573,6 +573,31 @@ public:
     }
     void EndValues() {}
 
+    // Where the next value begins, past the filler before it, and where the reader stands.
+    const char* NextValue()
+    {
+        SkipFiller();
+        return p_;
+    }
+    const char* Position() const { return p_; }
+    // Whether the bytes read still read as they were until the parse ends: all but inflated ones,
+    // whose pages are inflated into again.
+    bool KeepsReadBytes() const { return source_ == nullptr; }
+
+    // Steps over the bytes ahead when they repeat `earlier`, bytes read before, and says whether
+    // they did: the values they hold are then the values read there. The last number must end
+    // where `earlier` does, or it would be another number.
+    bool SkipRepeat(std::string_view earlier)
+    {
+        SkipFiller();
+        const std::size_t n = earlier.size();
+        if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, earlier.data(), n) != 0 ||
+            (p_ + n != end_ && !IsDelimiter(p_[n])))
+            return false;
+        p_ += n;
+        return true;
+    }
+
 private:
     enum : std::uint8_t
     {
@@ -1675,16 +1700,42 @@ private:
         const auto templateIndex = static_cast<std::size_t>(&tpl - doc_.templates.data());
         const std::size_t begin = doc_.slots.size();
         std::uint64_t c = 0;
+        const char* textBegin = nullptr;
         if constexpr (std::is_same_v<Reader, TextReader>)
+        {
+            if (r_.KeepsReadBytes())
+                textBegin = r_.NextValue();
             if (count > 0 && lastRuns_.templateIndex == templateIndex && lastRuns_.count == count)
             {
+                // The same text is the same runs, found at memory speed; otherwise the values
+                // are compared as they are read, whatever their layout.
+                if (!lastRuns_.text.empty() && r_.SkipRepeat(lastRuns_.text))
+                {
+                    AppendRepeat(lastRuns_.slot, lastRuns_.slots);
+                    r_.DropConsumed();
+                    return;
+                }
                 bool same = false;
                 c = ReadRunsAgain(tpl, count, same);
                 if (same)
                     return;
             }
+        }
         ReadRuns(tpl, c, count);
-        lastRuns_ = {templateIndex, count, begin, doc_.slots.size() - begin};
+        std::string_view text;
+        if constexpr (std::is_same_v<Reader, TextReader>)
+            if (textBegin)
+                text = std::string_view(textBegin, static_cast<std::size_t>(r_.Position() - textBegin));
+        lastRuns_ = {templateIndex, count, begin, doc_.slots.size() - begin, text};
+    }
+
+    // The next `count` slots are a second reading of those from `from`, and are never written.
+    void AppendRepeat(std::size_t from, std::size_t count)
+    {
+        const std::size_t slot = doc_.slots.size();
+        AppendSlots(count);
+        doc_.borrowed.push_back({static_cast<std::uint32_t>(slot), static_cast<std::uint32_t>(count), nullptr,
+                                 static_cast<std::uint32_t>(from)});
     }
 
     void CheckRunLength(const XTemplate& tpl, std::uint32_t n)
@@ -1721,10 +1772,7 @@ private:
             if ((c & 0xFFFF) == 0xFFFF)
                 r_.DropConsumed();
         }
-        const std::size_t slot = doc_.slots.size();
-        AppendSlots(at);
-        doc_.borrowed.push_back({static_cast<std::uint32_t>(slot), static_cast<std::uint32_t>(at), nullptr,
-                                 static_cast<std::uint32_t>(from)});
+        AppendRepeat(from, at);
         same = true;
         return count;
     }
@@ -1795,6 +1843,7 @@ private:
         std::size_t templateIndex = kXNone;
         std::uint64_t count = 0;
         std::size_t slot = 0, slots = 0;
+        std::string_view text; // their bytes in the source, while those read as they were
     };
     CountedRuns lastRuns_;
     std::vector<std::uint32_t> run_;      // one run, while it is compared

@@ -719,4 +719,45 @@ TEST(XMeshLoad, NormalFacesRepeatingTheMeshFacesGiveTheMeshOfTheirOwnCopy)
     }
 }
 
+TEST(XMeshLoad, NormalFacesTakeTheMeshFacesOnlyWhereTheirValuesAreTheSame)
+{
+    // Eleven vertices, each with a normal of its own, and two triangles.
+    std::vector<float> positions, normals;
+    std::string vertexText, normalText;
+    for (int v = 0; v < 11; ++v)
+    {
+        positions.insert(positions.end(), {static_cast<float>(v), static_cast<float>(v % 3), 0});
+        normals.insert(normals.end(), {0, static_cast<float>(v % 2), static_cast<float>(1 - v % 2)});
+        const char* end = v < 10 ? ";,\n" : ";;\n";
+        vertexText += std::to_string(v) + ";" + std::to_string(v % 3) + ";0" + end;
+        normalText += "0;" + std::to_string(v % 2) + ";" + std::to_string(1 - v % 2) + end;
+    }
+    const std::vector<std::uint32_t> faces = {2, 3, 0, 2, 1, 3, 4, 3, 1};
+    struct Case
+    {
+        const char* what;
+        const char* normalFaces;
+        std::vector<std::uint32_t> values;
+    };
+    const Case cases[] = {
+        {"the same text", "2;3;0,2,1;,3;4,3,1;;", faces},
+        {"the same values laid out otherwise", "2; 3; 0, 2, 1;,\n  3; 4, 3, 1;;", faces},
+        {"the same text up to a longer last index", "2;3;0,2,1;,3;4,3,10;;", {2, 3, 0, 2, 1, 3, 4, 3, 10}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string text = "xof 0303txt 0032\nMesh {\n11;\n" + vertexText + "2;3;0,2,1;,3;4,3,1;;\n" +
+                                 " MeshNormals {\n11;\n" + normalText + c.normalFaces + "\n }\n}\n";
+        test::BinaryWriter w;
+        w.Name("Mesh").Open().Integers({11}).Floats(positions).Integers(faces);
+        w.Name("MeshNormals").Open().Integers({11}).Floats(normals).Integers(c.values).Close().Close();
+        XMesh fromText, fromBinary;
+        std::string reason;
+        ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
+        ASSERT_TRUE(test::Load(w.Bytes(), fromBinary, reason)) << reason;
+        ExpectSameArrays(fromText, fromBinary);
+    }
+}
+
 } // namespace
