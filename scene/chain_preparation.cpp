@@ -4,10 +4,11 @@
 #include "scene/chain_preparation.h"
 
 #include "scene/shaded_mesh.h"
+#include "scene/worker_pool.h"
 
 #include <algorithm>
 #include <cstdint>
-#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace
@@ -44,27 +45,35 @@ void CChainPreparation::StartWorkers(int workers)
 {
     const std::size_t count =
         std::min<std::size_t>(static_cast<std::size_t>(std::max(workers, 0)), paths_.size());
-    try
+    // When no more threads can be started, those that did go on, and the models no worker reaches
+    // are prepared when taken.
+    while (started_ < count && CWorkerPool::Shared().Run(
+                                   [this]
+                                   {
+                                       Work();
+                                       Finished();
+                                   }))
     {
-        while (workers_.size() < count)
-            workers_.emplace_back([this] { Work(); });
+        ++started_;
+        ++running_;
     }
-    catch (const std::system_error&)
-    {
-        // The threads that did start go on; the models no worker reaches are prepared when taken.
-    }
-    ahead_ = 2 * workers_.size();
+    ahead_ = 2 * started_;
 }
 
 CChainPreparation::~CChainPreparation()
 {
-    {
-        const std::lock_guard<std::mutex> lock(mutex_);
-        stopping_ = true;
-    }
+    std::unique_lock<std::mutex> lock(mutex_);
+    stopping_ = true;
     changed_.notify_all();
-    for (std::thread& worker : workers_)
-        worker.join();
+    changed_.wait(lock, [this] { return running_ == 0; });
+}
+
+void CChainPreparation::Finished()
+{
+    // Told with the lock held: once it is let go, the preparation may be gone.
+    const std::lock_guard<std::mutex> lock(mutex_);
+    --running_;
+    changed_.notify_all();
 }
 
 int CChainPreparation::WorkersFor(std::size_t models)
@@ -110,7 +119,7 @@ platform::PreparedMesh CChainPreparation::Take(std::size_t index)
         return {};
     taken_ = std::max(taken_, index);
     changed_.notify_all();
-    if (!ready_[index] && (workers_.empty() || index >= next_))
+    if (!ready_[index] && (started_ == 0 || index >= next_))
     {
         // No worker has it: prepare it here, so that it is never waited for in vain.
         next_ = std::max(next_, index + 1);

@@ -10,13 +10,13 @@
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 class CChainPreparation
 {
 public:
-    // Starts preparing the models at `paths` (UTF-8) on `workers` threads. The workers always run
+    // Starts preparing the models at `paths` (UTF-8) on `workers` threads of the shared worker pool.
+    // The workers always run
     // up to two models each beyond the one taken last, and further only while the models prepared
     // and not yet taken hold less than `heldBytes`, so that a chain started before the device
     // exists is ready when its models are taken, and large models never all wait in memory at
@@ -45,6 +45,8 @@ public:
 
 private:
     void Work();
+    // Counts a worker out once it has ended, with the lock taken.
+    void Finished();
     // Starts workers up to `workers` in all, with the lock held.
     void StartWorkers(int workers);
     // Whether a worker may start the next model now.
@@ -60,8 +62,9 @@ private:
     std::size_t ahead_ = 0;     // how far beyond the models taken the workers always may go
     std::size_t heldBytes_ = 0; // what the models may hold that are ready and not taken
     std::size_t held_ = 0;      // what they hold
+    std::size_t started_ = 0;   // the workers started
+    std::size_t running_ = 0;   // those not yet ended
     bool stopping_ = false;
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::thread> workers_;
 };
