@@ -487,6 +487,7 @@ private:
         Words data; // per face: count, then that many indices
         std::uint32_t count = 0;
         std::size_t slots = 0;
+        std::uint64_t triangles = 0; // in the fans the faces become
     };
 
     // Reads `count` MeshFace records and checks every index against `limit`.
@@ -509,6 +510,8 @@ private:
                 if (faces.data[at + i] >= limit)
                     Fail(std::string(what) + ": face " + std::to_string(f) + " uses index " +
                          std::to_string(faces.data[at + i]) + " of " + std::to_string(limit));
+            if (n >= 3)
+                faces.triangles += n - 2;
             at += std::size_t{n} + 1;
         }
         return faces;
@@ -566,11 +569,13 @@ private:
             normalCount = vertexCount;
         }
 
-        // Normals indexed like the positions (most exporters) need no splitting.
+        // Normals indexed like the positions (most exporters) need no splitting. A list kept as a
+        // second reading of the faces is the faces.
         const bool normalsAlongside =
-            normals &&
-            (!normalsObject || (normalFaces.slots == faces.slots &&
-                                std::memcmp(normalFaces.data.At(0), faces.data.At(0), faces.slots * 4) == 0));
+            normals && (!normalsObject ||
+                        (normalFaces.slots == faces.slots &&
+                         (normalFaces.data.At(0) == faces.data.At(0) ||
+                          std::memcmp(normalFaces.data.At(0), faces.data.At(0), faces.slots * 4) == 0)));
         std::vector<std::uint32_t> corner;      // vertex index of each face slot, when vertices split
         std::vector<std::uint32_t> extraSource; // position index of each split vertex
         std::vector<std::uint32_t> extraNormal;
@@ -581,17 +586,18 @@ private:
             firstNormal.assign(vertexCount, kXNone);
         }
         std::unordered_map<std::uint64_t, std::uint32_t> split;
-        std::uint64_t triangles = 0;
+        const std::uint64_t triangles = faces.triangles;
+        if (!corner.empty())
         {
             std::size_t at = 0;
             for (std::uint32_t f = 0; f < faces.count; ++f)
             {
                 const std::uint32_t n = faces.data[at];
-                if (!corner.empty() && normalFaces.data[at] != n)
+                if (normalFaces.data[at] != n)
                     Fail("MeshNormals face " + std::to_string(f) + " has " +
                          std::to_string(normalFaces.data[at]) + " corners, the mesh face has " +
                          std::to_string(n));
-                for (std::uint32_t i = 1; i <= n && !corner.empty(); ++i)
+                for (std::uint32_t i = 1; i <= n; ++i)
                 {
                     const std::uint32_t v = faces.data[at + i];
                     const std::uint32_t normal = normalFaces.data[at + i];
@@ -614,8 +620,6 @@ private:
                     }
                     corner[at + i] = it->second;
                 }
-                if (n >= 3)
-                    triangles += n - 2;
                 at += std::size_t{n} + 1;
             }
         }
