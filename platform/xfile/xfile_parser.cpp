@@ -15,7 +15,7 @@
 
 #include "platform/core/load_limits.h"
 
-#include <zlib.h>
+#include <isa-l/igzip_lib.h>
 
 #include <algorithm>
 #include <cassert>
@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
@@ -168,25 +169,6 @@ std::uint32_t LoadDword(const unsigned char* p)
            (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
 }
 
-struct InflateStream
-{
-    z_stream z{};
-    bool open = false;
-    InflateStream()
-    {
-        if (inflateInit2(&z, -MAX_WBITS) != Z_OK)
-            Fail("the decompressor could not start");
-        open = true;
-    }
-    ~InflateStream()
-    {
-        if (open)
-            inflateEnd(&z);
-    }
-    InflateStream(const InflateStream&) = delete;
-    InflateStream& operator=(const InflateStream&) = delete;
-};
-
 // MSZIP: a total size (the 16-byte header included), then blocks of
 // [uncompressed size][compressed size]["CK"][raw deflate], each primed with the block before.
 // Blocks are inflated on demand into one buffer reserved once for the whole output, so what is
@@ -247,19 +229,20 @@ private:
 
         const std::size_t begin = out_.size();
         out_.resize(begin + rawSize);
-        z_stream& z = stream_.z;
-        if (inflateReset(&z) != Z_OK)
-            Fail("the decompressor could not restart");
+        inflate_state& z = *stream_;
+        isal_inflate_reset(&z);
+        z.crc_flag = ISAL_DEFLATE;
         if (block_ > 0 &&
-            inflateSetDictionary(&z, reinterpret_cast<const Bytef*>(out_.data() + previousBegin_),
-                                 static_cast<uInt>(begin - previousBegin_)) != Z_OK)
+            isal_inflate_set_dict(&z, reinterpret_cast<std::uint8_t*>(out_.data() + previousBegin_),
+                                  static_cast<std::uint32_t>(begin - previousBegin_)) != COMP_OK)
             Fail("compressed block " + std::to_string(block_) + " could not take its dictionary");
-        z.next_in = const_cast<Bytef*>(p_ + 2);
-        z.avail_in = packedSize - 2;
-        z.next_out = reinterpret_cast<Bytef*>(out_.data() + begin);
+        z.next_in = const_cast<std::uint8_t*>(p_ + 2);
+        z.avail_in = packedSize - 2u;
+        z.next_out = reinterpret_cast<std::uint8_t*>(out_.data() + begin);
         z.avail_out = rawSize;
-        const int result = inflate(&z, Z_FINISH);
-        if (result != Z_STREAM_END || z.avail_out != 0)
+        // The block must end where its bytes do and fill exactly the size it declares.
+        const int result = isal_inflate(&z);
+        if (result != ISAL_DECOMP_OK || z.block_state != ISAL_BLOCK_FINISH || z.avail_out != 0)
             Fail("compressed block " + std::to_string(block_) + " is corrupt");
         previousBegin_ = begin;
         p_ += packedSize;
@@ -272,7 +255,15 @@ private:
     std::size_t limit_ = 0;
     std::size_t previousBegin_ = 0;
     std::uint32_t block_ = 0;
-    InflateStream stream_;
+    // The decompressor's state holds its own window of history, too large for the stack.
+    std::unique_ptr<inflate_state> stream_ = NewInflateState();
+
+    static std::unique_ptr<inflate_state> NewInflateState()
+    {
+        std::unique_ptr<inflate_state> state(new inflate_state); // the library sets what it uses
+        isal_inflate_init(state.get());
+        return state;
+    }
 };
 
 void Decompress(std::span<const char> bytes, InflatedBytes& out)
