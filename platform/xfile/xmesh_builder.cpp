@@ -490,6 +490,21 @@ private:
         std::uint64_t triangles = 0; // in the fans the faces become
     };
 
+    // Whether every face is a triangle whose indices are below `limit`, checked in one pass without
+    // a branch per value, as most meshes' faces are; otherwise the faces are walked one by one.
+    static bool AreTrianglesWithin(const Faces& faces, std::uint32_t limit)
+    {
+        if (faces.slots != std::size_t{faces.count} * 4)
+            return false;
+        std::uint32_t notThree = 0, highest = 0;
+        for (std::size_t at = 0; at < faces.slots; at += 4)
+        {
+            notThree |= faces.data[at] ^ 3u;
+            highest = std::max({highest, faces.data[at + 1], faces.data[at + 2], faces.data[at + 3]});
+        }
+        return notThree == 0 && highest < limit;
+    }
+
     // Reads `count` MeshFace records and checks every index against `limit`.
     static Faces ReadFaces(Cursor& c, std::uint32_t limit, const char* what)
     {
@@ -502,6 +517,11 @@ private:
         c.SkipCountedRuns(faces.count);
         faces.slots = c.Position() - first;
         faces.data = c.Since(first);
+        if (AreTrianglesWithin(faces, limit))
+        {
+            faces.triangles = faces.count;
+            return faces;
+        }
         std::size_t at = 0;
         for (std::uint32_t f = 0; f < faces.count; ++f)
         {

@@ -78,6 +78,9 @@ std::vector<BrokenCase> Cases()
          "more than the file"},
         {"FaceIndexOutOfRange", Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,3;; }"), "uses index 3 of 3"},
         {"BinaryFaceIndexOutOfRange", BinaryFaceIndexOutOfRange(), "uses index 9"},
+        // A quad and a line take the room of two triangles, the quad's last index where a count would be.
+        {"IndexOutOfRangeWhereATriangleListHasACount",
+         Text("Mesh { 4; 0;0;0;,1;0;0;,1;1;0;,0;1;0;; 2; 4;0,1,2,9;, 2;0,1;; }"), "face 0 uses index 9 of 4"},
         {"NormalIndexOutOfRange",
          Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,2;; MeshNormals { 1; 0;0;1;; 1; 3;0,0,1;; } }"),
          "MeshNormals: face 0 uses index 1"},
