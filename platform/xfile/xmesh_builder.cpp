@@ -133,6 +133,8 @@ public:
         Need(n);
         at_ += n;
     }
+    // Goes back to `position`, where it stood before.
+    void Rewind(std::size_t position) { at_ = position; }
     // Moves past `count` runs of a count and that many values (the faces of a mesh), checked.
     void SkipCountedRuns(std::uint32_t count)
     {
@@ -514,14 +516,22 @@ private:
         if (faces.count > c.Left())
             Fail(std::string(what) + " claims more faces than it holds");
         const std::size_t first = c.Position();
+        // Triangles take four values a face: a list of them is told from any other without
+        // walking its counts.
+        if (std::size_t{faces.count} * 4 <= c.Left())
+        {
+            faces.slots = std::size_t{faces.count} * 4;
+            faces.data = c.Take(faces.slots);
+            if (AreTrianglesWithin(faces, limit))
+            {
+                faces.triangles = faces.count;
+                return faces;
+            }
+            c.Rewind(first);
+        }
         c.SkipCountedRuns(faces.count);
         faces.slots = c.Position() - first;
         faces.data = c.Since(first);
-        if (AreTrianglesWithin(faces, limit))
-        {
-            faces.triangles = faces.count;
-            return faces;
-        }
         std::size_t at = 0;
         for (std::uint32_t f = 0; f < faces.count; ++f)
         {
