@@ -1780,6 +1780,13 @@ private:
                 const std::size_t available = r_.IntegerRun(run);
                 std::size_t used = 0;
                 std::uint64_t runs = 0;
+                // Triangles are four values each: a list of them is seen without going from count
+                // to count.
+                if (count - c <= available / 4 && AllTriangles(run, count - c))
+                {
+                    runs = count - c;
+                    used = static_cast<std::size_t>(runs) * 4;
+                }
                 while (c + runs < count && used < available)
                 {
                     const std::uint32_t n = LoadDword(run + used * 4);
@@ -1812,6 +1819,15 @@ private:
             if ((++c & 0xFFFF) == 0)
                 r_.DropConsumed();
         }
+    }
+
+    // Whether the `runs` runs of four values at `run` each count three.
+    static bool AllTriangles(const unsigned char* run, std::uint64_t runs)
+    {
+        std::uint32_t notThree = 0;
+        for (std::uint64_t i = 0; i < runs; ++i)
+            notThree |= LoadDword(run + i * 16) ^ 3u;
+        return notThree == 0;
     }
 
     // A template made only of FLOAT scalars (Vector, Coords2d, ColorRGBA) is read as one run.
