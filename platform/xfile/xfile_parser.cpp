@@ -100,6 +100,20 @@ public:
         released_ = until;
     }
 
+    // Hands back again the pages within [begin, end) that were handed back before and have been
+    // read since; those the reader has not yet passed stay. Only for a file's pages, which read
+    // the same when touched again.
+    void ReleaseAgain(const char* begin, const char* end)
+    {
+        if (countLines_ || recycle_)
+            return;
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        const auto from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
+        const auto upTo = reinterpret_cast<std::uintptr_t>(std::min(end, released_)) & ~(page - 1);
+        if (upTo > from)
+            ::madvise(reinterpret_cast<void*>(from), upTo - from, MADV_DONTNEED);
+    }
+
     // Where the bytes that still read as they were begin, and the line breaks before them, for a
     // source that counts its lines; otherwise none (every byte reads as it was).
     const char* LineStart(const char* begin) const { return countLines_ ? released_ : begin; }
@@ -582,9 +596,20 @@ public:
     {
         SkipFiller();
         const std::size_t n = earlier.size();
-        if (static_cast<std::size_t>(end_ - p_) < n || std::memcmp(p_, earlier.data(), n) != 0 ||
-            (p_ + n != end_ && !IsDelimiter(p_[n])))
+        if (static_cast<std::size_t>(end_ - p_) < n || (p_ + n != end_ && !IsDelimiter(p_[n])))
             return false;
+        // Compared a piece at a time, so that pages of the earlier bytes handed back before and read
+        // again for the comparison go back again as it goes.
+        constexpr std::size_t kPiece = std::size_t{4} << 20;
+        for (std::size_t done = 0; done < n; done += kPiece)
+        {
+            const std::size_t k = std::min(kPiece, n - done);
+            const bool same = std::memcmp(p_ + done, earlier.data() + done, k) == 0;
+            if (pages_)
+                pages_->ReleaseAgain(earlier.data() + done, earlier.data() + done + k);
+            if (!same)
+                return false;
+        }
         p_ += n;
         return true;
     }
