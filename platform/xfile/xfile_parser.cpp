@@ -27,6 +27,7 @@
 #include <new>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -85,9 +86,7 @@ public:
     void ReleaseBefore(const char* position)
     {
         constexpr std::size_t kStep = std::size_t{4} << 20; // few calls, each worth its cost
-        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto upTo = reinterpret_cast<std::uintptr_t>(std::min(position, end_)) & ~(page - 1);
-        const auto from = (reinterpret_cast<std::uintptr_t>(released_) + page - 1) & ~(page - 1);
+        const auto [from, upTo] = WholePages(released_, std::min(position, end_));
         if (upTo < from + kStep)
             return;
         const auto* until = reinterpret_cast<const char*>(upTo);
@@ -107,9 +106,7 @@ public:
     {
         if (countLines_ || recycle_)
             return;
-        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-        const auto from = (reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1);
-        const auto upTo = reinterpret_cast<std::uintptr_t>(std::min(end, released_)) & ~(page - 1);
+        const auto [from, upTo] = WholePages(begin, std::min(end, released_));
         if (upTo > from)
             ::madvise(reinterpret_cast<void*>(from), upTo - from, MADV_DONTNEED);
     }
@@ -120,6 +117,14 @@ public:
     std::size_t LinesBefore() const { return countLines_ ? lines_ : 0; }
 
 private:
+    // The first and the end address of the whole pages within [begin, end).
+    static std::pair<std::uintptr_t, std::uintptr_t> WholePages(const char* begin, const char* end)
+    {
+        const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+        return {(reinterpret_cast<std::uintptr_t>(begin) + page - 1) & ~(page - 1),
+                reinterpret_cast<std::uintptr_t>(end) & ~(page - 1)};
+    }
+
     const char* released_;
     const char* end_;
     bool countLines_;
