@@ -27,6 +27,15 @@ namespace
 
 using namespace std::chrono_literals;
 
+// The program makes and drops windows as it starts, so a window may go while the tree is walked: an
+// error about a window that is gone is no failure of the search. Other errors go to the handler
+// there was.
+XErrorHandler g_previousErrorHandler = nullptr;
+int IgnoreVanishedWindows(Display* display, XErrorEvent* error)
+{
+    return error->error_code == BadWindow ? 0 : g_previousErrorHandler(display, error);
+}
+
 // Whether a window below `window` (itself included) is titled `title`.
 bool HasWindowTitled(Display* display, Window window, const std::string& title)
 {
@@ -119,6 +128,7 @@ TEST(RealWindow, BookOnTheCommandLineOpensInATitledWindowThatRestsAndEndsCleanly
 
     Display* display = XOpenDisplay(nullptr);
     ASSERT_NE(nullptr, display);
+    g_previousErrorHandler = XSetErrorHandler(IgnoreVanishedWindows);
     bool titled = false;
     for (int i = 0; i < 400 && !titled; ++i)
     {
@@ -128,6 +138,7 @@ TEST(RealWindow, BookOnTheCommandLineOpensInATitledWindowThatRestsAndEndsCleanly
             std::this_thread::sleep_for(50ms);
     }
     XCloseDisplay(display);
+    XSetErrorHandler(g_previousErrorHandler);
     EXPECT_TRUE(titled) << "no window names the book";
 
     // Let the first frames settle, then measure the still window.
