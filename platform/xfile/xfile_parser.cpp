@@ -12,12 +12,14 @@
 //   [SECTION] Object parser (templates, data objects, references)
 //   [SECTION] Entry points
 #include "platform/xfile/xfile_document.h"
+#include "platform/xfile/text_scan.h"
 
 #include "platform/core/load_limits.h"
 
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <charconv>
 #include <cmath>
@@ -570,15 +572,20 @@ public:
 
     void ReadIntegers(std::uint32_t* out, std::size_t count)
     {
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = ReadInteger();
+        for (std::size_t i = 0; i < count;)
+        {
+            i += ReadPlainValues<false>(out + i, count - i);
+            if (i < count)
+                out[i++] = ReadInteger();
+        }
     }
     void ReadFloats(std::uint32_t* out, std::size_t count)
     {
-        for (std::size_t i = 0; i < count; ++i)
+        for (std::size_t i = 0; i < count;)
         {
-            const float f = ReadFloat();
-            std::memcpy(out + i, &f, 4);
+            i += ReadPlainValues<true>(out + i, count - i);
+            if (i < count)
+                out[i++] = std::bit_cast<std::uint32_t>(ReadFloat());
         }
     }
     void EndValues() {}
@@ -711,6 +718,118 @@ private:
             Error("unterminated string");
         p_ = close + 1;
         return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
+    }
+
+    // Reads values while they are plain numbers: unsigned integers of at most eight digits ("3",
+    // "120577"), or for `floats` decimals ("-0.997175", "12", "5.") of at most eight digits either
+    // side of the point and fifteen in all, each followed by filler. Returns how many it read, up
+    // to `count`; what stops it is left to the general reading, which finds the same value or the
+    // error. The bytes are classified 64 at a time and the numbers among them found from the bits,
+    // so where one ends takes no branch per byte and no number waits for the one before.
+    template <bool floats> std::size_t ReadPlainValues(std::uint32_t* out, std::size_t count)
+    {
+        // Digits are read eight at a time, so 16 bytes past the classified ones must be readable.
+        constexpr std::ptrdiff_t kRoom = 64 + 16;
+        if (source_)
+            InflateAhead();
+        if (end_ - p_ < kRoom)
+            return 0;
+        const char* const lastBlock = end_ - kRoom;
+        std::size_t i = 0;
+        while (i < count && p_ <= lastBlock)
+        {
+            const ByteClasses64 classes = ClassifyBytes64(p_);
+            const std::uint64_t value = ~classes.filler;
+            // The reader stands after a value or filler, so a run of value bytes at bit 0 begins there.
+            std::uint64_t starts = value & ~(value << 1);
+            std::uint64_t ends = classes.filler & (value << 1);
+            // The block ends before the run of the first byte no plain number holds.
+            const std::uint64_t allowed =
+                floats ? classes.digit | classes.point | (classes.minus & starts) : classes.digit;
+            if (const std::uint64_t other = value & ~allowed)
+            {
+                const std::uint64_t first = other & (0 - other);
+                const std::uint64_t startsUpTo = starts & (first | (first - 1));
+                const std::uint64_t cut = std::uint64_t{1} << (63 - std::countl_zero(startsUpTo));
+                starts &= cut - 1;
+                ends &= cut - 1;
+            }
+            const char* const block = p_;
+            const char* next = block;
+            bool stopped = false;
+            for (; ends != 0 && i < count; ++i)
+            {
+                const int start = std::countr_zero(starts), end = std::countr_zero(ends);
+                starts &= starts - 1;
+                ends &= ends - 1;
+                const bool read = floats ? PlainFloat(block + start, end - start, classes, start, out[i])
+                                         : PlainInteger(block + start, end - start, out[i]);
+                if (!read)
+                {
+                    stopped = true;
+                    break;
+                }
+                next = block + end;
+            }
+            p_ = next;
+            if (stopped || next == block)
+                break;
+        }
+        return i;
+    }
+
+    // `run` is digits only.
+    static bool PlainInteger(const char* run, int length, std::uint32_t& value)
+    {
+        if (length > 8)
+            return false;
+        value = DigitsValue(LoadBytes8(run), length);
+        return true;
+    }
+
+    // `run` is a '-' or a digit followed by digits and points (`classes` of the block it begins
+    // `at` in).
+    static bool PlainFloat(const char* run, int length, const ByteClasses64& classes, int at,
+                           std::uint32_t& value)
+    {
+        static constexpr std::uint64_t kScales[] = {1,      10,      100,      1000,     10000,
+                                                    100000, 1000000, 10000000, 100000000};
+        static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+        if (length > 18)
+            return false;
+        const int sign = static_cast<int>((classes.minus >> at) & 1);
+        const std::uint64_t points = (classes.point >> at) & ((std::uint64_t{1} << length) - 1);
+        if ((points & (points - 1)) != 0)
+            return false;
+        const int digits = length - sign - (points ? 1 : 0);
+        const int whole = points ? std::countr_zero(points) - sign : digits;
+        const int fraction = digits - whole;
+        if (whole > 8 || fraction > 8 || digits == 0 || digits > 15)
+            return false;
+        std::uint64_t mantissa;
+        if (length - sign <= 8)
+        {
+            // The point dropped, the digits read together.
+            std::uint64_t bytes = LoadBytes8(run + sign);
+            if (points)
+            {
+                const std::uint64_t before = (std::uint64_t{1} << (8 * whole)) - 1;
+                bytes = (bytes & before) | ((bytes >> 8) & ~before);
+            }
+            mantissa = DigitsValue(bytes, digits);
+        }
+        else
+            mantissa = std::uint64_t{DigitsValue(LoadBytes8(run + sign), whole)} * kScales[fraction] +
+                       DigitsValue(LoadBytes8(run + sign + whole + 1), fraction);
+        // A product, not a quotient: it lies within two units in the double's last place of the
+        // decimal, so rounding it to float rounds the decimal itself unless a halfway point between
+        // floats lies that near. Those few are left to the exact reading.
+        const double d = static_cast<double>(static_cast<std::int64_t>(mantissa)) * kInversePowers[fraction];
+        const auto bits = std::bit_cast<std::uint64_t>(d);
+        if (mantissa != 0 && (bits & 0x1FFFFFFFu) - (0x10000000u - 4u) <= 8u)
+            return false;
+        value = std::bit_cast<std::uint32_t>(static_cast<float>(d)) | static_cast<std::uint32_t>(sign) << 31;
+        return true;
     }
 
     // The common short decimal ("-0.639216", "12", "1.5e3") read exactly without the general parser:
@@ -1720,12 +1839,12 @@ private:
         ReserveSlots(std::min<std::uint64_t>(count * 4, r_.RemainingBytes() / Reader::kMinBytesPerValue));
         const auto templateIndex = static_cast<std::size_t>(&tpl - doc_.templates.data());
         const std::size_t begin = doc_.slots.size();
-        std::uint64_t c = 0;
         const char* textBegin = nullptr;
         if constexpr (std::is_same_v<Reader, TextReader>)
         {
             if (r_.KeepsReadBytes())
                 textBegin = r_.NextValue();
+            RunWalk walk;
             if (count > 0 && lastRuns_.templateIndex == templateIndex && lastRuns_.count == count)
             {
                 // The same text is the same runs, found at memory speed; otherwise the values
@@ -1737,12 +1856,14 @@ private:
                     return;
                 }
                 bool same = false;
-                c = ReadRunsAgain(tpl, count, same);
+                walk = ReadRunsAgain(tpl, count, same);
                 if (same)
                     return;
             }
+            ReadTextRuns(tpl, walk, count);
         }
-        ReadRuns(tpl, c, count);
+        else
+            ReadBinaryRuns(tpl, count);
         std::string_view text;
         if constexpr (std::is_same_v<Reader, TextReader>)
             if (textBegin)
@@ -1766,78 +1887,131 @@ private:
                      " values, more than the file holds");
     }
 
+    // Where a walk over the values of runs (a count, then that many values) stands.
+    struct RunWalk
+    {
+        std::uint64_t runs = 0; // runs complete
+        std::uint32_t owed = 0; // values the run begun still lacks
+        bool inRun = false;
+
+        // Values the runs still to come hold at least: each its count, the one begun what it lacks.
+        std::uint64_t AtLeast(std::uint64_t count) const { return owed + (count - runs - (inRun ? 1 : 0)); }
+    };
+
+    void Walk(const XTemplate& tpl, RunWalk& walk, const std::uint32_t* values, std::size_t n)
+    {
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            if (walk.inRun)
+            {
+                if (--walk.owed == 0)
+                {
+                    walk.inRun = false;
+                    ++walk.runs;
+                }
+                continue;
+            }
+            CheckRunLength(tpl, values[k]);
+            if (values[k] == 0)
+                ++walk.runs;
+            else
+            {
+                walk.inRun = true;
+                walk.owed = values[k];
+            }
+        }
+    }
+
+    // How many values to read next: all the runs to come certainly hold, so that no value past the
+    // list is read, in pieces so that the source already read can go.
+    static std::size_t NextPiece(const RunWalk& walk, std::uint64_t count)
+    {
+        constexpr std::uint64_t kPiece = std::uint64_t{1} << 20;
+        return static_cast<std::size_t>(std::min(walk.AtLeast(count), kPiece));
+    }
+
     // Reads runs while they repeat those of the list read last (a mesh's normals indexed as its
     // positions, as most exporters write them), comparing them instead of storing them. All alike,
     // the list is kept as a second reading of the last one (`same`). At the first difference the
-    // runs read so far are stored as usual; returns how many runs were read.
-    std::uint64_t ReadRunsAgain(const XTemplate& tpl, std::uint64_t count, bool& same)
+    // values read so far are stored as usual; returns where the walk over them stands.
+    RunWalk ReadRunsAgain(const XTemplate& tpl, std::uint64_t count, bool& same)
     {
         const std::size_t from = lastRuns_.slot, length = lastRuns_.slots;
         std::size_t at = 0;
-        for (std::uint64_t c = 0; c < count; ++c)
+        RunWalk walk;
+        while (walk.runs < count)
         {
-            const std::uint32_t n = r_.ReadInteger();
-            CheckRunLength(tpl, n);
-            run_.resize(std::size_t{n} + 1);
-            run_[0] = n;
-            r_.ReadIntegers(run_.data() + 1, n);
-            if (at + run_.size() > length ||
-                std::memcmp(doc_.slots.data() + from + at, run_.data(), run_.size() * 4) != 0)
+            const std::size_t n = NextPiece(walk, count);
+            run_.resize(n);
+            r_.ReadIntegers(run_.data(), n);
+            Walk(tpl, walk, run_.data(), n);
+            if (at + n > length || std::memcmp(doc_.slots.data() + from + at, run_.data(), n * 4) != 0)
             {
-                std::uint32_t* out = AppendSlots(at + run_.size());
+                std::uint32_t* out = AppendSlots(at + n);
                 std::memcpy(out, doc_.slots.data() + from, at * 4);
-                std::memcpy(out + at, run_.data(), run_.size() * 4);
-                return c + 1;
+                std::memcpy(out + at, run_.data(), n * 4);
+                return walk;
             }
-            at += run_.size();
-            if ((c & 0xFFFF) == 0xFFFF)
-                r_.DropConsumed();
+            at += n;
+            r_.DropConsumed();
         }
         AppendRepeat(from, at);
         same = true;
-        return count;
+        return walk;
     }
 
-    void ReadRuns(const XTemplate& tpl, std::uint64_t c, std::uint64_t count)
+    // Text runs are read as one list of integers, as many at a time as the runs to come hold at
+    // least, and walked for their counts afterwards.
+    void ReadTextRuns(const XTemplate& tpl, RunWalk& walk, std::uint64_t count)
+    {
+        while (walk.runs < count)
+        {
+            const std::size_t n = NextPiece(walk, count);
+            std::uint32_t* values = AppendSlots(n);
+            r_.ReadIntegers(values, n);
+            Walk(tpl, walk, values, n);
+            r_.DropConsumed();
+        }
+    }
+
+    // Binary files hold the runs in integer lists: whole runs are copied straight from one.
+    void ReadBinaryRuns(const XTemplate& tpl, std::uint64_t count)
     {
         XSlots& slots = doc_.slots;
+        std::uint64_t c = 0;
         while (c < count)
         {
-            if constexpr (std::is_same_v<Reader, BinaryReader>)
+            const unsigned char* run = nullptr;
+            const std::size_t available = r_.IntegerRun(run);
+            std::size_t used = 0;
+            std::uint64_t runs = 0;
+            // Triangles are four values each: a list of them is seen without going from count to
+            // count.
+            if (count - c <= available / 4 && AllTriangles(run, count - c))
             {
-                // Binary files hold the runs in integer lists: whole runs are copied straight from one.
-                const unsigned char* run = nullptr;
-                const std::size_t available = r_.IntegerRun(run);
-                std::size_t used = 0;
-                std::uint64_t runs = 0;
-                // Triangles are four values each: a list of them is seen without going from count
-                // to count.
-                if (count - c <= available / 4 && AllTriangles(run, count - c))
-                {
-                    runs = count - c;
-                    used = static_cast<std::size_t>(runs) * 4;
-                }
-                while (c + runs < count && used < available)
-                {
-                    const std::uint32_t n = LoadDword(run + used * 4);
-                    if (n > available - used - 1)
-                        break;
-                    used += std::size_t{n} + 1;
-                    ++runs;
-                }
-                if (runs > 0)
-                {
-                    if (inPlace_ && used >= kMinRunInPlace)
-                        AppendInPlace(reinterpret_cast<const char*>(run), used);
-                    else
-                        std::memcpy(AppendSlots(used), run, used * 4);
-                    r_.SkipValues(used);
-                    r_.DropConsumed();
-                    c += runs;
-                    continue;
-                }
-                // A run that spans lists, or floats where integers belong: read the general way.
+                runs = count - c;
+                used = static_cast<std::size_t>(runs) * 4;
             }
+            while (c + runs < count && used < available)
+            {
+                const std::uint32_t n = LoadDword(run + used * 4);
+                if (n > available - used - 1)
+                    break;
+                used += std::size_t{n} + 1;
+                ++runs;
+            }
+            if (runs > 0)
+            {
+                if (inPlace_ && used >= kMinRunInPlace)
+                    AppendInPlace(reinterpret_cast<const char*>(run), used);
+                else
+                    std::memcpy(AppendSlots(used), run, used * 4);
+                r_.SkipValues(used);
+                r_.DropConsumed();
+                c += runs;
+                continue;
+            }
+            // A run that spans lists, or floats where integers belong: read the general way.
             const std::uint32_t n = r_.ReadInteger();
             CheckRunLength(tpl, n);
             if (slots.size() + n + 1 > slots.capacity())
