@@ -597,6 +597,8 @@ public:
         return p_;
     }
     const char* Position() const { return p_; }
+    // Goes back to `position`, where the reader stood since the bytes were last handed back.
+    void Rewind(const char* position) { p_ = position; }
     // Whether the bytes read still read as they were until the parse ends: all but inflated ones,
     // whose pages are inflated into again.
     bool KeepsReadBytes() const { return source_ == nullptr; }
@@ -1943,8 +1945,22 @@ private:
         {
             const std::size_t n = NextPiece(walk, count);
             run_.resize(n);
-            r_.ReadIntegers(run_.data(), n);
-            Walk(tpl, walk, run_.data(), n);
+            const RunWalk before = walk;
+            const char* const position = r_.Position();
+            try
+            {
+                r_.ReadIntegers(run_.data(), n);
+                Walk(tpl, walk, run_.data(), n);
+            }
+            catch (const ParseError&)
+            {
+                // The runs alike so far are stored, and the rest is read again as new runs, which
+                // refuse what the file gets wrong.
+                walk = before;
+                r_.Rewind(position);
+                std::memcpy(AppendSlots(at), doc_.slots.data() + from, at * 4);
+                return walk;
+            }
             if (at + n > length || std::memcmp(doc_.slots.data() + from + at, run_.data(), n * 4) != 0)
             {
                 std::uint32_t* out = AppendSlots(at + n);
@@ -1961,16 +1977,52 @@ private:
     }
 
     // Text runs are read as one list of integers, as many at a time as the runs to come hold at
-    // least, and walked for their counts afterwards.
+    // least, and walked for their counts afterwards. A piece that cannot be read so is read again
+    // run by run from where it began, so that a broken list is refused for what is wrong first (a
+    // count the file cannot hold, say, rather than the text its values run into), where it stands.
     void ReadTextRuns(const XTemplate& tpl, RunWalk& walk, std::uint64_t count)
     {
         while (walk.runs < count)
         {
             const std::size_t n = NextPiece(walk, count);
+            const std::size_t slots = doc_.slots.size();
             std::uint32_t* values = AppendSlots(n);
-            r_.ReadIntegers(values, n);
-            Walk(tpl, walk, values, n);
+            const RunWalk before = walk;
+            const char* const position = r_.Position();
+            try
+            {
+                r_.ReadIntegers(values, n);
+                Walk(tpl, walk, values, n);
+            }
+            catch (const ParseError&)
+            {
+                doc_.slots.resize(slots);
+                walk = before;
+                r_.Rewind(position);
+                ReadTextRunsOneByOne(tpl, walk, count);
+                return;
+            }
             r_.DropConsumed();
+        }
+    }
+
+    // Each count is checked as it is read, before the values it counts.
+    void ReadTextRunsOneByOne(const XTemplate& tpl, RunWalk& walk, std::uint64_t count)
+    {
+        for (; walk.runs < count; ++walk.runs)
+        {
+            std::uint32_t n = walk.owed;
+            if (!walk.inRun)
+            {
+                n = r_.ReadInteger();
+                CheckRunLength(tpl, n);
+                AppendSlots(1)[0] = n;
+            }
+            walk.inRun = false;
+            walk.owed = 0;
+            r_.ReadIntegers(AppendSlots(n), n);
+            if ((walk.runs & 0xFFFF) == 0xFFFF)
+                r_.DropConsumed();
         }
     }
 

@@ -63,6 +63,9 @@ std::vector<BrokenCase> Cases()
     for (int i = 1; i < 40; ++i)
         doublingFrames += " Frame F" + std::to_string(i) + " { {F" + std::to_string(i - 1) + "} {F" +
                           std::to_string(i - 1) + "} }";
+    std::string nineFaces;
+    for (int i = 0; i < 9; ++i)
+        nineFaces += std::string("3;0,1,2;") + (i < 8 ? "," : ";");
     return {
         {"Empty", "", "shorter than"},
         {"NotAnXFile", "PK\x03\x04 this is a zip file", "not a .x file"},
@@ -76,6 +79,13 @@ std::vector<BrokenCase> Cases()
         {"CountBeyondThirtyTwoBits", Text("Mesh { 99999999999; }"), "32 bits"},
         {"HugeFaceCorners", Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 4000000000;0,1,2;; }"),
          "more than the file"},
+        // Fewer faces than declared, one of them counting more values than follow: the count is named.
+        {"FaceCountingMoreThanTheFileHolds", Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 9; 3;0,1,2;, 1;0;, -1; }"),
+         "line 2: a 'MeshFace' claims 4294967295 values, more than the file holds"},
+        {"NormalFaceCountingMoreThanTheFileHolds",
+         Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 9; " + nineFaces +
+              "\nMeshNormals { 1; 0;0;1;; 9; 3;0,1,2;, 1;0;, -1; } }"),
+         "line 3: a 'MeshFace' claims 4294967295 values, more than the file holds"},
         {"FaceIndexOutOfRange", Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,3;; }"), "uses index 3 of 3"},
         {"BinaryFaceIndexOutOfRange", BinaryFaceIndexOutOfRange(), "uses index 9"},
         // A quad and a line take the room of two triangles, the quad's last index where a count would be.
