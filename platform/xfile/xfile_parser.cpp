@@ -1932,6 +1932,27 @@ private:
         return static_cast<std::size_t>(std::min(walk.AtLeast(count), kPiece));
     }
 
+    // Reads the next `n` values of a text list of runs into `values` and walks them. At a value or
+    // a count it cannot take, goes back to where the piece began, with the walk as it stood there,
+    // and returns false.
+    bool ReadRunsPiece(const XTemplate& tpl, RunWalk& walk, std::uint32_t* values, std::size_t n)
+    {
+        const RunWalk before = walk;
+        const char* const position = r_.Position();
+        try
+        {
+            r_.ReadIntegers(values, n);
+            Walk(tpl, walk, values, n);
+            return true;
+        }
+        catch (const ParseError&)
+        {
+            walk = before;
+            r_.Rewind(position);
+            return false;
+        }
+    }
+
     // Reads runs while they repeat those of the list read last (a mesh's normals indexed as its
     // positions, as most exporters write them), comparing them instead of storing them. All alike,
     // the list is kept as a second reading of the last one (`same`). At the first difference the
@@ -1945,19 +1966,10 @@ private:
         {
             const std::size_t n = NextPiece(walk, count);
             run_.resize(n);
-            const RunWalk before = walk;
-            const char* const position = r_.Position();
-            try
-            {
-                r_.ReadIntegers(run_.data(), n);
-                Walk(tpl, walk, run_.data(), n);
-            }
-            catch (const ParseError&)
+            if (!ReadRunsPiece(tpl, walk, run_.data(), n))
             {
                 // The runs alike so far are stored, and the rest is read again as new runs, which
                 // refuse what the file gets wrong.
-                walk = before;
-                r_.Rewind(position);
                 std::memcpy(AppendSlots(at), doc_.slots.data() + from, at * 4);
                 return walk;
             }
@@ -1986,19 +1998,9 @@ private:
         {
             const std::size_t n = NextPiece(walk, count);
             const std::size_t slots = doc_.slots.size();
-            std::uint32_t* values = AppendSlots(n);
-            const RunWalk before = walk;
-            const char* const position = r_.Position();
-            try
-            {
-                r_.ReadIntegers(values, n);
-                Walk(tpl, walk, values, n);
-            }
-            catch (const ParseError&)
+            if (!ReadRunsPiece(tpl, walk, AppendSlots(n), n))
             {
                 doc_.slots.resize(slots);
-                walk = before;
-                r_.Rewind(position);
                 ReadTextRunsOneByOne(tpl, walk, count);
                 return;
             }
