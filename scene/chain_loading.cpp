@@ -191,7 +191,7 @@ void LoadChain(IDirect3DDevice9* device)
         const std::size_t entry = static_cast<std::size_t>(k);
         g_ObjectArcBalls.try_emplace(g_ChainRefs[k]);
         CShadedMesh& mesh = g_ChainMeshes[entry];
-        platform::PreparedMesh prepared = preparation->Take(entry);
+        PreparedSceneMesh prepared = preparation->Take(entry);
         const HRESULT hr = mesh.Load(device, g_ObjectInfo[k].strPath, prepared);
         if (FAILED(hr))
         {

@@ -6,6 +6,8 @@
 #include "scene/shaded_mesh.h"
 #include "scene/worker_pool.h"
 
+#include "platform/framework/resource_cache.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <thread>
@@ -15,20 +17,28 @@ namespace
 {
 
 // What a prepared model holds in memory, near enough to bound what waits to be taken.
-std::size_t HeldBytes(const platform::PreparedMesh& prepared)
+// Textures that models share are counted with each of them.
+std::size_t HeldBytes(const PreparedSceneMesh& prepared)
 {
-    const platform::XMesh& cpu = prepared.cpu;
-    return prepared.vertices.size() +
-           sizeof(float) * (cpu.positions.size() + cpu.normals.size() + cpu.texCoords.size()) +
-           sizeof(std::uint32_t) *
-               (cpu.colors.size() + cpu.indices.size() + cpu.attributes.size() + cpu.adjacency.size() +
-                prepared.data.indices.size() + prepared.data.attributes.size());
+    const platform::PreparedMesh& mesh = prepared.mesh;
+    const platform::XMesh& cpu = mesh.cpu;
+    std::size_t bytes = mesh.vertices.size() +
+                        sizeof(float) * (cpu.positions.size() + cpu.normals.size() + cpu.texCoords.size()) +
+                        sizeof(std::uint32_t) *
+                            (cpu.colors.size() + cpu.indices.size() + cpu.attributes.size() +
+                             cpu.adjacency.size() + mesh.data.indices.size() + mesh.data.attributes.size());
+    for (const PreparedMaterialTexture& texture : prepared.textures)
+        if (texture.texture)
+            for (const std::vector<std::uint8_t>& surface : texture.texture->image.surfaces)
+                bytes += surface.size();
+    return bytes;
 }
 
 } // namespace
 
 CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers, std::size_t heldBytes)
-    : paths_(std::move(paths)), prepared_(paths_.size()), ready_(paths_.size(), false), heldBytes_(heldBytes)
+    : paths_(std::move(paths)), textures_(DXUTGetGlobalResourceCache().CachedTextureFiles()),
+      prepared_(paths_.size()), ready_(paths_.size(), false), heldBytes_(heldBytes)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     StartWorkers(workers);
@@ -93,7 +103,7 @@ void CChainPreparation::Work()
             return;
         const std::size_t index = next_++;
         lock.unlock();
-        platform::PreparedMesh prepared = PrepareSceneMesh(paths_[index]);
+        PreparedSceneMesh prepared = PrepareSceneMesh(paths_[index], &textures_);
         lock.lock();
         Keep(index, std::move(prepared));
         changed_.notify_all();
@@ -105,14 +115,14 @@ bool CChainPreparation::MayStartNext() const
     return next_ < taken_ + ahead_ || held_ < heldBytes_;
 }
 
-void CChainPreparation::Keep(std::size_t index, platform::PreparedMesh prepared)
+void CChainPreparation::Keep(std::size_t index, PreparedSceneMesh prepared)
 {
     held_ += HeldBytes(prepared);
     prepared_[index] = std::move(prepared);
     ready_[index] = true;
 }
 
-platform::PreparedMesh CChainPreparation::Take(std::size_t index)
+PreparedSceneMesh CChainPreparation::Take(std::size_t index)
 {
     std::unique_lock<std::mutex> lock(mutex_);
     if (index >= paths_.size())
@@ -124,7 +134,7 @@ platform::PreparedMesh CChainPreparation::Take(std::size_t index)
         // No worker has it: prepare it here, so that it is never waited for in vain.
         next_ = std::max(next_, index + 1);
         lock.unlock();
-        platform::PreparedMesh prepared = PrepareSceneMesh(paths_[index]);
+        PreparedSceneMesh prepared = PrepareSceneMesh(paths_[index], &textures_);
         lock.lock();
         Keep(index, std::move(prepared));
     }

@@ -1,10 +1,12 @@
 // This file contains CChainPreparation, which reads, parses and builds the models of a chain on
 // worker threads while the device's thread makes the device objects of the models before them. The
 // models are handed out in chain order, so the ring is made exactly as one thread would make it;
-// the workers never touch the device, the book or the scene's tables.
+// the workers never touch the device, the book or the scene's tables. The texture files of the
+// models' materials are read and decoded by the workers as well, each once.
 #pragma once
 
-#include "platform/xfile/d3dx_mesh.h"
+#include "scene/shaded_mesh.h"
+#include "scene/texture_preparation.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -21,6 +23,7 @@ public:
     // and not yet taken hold less than `heldBytes`, so that a chain started before the device
     // exists is ready when its models are taken, and large models never all wait in memory at
     // once. With 0 workers (or when no thread can be started) each model is prepared when taken.
+    // Made on the device's thread: the textures the resource cache holds now are not read again.
     CChainPreparation(std::vector<std::string> paths, int workers, std::size_t heldBytes = kHeldBytes);
     // Waits for the workers.
     ~CChainPreparation();
@@ -32,7 +35,7 @@ public:
     void Widen(int workers);
 
     // The prepared model `index`, waiting for it if need be; each index is taken once, in order.
-    platform::PreparedMesh Take(std::size_t index);
+    PreparedSceneMesh Take(std::size_t index);
 
     // The models being prepared, in chain order.
     const std::vector<std::string>& Paths() const { return paths_; }
@@ -52,10 +55,11 @@ private:
     // Whether a worker may start the next model now.
     bool MayStartNext() const;
     // Keeps the prepared model `index` for Take.
-    void Keep(std::size_t index, platform::PreparedMesh prepared);
+    void Keep(std::size_t index, PreparedSceneMesh prepared);
 
     std::vector<std::string> paths_;
-    std::vector<platform::PreparedMesh> prepared_;
+    CTexturePreparation textures_;
+    std::vector<PreparedSceneMesh> prepared_;
     std::vector<bool> ready_;
     std::size_t next_ = 0;      // the next model a worker starts
     std::size_t taken_ = 0;     // the models handed out so far

@@ -136,20 +136,29 @@ std::u16string FindExistingIgnoringCase(const std::u16string& path)
     return resolved;
 }
 
-bool FindMaterialTexture(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH])
+namespace
+{
+
+bool FindTexture(LPCWSTR meshFolder, LPCWSTR name, bool reportShared, WCHAR (&found)[MAX_PATH],
+                 bool* besideModelFound)
 {
     const std::u16string folder = meshFolder ? meshFolder : u"";
     const std::u16string file = name ? name : u"";
 
     const std::u16string besideModel = ExistingCandidate(folder + file);
+    if (besideModelFound)
+        *besideModelFound = !besideModel.empty();
     if (!besideModel.empty())
         return CopyToField(besideModel, found);
 
     // The program's document folder holds textures that models share.
     const std::u16string shared = ProgramDocumentFolder() + u"/" + file;
-    OutputDebugStringW(file.c_str());
-    OutputDebugStringW(u"\n");
-    OutputDebugStringW(shared.c_str());
+    if (reportShared)
+    {
+        OutputDebugStringW(file.c_str());
+        OutputDebugStringW(u"\n");
+        OutputDebugStringW(shared.c_str());
+    }
     const std::u16string inShared = ExistingCandidate(shared);
     if (!inShared.empty())
         return CopyToField(inShared, found);
@@ -164,6 +173,18 @@ bool FindMaterialTexture(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PA
             return CopyToField(byFileName, found);
     }
     return CopyToField(shared, found);
+}
+
+} // namespace
+
+bool FindMaterialTexture(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH])
+{
+    return FindTexture(meshFolder, name, true, found, nullptr);
+}
+
+bool FindMaterialTextureQuietly(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH], bool* besideModel)
+{
+    return FindTexture(meshFolder, name, false, found, besideModel);
 }
 
 bool FindMaterialEffect(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH])

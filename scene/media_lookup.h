@@ -24,6 +24,11 @@ std::u16string FindExistingIgnoringCase(const std::u16string& path);
 // the model. Each candidate may differ in letter case from the file. When none exists the document
 // folder candidate is given. False when no candidate fits in MAX_PATH units.
 bool FindMaterialTexture(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH]);
+// As FindMaterialTexture without the report, for the threads that read texture files ahead of the
+// device's; `besideModel` tells whether the file was found next to the model, where no report is
+// due, so that the device's thread need not look for it again.
+bool FindMaterialTextureQuietly(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH],
+                                bool* besideModel);
 
 // Effect file `name` of a model in `meshFolder`: next to the model; else in the "SharedFx" folder
 // of the program's document folder; else the bare name (relative to the current folder), which is

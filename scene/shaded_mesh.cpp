@@ -9,6 +9,7 @@
 
 #include "scene/chain_state.h"
 #include "scene/media_lookup.h"
+#include "scene/texture_preparation.h"
 
 #include "platform/core/debug_output.h"
 #include "platform/core/load_limits.h"
@@ -64,17 +65,61 @@ ID3DXEffect* CreateMaterialEffect(IDirect3DDevice9* device, LPCWSTR meshFolder,
     return effect;
 }
 
-// The texture of a material, through the resource cache; none when it names none or cannot be made.
-IDirect3DTexture9* CreateMaterialTexture(IDirect3DDevice9* device, LPCWSTR meshFolder, LPCSTR textureName)
+// The texture of a material, through the resource cache, from the file read ahead when it is the one
+// found now; none when it names none or cannot be made.
+IDirect3DTexture9* CreateMaterialTexture(IDirect3DDevice9* device, LPCWSTR meshFolder, LPCSTR textureName,
+                                         const PreparedMaterialTexture* ahead)
 {
     WCHAR name[MAX_PATH];
     WCHAR path[MAX_PATH];
-    if (!ConvertFileName(textureName, name) || !FindMaterialTexture(meshFolder, name, path))
+    if (!ConvertFileName(textureName, name))
+        return nullptr;
+    // A file found next to the model is the first candidate, which is looked for without a report.
+    if (ahead && ahead->besideModel)
+        StringCchCopyW(path, MAX_PATH, ahead->path.c_str());
+    else if (!FindMaterialTexture(meshFolder, name, path))
         return nullptr;
     IDirect3DTexture9* texture = nullptr;
-    if (FAILED(DXUTGetGlobalResourceCache().CreateTextureFromFile(device, path, &texture)))
-        return nullptr;
-    return texture;
+    CDXUTResourceCache& cache = DXUTGetGlobalResourceCache();
+    const HRESULT hr = ahead && ahead->texture && ahead->path == path
+                           ? cache.CreateTextureFromPrepared(device, path, *ahead->texture, &texture)
+                           : cache.CreateTextureFromFile(device, path, &texture);
+    return SUCCEEDED(hr) ? texture : nullptr;
+}
+
+// Reads the texture files of the prepared model's materials through `textures`, found as the
+// device's thread will look for them.
+void PrepareMaterialTextures(const std::string& modelPath, CTexturePreparation& textures,
+                             PreparedSceneMesh& prepared)
+{
+    const std::vector<platform::XMaterial>& materials = prepared.mesh.cpu.materials;
+    WCHAR meshFolder[MAX_PATH];
+    if (FAILED(prepared.mesh.result) || !FindMeshFolder(platform::Utf8ToWide(modelPath).c_str(), meshFolder))
+        return;
+    try
+    {
+        prepared.textures.resize(materials.size());
+        for (std::size_t i = 0; i < materials.size(); ++i)
+        {
+            const platform::XMaterial& material = materials[i];
+            WCHAR name[MAX_PATH];
+            WCHAR path[MAX_PATH];
+            bool besideModel = false;
+            if (!material.hasTexture || material.embeddedTexture ||
+                !ConvertFileName(material.textureFilename.c_str(), name) ||
+                !FindMaterialTextureQuietly(meshFolder, name, path, &besideModel))
+                continue;
+            PreparedMaterialTexture& texture = prepared.textures[i];
+            texture.path = path;
+            texture.besideModel = besideModel;
+            texture.texture = textures.Prepare(path);
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        // The device's thread reads the files itself.
+        prepared.textures.clear();
+    }
 }
 
 // Whether the bytes are a PNG or a JPEG image, the two kinds a model may hold inside it.
@@ -235,25 +280,29 @@ void CShadedMesh::CopyFrom(const CShadedMesh& other)
 
 // ===================================================================== CShadedMesh: load, draw, unload
 
-platform::PreparedMesh PrepareSceneMesh(const std::string& path)
+PreparedSceneMesh PrepareSceneMesh(const std::string& path, CTexturePreparation* textures)
 {
     // No adjacency is asked of the load: only a model without normals uses it, and that model gets
     // it from its vertices in the scene's layout, for its normals.
-    platform::PreparedMesh prepared = platform::PrepareMeshFromX(path, false);
-    platform::PrepareMeshInLayout(prepared, g_SceneVertexElements);
+    PreparedSceneMesh prepared;
+    prepared.mesh = platform::PrepareMeshFromX(path, false);
+    platform::PrepareMeshInLayout(prepared.mesh, g_SceneVertexElements);
+    if (textures)
+        PrepareMaterialTextures(path, *textures, prepared);
     return prepared;
 }
 
 HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path)
 {
-    platform::PreparedMesh prepared;
+    PreparedSceneMesh prepared;
     if (device)
         prepared = PrepareSceneMesh(path ? platform::WideToUtf8(path) : std::string());
     return Load(device, path, prepared);
 }
 
-HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, platform::PreparedMesh& prepared)
+HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, PreparedSceneMesh& preparedScene)
 {
+    platform::PreparedMesh& prepared = preparedScene.mesh;
     Unload();
     StringCchCopyW(strSourcePath, MAX_PATH, path ? path : u"");
 
@@ -323,7 +372,9 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, platform::Prep
         if (embedded)
             record.pMatTexture = CreateEmbeddedTexture(device, strSourcePath, *embedded);
         else if (materialList)
-            record.pMatTexture = CreateMaterialTexture(device, meshFolder, materialList[i].pTextureFilename);
+            record.pMatTexture = CreateMaterialTexture(
+                device, meshFolder, materialList[i].pTextureFilename,
+                i < preparedScene.textures.size() ? &preparedScene.textures[i] : nullptr);
         if (!record.pMatTexture && g_pWhiteTex)
         {
             record.pMatTexture = g_pWhiteTex;

@@ -7,9 +7,12 @@
 #include "platform/core/win_types.h"
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_effect.h"
+#include "platform/graphics/texture_image.h"
 #include "platform/xfile/d3dx_mesh.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 struct ID3DXMesh;
 
@@ -41,9 +44,28 @@ struct MeshMaterial
     IDirect3DTexture9* pMatTexture = nullptr;
 };
 
+class CTexturePreparation;
+
+// The texture file a material names, as found for the model, with its decoded image when it was
+// read ahead; an empty path when it was not looked for.
+struct PreparedMaterialTexture
+{
+    std::u16string path;
+    bool besideModel = false; // found next to the model: the device's thread takes the path as it is
+    std::shared_ptr<const platform::PreparedTexture> texture;
+};
+
+// A model read and built away from the device.
+struct PreparedSceneMesh
+{
+    platform::PreparedMesh mesh;
+    std::vector<PreparedMaterialTexture> textures; // by material, when `textures` was given
+};
+
 // Reads and builds the model at `path` (UTF-8) in the scene's vertex layout, with its normals when
-// the file has none: the part of CShadedMesh::Load that needs no device, safe on any thread.
-platform::PreparedMesh PrepareSceneMesh(const std::string& path);
+// the file has none: the part of CShadedMesh::Load that needs no device, safe on any thread. With
+// `textures`, its materials' texture files are read and decoded through it as well.
+PreparedSceneMesh PrepareSceneMesh(const std::string& path, CTexturePreparation* textures = nullptr);
 
 class CShadedMesh
 {
@@ -61,7 +83,7 @@ public:
     HRESULT Load(IDirect3DDevice9* device, LPCWSTR path);
     // As Load, with the file already read and built (on any thread) by PrepareSceneMesh: only the
     // device's part is done here. The prepared data is used up.
-    HRESULT Load(IDirect3DDevice9* device, LPCWSTR path, platform::PreparedMesh& prepared);
+    HRESULT Load(IDirect3DDevice9* device, LPCWSTR path, PreparedSceneMesh& prepared);
     // Draws every subset with its material's effect; inside a scene, after the frame's values are set.
     void Draw(IDirect3DDevice9* device) const;
     // Releases the records and the mesh and leaves the object empty; safe on any object.

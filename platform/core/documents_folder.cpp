@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -27,7 +28,12 @@ std::string HomeFolder()
     std::string home = EnvironmentValue("HOME");
     if (home.empty())
     {
-        if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr)
+        // The reentrant form: media are looked up on worker threads as well.
+        passwd record{};
+        passwd* entry = nullptr;
+        std::vector<char> strings(16384);
+        if (getpwuid_r(getuid(), &record, strings.data(), strings.size(), &entry) == 0 && entry != nullptr &&
+            entry->pw_dir != nullptr)
             home = entry->pw_dir;
     }
     return home.empty() ? std::string("/") : home;

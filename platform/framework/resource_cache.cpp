@@ -38,8 +38,9 @@ CDXUTResourceCache::~CDXUTResourceCache()
 HRESULT CDXUTResourceCache::CreateTextureFromFile(LPDIRECT3DDEVICE9 device, LPCWSTR srcFile,
                                                   LPDIRECT3DTEXTURE9* texture)
 {
-    return CreateTextureFromFileEx(device, srcFile, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, 0,
-                                   D3DFMT_UNKNOWN, D3DPOOL_MANAGED, D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr,
+    const TextureEntry key = FileTextureKey(srcFile ? srcFile : u"");
+    return CreateTextureFromFileEx(device, srcFile, key.width, key.height, key.mipLevels, key.usage,
+                                   key.format, key.pool, key.filter, key.mipFilter, key.colorKey, nullptr,
                                    nullptr, texture);
 }
 
@@ -55,19 +56,23 @@ HRESULT CDXUTResourceCache::CreateTextureFromFileEx(LPDIRECT3DDEVICE9 device, LP
     *texture = nullptr;
     if (!device || !srcFile)
         return E_POINTER;
-    for (const TextureEntry& entry : textures_)
+    const TextureEntry key{.file = srcFile,
+                           .width = width,
+                           .height = height,
+                           .mipLevels = mipLevels,
+                           .usage = usage,
+                           .format = format,
+                           .pool = pool,
+                           .filter = filter,
+                           .mipFilter = mipFilter,
+                           .colorKey = colorKey,
+                           .cube = false,
+                           .texture = nullptr};
+    if (HandOutCached(key, texture))
     {
-        if (!entry.cube && entry.file == srcFile && entry.width == width && entry.height == height &&
-            entry.mipLevels == mipLevels && entry.usage == usage && entry.format == format &&
-            entry.pool == pool && entry.filter == filter && entry.mipFilter == mipFilter &&
-            entry.colorKey == colorKey)
-        {
-            if (srcInfo)
-                D3DXGetImageInfoFromFileW(srcFile, srcInfo);
-            entry.texture->AddRef();
-            *texture = static_cast<IDirect3DTexture9*>(entry.texture);
-            return S_OK;
-        }
+        if (srcInfo)
+            D3DXGetImageInfoFromFileW(srcFile, srcInfo);
+        return S_OK;
     }
     IDirect3DTexture9* made = nullptr;
     const HRESULT hr =
@@ -75,11 +80,80 @@ HRESULT CDXUTResourceCache::CreateTextureFromFileEx(LPDIRECT3DDEVICE9 device, LP
                                      mipFilter, colorKey, srcInfo, palette, &made);
     if (FAILED(hr))
         return hr;
-    textures_.push_back(TextureEntry{srcFile, width, height, mipLevels, usage, format, pool, filter,
-                                     mipFilter, colorKey, false, made});
+    Keep(key, made, texture);
+    return S_OK;
+}
+
+HRESULT CDXUTResourceCache::CreateTextureFromPrepared(LPDIRECT3DDEVICE9 device, LPCWSTR srcFile,
+                                                      const platform::PreparedTexture& prepared,
+                                                      LPDIRECT3DTEXTURE9* texture)
+{
+    if (!texture)
+        return E_POINTER;
+    *texture = nullptr;
+    if (!device || !srcFile)
+        return E_POINTER;
+    const TextureEntry key = FileTextureKey(srcFile);
+    if (HandOutCached(key, texture))
+        return S_OK;
+    IDirect3DTexture9* made = nullptr;
+    if (const HRESULT hr = platform::CreatePreparedTexture(device, srcFile, prepared, &made); FAILED(hr))
+        return hr;
+    Keep(key, made, texture);
+    return S_OK;
+}
+
+std::vector<std::u16string> CDXUTResourceCache::CachedTextureFiles() const
+{
+    const TextureEntry plain = FileTextureKey(u"");
+    std::vector<std::u16string> files;
+    for (const TextureEntry& entry : textures_)
+        if (SameOptions(entry, plain))
+            files.push_back(entry.file);
+    return files;
+}
+
+CDXUTResourceCache::TextureEntry CDXUTResourceCache::FileTextureKey(LPCWSTR srcFile)
+{
+    return TextureEntry{.file = srcFile,
+                        .width = D3DX_DEFAULT,
+                        .height = D3DX_DEFAULT,
+                        .mipLevels = D3DX_DEFAULT,
+                        .usage = 0,
+                        .format = D3DFMT_UNKNOWN,
+                        .pool = D3DPOOL_MANAGED,
+                        .filter = D3DX_DEFAULT,
+                        .mipFilter = D3DX_DEFAULT,
+                        .colorKey = 0,
+                        .cube = false,
+                        .texture = nullptr};
+}
+
+bool CDXUTResourceCache::SameOptions(const TextureEntry& a, const TextureEntry& b)
+{
+    return a.cube == b.cube && a.width == b.width && a.height == b.height && a.mipLevels == b.mipLevels &&
+           a.usage == b.usage && a.format == b.format && a.pool == b.pool && a.filter == b.filter &&
+           a.mipFilter == b.mipFilter && a.colorKey == b.colorKey;
+}
+
+bool CDXUTResourceCache::HandOutCached(const TextureEntry& key, LPDIRECT3DTEXTURE9* texture) const
+{
+    for (const TextureEntry& entry : textures_)
+        if (entry.file == key.file && SameOptions(entry, key))
+        {
+            entry.texture->AddRef();
+            *texture = static_cast<IDirect3DTexture9*>(entry.texture);
+            return true;
+        }
+    return false;
+}
+
+void CDXUTResourceCache::Keep(TextureEntry key, IDirect3DTexture9* made, LPDIRECT3DTEXTURE9* texture)
+{
+    key.texture = made;
+    textures_.push_back(std::move(key));
     made->AddRef();
     *texture = made;
-    return S_OK;
 }
 
 HRESULT CDXUTResourceCache::CreateCubeTextureFromFile(LPDIRECT3DDEVICE9 device, LPCWSTR srcFile,

@@ -11,6 +11,7 @@
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/d3dx_texture.h"
+#include "platform/graphics/texture_image.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,13 @@ public:
                                     UINT mipLevels, DWORD usage, D3DFORMAT format, D3DPOOL pool, DWORD filter,
                                     DWORD mipFilter, D3DCOLOR colorKey, D3DXIMAGE_INFO* srcInfo,
                                     PALETTEENTRY* palette, LPDIRECT3DTEXTURE9* texture);
+    // As CreateTextureFromFile, with the file already read and decoded (platform::PrepareTextureFromFile
+    // on any thread); `prepared` is used only when the cache does not hold the texture yet.
+    HRESULT CreateTextureFromPrepared(LPDIRECT3DDEVICE9 device, LPCWSTR srcFile,
+                                      const platform::PreparedTexture& prepared, LPDIRECT3DTEXTURE9* texture);
+    // The files whose textures CreateTextureFromFile hands out from the cache, so that no other thread
+    // needs to read them again.
+    std::vector<std::u16string> CachedTextureFiles() const;
     // As D3DXCreateCubeTextureFromFileW.
     HRESULT CreateCubeTextureFromFile(LPDIRECT3DDEVICE9 device, LPCWSTR srcFile,
                                       LPDIRECT3DCUBETEXTURE9* texture);
@@ -70,6 +78,14 @@ private:
         bool cube;
         IDirect3DBaseTexture9* texture;
     };
+    // The key of a 2D texture with the options CreateTextureFromFile uses.
+    static TextureEntry FileTextureKey(LPCWSTR srcFile);
+    // Whether two entries were made with the same options, whatever their files.
+    static bool SameOptions(const TextureEntry& a, const TextureEntry& b);
+    // Hands out the texture cached under `key` with a reference for the caller; false when none is.
+    bool HandOutCached(const TextureEntry& key, LPDIRECT3DTEXTURE9* texture) const;
+    // Caches `made` under `key` and hands it out.
+    void Keep(TextureEntry key, IDirect3DTexture9* made, LPDIRECT3DTEXTURE9* texture);
     struct EffectEntry
     {
         std::u16string file;

@@ -433,6 +433,63 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(LPDIRECT3DDEVICE9 pDevice, LPCVOID p
                            pSrcInfo, ppTexture);
 }
 
+platform::PreparedTexture platform::PrepareTextureFromFile(LPCWSTR path)
+{
+    PreparedTexture prepared;
+    try
+    {
+        std::vector<std::uint8_t> bytes;
+        prepared.result = path ? ReadGraphicsFile(path, &bytes, kMaxGraphicsFileBytes, &prepared.reason)
+                               : D3DERR_INVALIDCALL;
+        if (SUCCEEDED(prepared.result))
+            prepared.result = PrepareTextureImage(bytes, TextureRequest{}, &prepared.image, &prepared.info,
+                                                  &prepared.reason);
+    }
+    catch (const std::bad_alloc&)
+    {
+        prepared = PreparedTexture{};
+        prepared.result = E_OUTOFMEMORY;
+        prepared.reason = "out of memory reading the image";
+    }
+    return prepared;
+}
+
+HRESULT platform::CreatePreparedTexture(LPDIRECT3DDEVICE9 device, LPCWSTR path,
+                                        const PreparedTexture& prepared, LPDIRECT3DTEXTURE9* texture)
+{
+    if (!texture)
+        return D3DERR_INVALIDCALL;
+    *texture = nullptr;
+    const auto core = CoreOf(device);
+    if (!core || !path)
+        return D3DERR_INVALIDCALL;
+    constexpr const char* kCall = "D3DXCreateTextureFromFileEx";
+    // The device's bound comes before the decoding, as when the file is read with the device known.
+    if (prepared.info.Width > 0)
+    {
+        std::string reason;
+        const UINT faces = prepared.info.ResourceType == D3DRTYPE_CUBETEXTURE ? 6 : 1;
+        if (const HRESULT hr = CheckImageSize(prepared.info, faces, core->maxTextureSize, &reason);
+            FAILED(hr))
+            return Report(kCall, path, hr, reason);
+    }
+    if (FAILED(prepared.result))
+        return Report(kCall, path, prepared.result, prepared.reason);
+    const DdsImage& image = prepared.image;
+    IDirect3DTexture9* made = nullptr;
+    HRESULT hr = CreateTextureObject(core, image.width, image.height, image.levels, 0, image.format,
+                                     D3DPOOL_MANAGED, &made, false);
+    if (SUCCEEDED(hr))
+        hr = Fill(made, image);
+    if (FAILED(hr))
+    {
+        SafeRelease(made);
+        return hr;
+    }
+    *texture = made;
+    return S_OK;
+}
+
 HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
                                           LPDIRECT3DTEXTURE9* ppTexture)
 {

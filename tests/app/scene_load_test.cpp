@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -457,12 +458,39 @@ struct LoadedRing
     std::vector<ModelProblem> problems;
     std::vector<std::vector<float>> normalizers;
     std::vector<std::vector<unsigned char>> vertices;
+    // Each material's texture: "white", or which of the ring's textures it is with its texels.
+    std::vector<std::string> textures;
     bool operator==(const LoadedRing&) const = default;
 };
+
+std::string DescribeTexture(IDirect3DTexture9* texture, std::vector<IDirect3DTexture9*>& seen)
+{
+    if (!texture)
+        return "none";
+    if (texture == g_pWhiteTex)
+        return "white";
+    const auto found = std::find(seen.begin(), seen.end(), texture);
+    std::string text = "texture " + std::to_string(found - seen.begin());
+    if (found != seen.end())
+        return text;
+    seen.push_back(texture);
+    D3DSURFACE_DESC desc{};
+    D3DLOCKED_RECT locked{};
+    if (FAILED(texture->GetLevelDesc(0, &desc)) ||
+        FAILED(texture->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)))
+        return text + " unreadable";
+    const auto* bytes = static_cast<const unsigned char*>(locked.pBits);
+    text += " of " + std::to_string(texture->GetLevelCount()) + " levels:";
+    for (std::size_t i = 0; i < std::size_t{desc.Width} * desc.Height * 4; ++i)
+        text += " " + std::to_string(bytes[i]);
+    texture->UnlockRect(0);
+    return text;
+}
 
 LoadedRing CaptureRing(const CCarousel& carousel)
 {
     LoadedRing ring;
+    std::vector<IDirect3DTexture9*> seenTextures;
     ring.meshes = g_nMeshes;
     ring.objects = g_nObjects;
     ring.current = g_nCurrent;
@@ -480,6 +508,9 @@ LoadedRing CaptureRing(const CCarousel& carousel)
         const float* m = &g_ChainNormalizers[entry]._11;
         ring.normalizers.emplace_back(m, m + 16);
         ring.vertices.push_back(VertexBytes(g_ChainMeshes[entry].pGeometry));
+        const CShadedMesh& mesh = g_ChainMeshes[entry];
+        for (DWORD k = 0; k < mesh.nMaterials; ++k)
+            ring.textures.push_back(DescribeTexture(mesh.pMaterialTable[k].pMatTexture, seenTextures));
     }
     return ring;
 }
@@ -494,32 +525,63 @@ TEST_F(SceneLoad, ChainLoadedOnWorkerThreadsIsTheRingOneThreadLoads)
     scenetest::WriteText(broken, "xof 0303txt 0032\nMesh { 8; 1.0; }\n");
     const std::string notes = media_.File("models/notes.x");
     scenetest::WriteText(notes, "These are my notes, not a model.\n");
+    // Textures beside the models, in the program's folder (which is reported), missing, named with
+    // another machine's folders, and shared between models.
+    scenetest::WriteTexelTexture(media_.File("models/near.dds"), 0xFF00FF00u);
+    scenetest::WriteTexelTexture((media_.ProgramFolder() / "far.dds").string(), 0xFFFF0000u);
+    scenetest::WriteTexelTexture(media_.File("models/hull.dds"), 0xFF0000FFu);
+    offset.materials = {{"near.dds", "", ""}, {"far.dds", "", ""}, {"nowhere.dds", "", ""}};
+    CubeModel textured;
+    textured.materials = {
+        {"D:\\art\\hull.dds", "", ""}, {"NEAR.DDS", "", ""}, {"far.dds", "", ""}, {"", "", ""}};
     const std::string a = Model("a.x"), b = Model("b.x", plain), c = Model("c.x", offset);
+    const std::string d = Model("d.x", textured);
     const std::string missing = media_.File("models/missing.x");
     // Failing models between, before and after working ones, and one model several times.
-    const std::vector<std::string> models = {missing, a, broken, b, notes, c, a, missing, b, c, broken};
+    const std::vector<std::string> models = {missing, a, broken, b, notes, c, a, missing, b, c, d, broken};
     Book(models);
     BookSetSlot(carousel_.m_pBook, 3);
 
     LoadedRing rings[3];
+    std::string reports[3];
     const int workers[] = {0, 3, 16};
+    setenv("VIVERUZI_DEBUG", "1", 1);
     for (int i = 0; i < 3; ++i)
     {
         SCOPED_TRACE(workers[i]);
         SetChainWorkers(workers[i]);
+        ::testing::internal::CaptureStderr();
         CreateDevice();
         rings[i] = CaptureRing(carousel_);
+        reports[i] = ::testing::internal::GetCapturedStderr();
         DestroyDevice();
     }
+    unsetenv("VIVERUZI_DEBUG");
     SetChainWorkers(-1);
 
-    EXPECT_EQ(11, rings[0].meshes);
+    const std::vector<std::string>& textures = rings[0].textures;
+    // Three files each made once (a, b, c, a, b, c, d: 14 materials), whatever shares them.
+    ASSERT_EQ(14u, textures.size());
+    const auto count = [&](const std::string& text) {
+        return std::count_if(textures.begin(), textures.end(),
+                             [&](const std::string& t) { return t == text; });
+    };
+    EXPECT_EQ(1, count("texture 0 of 1 levels: 0 255 0 255"));
+    EXPECT_EQ(1, count("texture 1 of 1 levels: 0 0 255 255"));
+    EXPECT_EQ(1, count("texture 2 of 1 levels: 255 0 0 255"));
+    EXPECT_EQ(2, count("texture 0")) << "near.dds again, and NEAR.DDS found as it";
+    EXPECT_EQ(2, count("texture 1"));
+    EXPECT_EQ(7, count("white")) << "no texture, and one that is nowhere";
+    EXPECT_NE(std::string::npos, reports[0].find("far.dds\n")) << "the program folder's look-up is reported";
+    EXPECT_EQ(12, rings[0].meshes);
     EXPECT_EQ(5, rings[0].failed);
     EXPECT_EQ(3, rings[0].current);
     EXPECT_EQ(missing, rings[0].bookPath) << "loading never moves the book";
-    EXPECT_FALSE(rings[0].vertices[(3 + 3) % 11].empty()) << "the model without normals got its normals";
+    EXPECT_FALSE(rings[0].vertices[(3 + 3) % 12].empty()) << "the model without normals got its normals";
     EXPECT_TRUE(rings[1] == rings[0]) << "three workers";
     EXPECT_TRUE(rings[2] == rings[0]) << "more workers than models";
+    EXPECT_EQ(reports[0], reports[1]) << "three workers";
+    EXPECT_EQ(reports[0], reports[2]) << "more workers than models";
 }
 
 TEST_F(SceneLoad, ChainPreparedBeforeTheDeviceIsTheRingOneThreadLoadsWhateverChangedMeanwhile)
@@ -602,8 +664,8 @@ TEST_F(SceneLoad, PreparationHandsOutEveryModelInChainOrderWhateverItHoldsAheadA
             SCOPED_TRACE(i);
             if (i == 1)
                 preparation.Widen(c.widenedTo);
-            const platform::PreparedMesh taken = preparation.Take(i);
-            const platform::PreparedMesh alone = PrepareSceneMesh(paths[i]);
+            const platform::PreparedMesh taken = preparation.Take(i).mesh;
+            const platform::PreparedMesh alone = PrepareSceneMesh(paths[i]).mesh;
             EXPECT_EQ(alone.result, taken.result);
             EXPECT_EQ(alone.reason, taken.reason);
             EXPECT_EQ(alone.vertices, taken.vertices);

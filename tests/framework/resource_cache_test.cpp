@@ -132,6 +132,45 @@ TEST_F(ResourceCacheTest, TexturesAreSharedByFileNameAndLoadOptions)
     EXPECT_EQ(2u, cache_.CountCachedObjects());
 }
 
+TEST_F(ResourceCacheTest, TexturesDecodedAheadShareTheKeyOfTheirFile)
+{
+    const std::u16string tile = Wide(folder_ / "tile.bmp");
+    const std::u16string copy = Wide(folder_ / "copy.bmp");
+    WriteBmp(folder_ / "copy.bmp");
+    const platform::PreparedTexture tileAhead = platform::PrepareTextureFromFile(tile.c_str());
+    const platform::PreparedTexture copyAhead = platform::PrepareTextureFromFile(copy.c_str());
+    IDirect3DTexture9* fromFile = nullptr;
+    IDirect3DTexture9* ahead = nullptr;
+    IDirect3DTexture9* oneLevel = nullptr;
+    IDirect3DTexture9* copyFirst = nullptr;
+    IDirect3DTexture9* copyThen = nullptr;
+    // Made from the file first, the texture is handed out for the decoded image too, and the other way.
+    ASSERT_EQ(S_OK, cache_.CreateTextureFromFile(Device(), tile.c_str(), &fromFile));
+    ASSERT_EQ(S_OK, cache_.CreateTextureFromPrepared(Device(), tile.c_str(), tileAhead, &ahead));
+    EXPECT_EQ(fromFile, ahead);
+    ASSERT_EQ(S_OK, cache_.CreateTextureFromPrepared(Device(), copy.c_str(), copyAhead, &copyFirst));
+    ASSERT_EQ(S_OK, cache_.CreateTextureFromFile(Device(), copy.c_str(), &copyThen));
+    EXPECT_EQ(copyFirst, copyThen);
+    EXPECT_NE(copyFirst, fromFile);
+    EXPECT_EQ(2u, copyFirst->GetLevelCount());
+    // Only the textures made as from the file alone are listed: not those of other options.
+    ASSERT_EQ(S_OK,
+              cache_.CreateTextureFromFileEx(Device(), Wide(folder_ / "tile.bmp").c_str(), D3DX_DEFAULT,
+                                             D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                             D3DX_DEFAULT, D3DX_DEFAULT, 0, nullptr, nullptr, &oneLevel));
+    EXPECT_EQ((std::vector<std::u16string>{tile, copy}), cache_.CachedTextureFiles());
+    // A failed preparation caches nothing.
+    const std::u16string missing = Wide(folder_ / "missing.bmp");
+    IDirect3DTexture9* none = reinterpret_cast<IDirect3DTexture9*>(0x1);
+    EXPECT_EQ(D3DERR_NOTFOUND,
+              cache_.CreateTextureFromPrepared(Device(), missing.c_str(),
+                                               platform::PrepareTextureFromFile(missing.c_str()), &none));
+    EXPECT_EQ(nullptr, none);
+    for (IDirect3DTexture9* texture : {fromFile, ahead, oneLevel, copyFirst, copyThen})
+        texture->Release();
+    EXPECT_EQ(3u, cache_.CountCachedObjects());
+}
+
 TEST_F(ResourceCacheTest, FontsAreSharedByDescription)
 {
     ID3DXFont* overlay = nullptr;

@@ -9,6 +9,8 @@
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/d3dx_texture.h"
 #include "platform/graphics/dds_reader.h"
+#include "platform/graphics/device_core.h"
+#include "platform/graphics/texture_image.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -420,6 +422,78 @@ TEST_F(Textures, ImageBytesInMemoryLoadAsTheirFileWould)
         EXPECT_EQ(texture, nullptr);
     }
     EXPECT_LT(PeakKilobytes() - before, 256 * 1024) << "the large image was decoded";
+}
+
+// A texture file read and decoded away from the device must make the texture, or give the code and
+// the report, that the device's own read of the file gives, the device's size bound included.
+TEST_F(Textures, FileDecodedAheadOfTheDeviceMakesWhatTheFileMakes)
+{
+    std::vector<std::uint8_t> rgba(8 * 8 * 4);
+    for (std::size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = static_cast<std::uint8_t>(i * 37);
+    ASSERT_TRUE(stbi_write_png(folder_.Path("square.png").c_str(), 8, 8, 4, rgba.data(), 32));
+    ASSERT_TRUE(stbi_write_bmp(folder_.Path("wide.bmp").c_str(), 8, 2, 4, rgba.data()));
+    std::string png;
+    ASSERT_TRUE(stbi_write_png_to_func(AppendBytes, &png, 8, 8, 4, rgba.data(), 32));
+    test::DdsFields chain = test::DxtFields('1', 8, 8);
+    chain.mipCount = 3;
+    std::vector<std::uint8_t> blocks(6 * 8, 0);
+    blocks[5 * 8 + 1] = 0xF8;
+    const auto mips = test::BuildDds(chain, blocks);
+    test::DdsFields cube;
+    cube.width = cube.height = 2;
+    cube.caps2 = 0x200 | 0xFC00;
+    const auto cubeFile = test::BuildDds(cube, std::vector<std::uint8_t>(6 * 4 * 4, 90));
+    const struct
+    {
+        const char* name;
+        std::string path;
+        GLint deviceExtent; // 0: the device's own
+    } cases[] = {
+        {"png", folder_.Path("square.png"), 0},
+        {"bmp", folder_.Path("wide.bmp"), 0},
+        {"dds with its own chain", folder_.Write("mips.dds", mips.data(), mips.size()), 0},
+        {"missing", folder_.Path("absent.png"), 0},
+        {"not an image", folder_.Write("text.png", std::string("not an image at all")), 0},
+        {"cut short", folder_.Write("short.png", png.substr(0, png.size() / 2)), 0},
+        {"a cube map", folder_.Write("cube.dds", cubeFile.data(), cubeFile.size()), 0},
+        {"beyond the texel bound", folder_.Write("huge.png", PngHeader(16384, 16384)), 0},
+        {"larger than the device takes", folder_.Path("square.png"), 4},
+        {"only a header", folder_.Write("header.png", PngHeader(8, 8)), 0},
+        {"only a header, larger than the device takes", folder_.Path("header.png"), 4},
+    };
+    const auto core = platform::CoreOf(Device());
+    ASSERT_NE(core, nullptr);
+    const GLint ownExtent = core->maxTextureSize;
+    ::setenv("VIVERUZI_DEBUG", "1", 1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::u16string path = test::Wide(c.path);
+        const platform::PreparedTexture prepared = platform::PrepareTextureFromFile(path.c_str());
+        core->maxTextureSize = c.deviceExtent ? c.deviceExtent : ownExtent;
+        IDirect3DTexture9* fromFile = nullptr;
+        IDirect3DTexture9* ahead = nullptr;
+        ::testing::internal::CaptureStderr();
+        const HRESULT fileResult = D3DXCreateTextureFromFileW(Device(), path.c_str(), &fromFile);
+        const std::string fileReport = ::testing::internal::GetCapturedStderr();
+        ::testing::internal::CaptureStderr();
+        const HRESULT aheadResult = platform::CreatePreparedTexture(Device(), path.c_str(), prepared, &ahead);
+        const std::string aheadReport = ::testing::internal::GetCapturedStderr();
+        core->maxTextureSize = ownExtent;
+        EXPECT_EQ(fileResult, aheadResult);
+        EXPECT_EQ(fileReport, aheadReport);
+        EXPECT_EQ(fromFile == nullptr, ahead == nullptr);
+        if (fromFile && ahead)
+        {
+            ASSERT_EQ(fromFile->GetLevelCount(), ahead->GetLevelCount());
+            for (UINT level = 0; level < fromFile->GetLevelCount(); ++level)
+                EXPECT_EQ(ReadLevel(fromFile, level), ReadLevel(ahead, level)) << "level " << level;
+        }
+        platform::SafeRelease(fromFile);
+        platform::SafeRelease(ahead);
+    }
+    ::unsetenv("VIVERUZI_DEBUG");
 }
 
 // Each face of a 2x2 cube map has its own red and one green per quarter; looking from the centre
