@@ -618,6 +618,20 @@ int BookFindContent(Book* book, int ref, BookContent* content)
     return 1;
 }
 
+BookReadScope::BookReadScope(Book* book)
+{
+    // A failure here is no failure of the book: it is not noted as one.
+    if (book != nullptr && book->db != nullptr && sqlite3_get_autocommit(book->db) != 0 &&
+        sqlite3_exec(book->db, "BEGIN;", nullptr, nullptr, nullptr) == SQLITE_OK)
+        db_ = book->db;
+}
+
+BookReadScope::~BookReadScope()
+{
+    if (db_ != nullptr && sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, nullptr) != SQLITE_OK)
+        sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+}
+
 void BookReadContent(Book* book)
 {
     if (book == nullptr || book->current == nullptr || book->db == nullptr)

@@ -70,6 +70,22 @@ void BookDiscard(Book* book);
 // character boundary); without a row, or without a current cell or connection, they stay as they
 // were.
 void BookReadContent(Book* book);
+// Holds one read transaction on the book's file while it lives, so that the content reads of a
+// whole chain take the file's lock once rather than once each. It holds nothing for a book without
+// a connection or one inside a transaction already, and when the transaction cannot begin the
+// reads go on as before, each on its own.
+class BookReadScope
+{
+public:
+    explicit BookReadScope(Book* book);
+    ~BookReadScope();
+    BookReadScope(const BookReadScope&) = delete;
+    BookReadScope& operator=(const BookReadScope&) = delete;
+
+private:
+    sqlite3* db_ = nullptr; // while the transaction is this scope's
+};
+
 // Reads the content row of `ref` into `content`. Returns 1 when the row exists, else 0 (and
 // `content` is unchanged).
 int BookFindContent(Book* book, int ref, BookContent* content);

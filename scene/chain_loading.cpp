@@ -6,6 +6,7 @@
 
 #include "app/app_globals.h"
 #include "book/book_grid.h"
+#include "book/book_store.h"
 #include "book/carousel.h"
 #include "scene/chain_preparation.h"
 #include "scene/chain_state.h"
@@ -82,6 +83,8 @@ void VisitEntries(CCarousel* carousel, int count, int chainLength, int current, 
     // A chain that fits is read once around from the current object; a longer one is read as a
     // window that holds the current object at `current`.
     const int first = chainLength > count ? -current : 0;
+    // Every object's move reads its content row: the file is locked once for all of them.
+    const BookReadScope reading(carousel->m_pBook);
     MoveBook(carousel, first);
     for (int j = 0; j < count; ++j)
     {

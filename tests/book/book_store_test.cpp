@@ -339,3 +339,39 @@ TEST_F(StoreTest, EveryContentRowIsVisitedOnceInRefOrderWithTheValuesAFindReads)
     carousel.m_pBook = nullptr;
     BookDiscard(book);
 }
+
+TEST_F(StoreTest, ReadScopeHoldsTheFilesLockForItsReadsAndLeavesATransactionOfTheBooksAlone)
+{
+    Book* book = NewBook();
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    const auto otherWrites = [&]
+    { return sqlite3_exec(other, "UPDATE tb_content SET name = name;", nullptr, nullptr, nullptr); };
+    {
+        const BookReadScope reading(book);
+        BookReadContent(book);
+        EXPECT_STREQ(book->name, "airplane.x");
+        EXPECT_EQ(sqlite3_get_autocommit(book->db), 0);
+        EXPECT_EQ(otherWrites(), SQLITE_BUSY) << "the reads share one lock, held to the end";
+    }
+    EXPECT_NE(sqlite3_get_autocommit(book->db), 0);
+    EXPECT_EQ(otherWrites(), SQLITE_OK) << "the lock goes with the scope";
+
+    // Inside a transaction of the book's own, the scope neither ends nor commits it.
+    ASSERT_EQ(sqlite3_exec(book->db, "BEGIN; UPDATE tb_content SET name = 'kept.x' WHERE ref = 0;", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    {
+        const BookReadScope reading(book);
+        BookReadContent(book);
+        EXPECT_STREQ(book->name, "kept.x");
+    }
+    EXPECT_EQ(sqlite3_get_autocommit(book->db), 0);
+    ASSERT_EQ(sqlite3_exec(book->db, "ROLLBACK;", nullptr, nullptr, nullptr), SQLITE_OK);
+    BookReadContent(book);
+    EXPECT_STREQ(book->name, "airplane.x");
+
+    const BookReadScope none(nullptr);
+    sqlite3_close(other);
+    BookDiscard(book);
+}
