@@ -152,6 +152,8 @@ bool OpenCommandLineBook(const std::string& path)
 
 void FillObjectList()
 {
+    // Every move reads the content row of the object it comes to: the file is locked once for all.
+    const BookReadScope reading(g_pCarousel->m_pBook);
     // An opened book has not read its current content yet; the list starts with it.
     g_pCarousel->ReadContent();
     const int chainCount = g_pCarousel->GetChainCount();
