@@ -343,6 +343,24 @@ HRESULT D3DXGetImageInfoFromFileW(LPCWSTR pSrcFile, D3DXIMAGE_INFO* pSrcInfo)
 namespace
 {
 
+// The 2D texture of an image already in its levels and format; none when it cannot be made.
+HRESULT MakeFilledTexture(const std::shared_ptr<platform::DeviceCore>& core, const DdsImage& image,
+                          DWORD usage, D3DPOOL pool, LPDIRECT3DTEXTURE9* ppTexture)
+{
+    IDirect3DTexture9* texture = nullptr;
+    HRESULT hr = platform::CreateTextureObject(core, image.width, image.height, image.levels, usage,
+                                               image.format, pool, &texture, false);
+    if (SUCCEEDED(hr))
+        hr = Fill(texture, image);
+    if (FAILED(hr))
+    {
+        platform::SafeRelease(texture);
+        return hr;
+    }
+    *ppTexture = texture;
+    return S_OK;
+}
+
 // The 2D texture of a decoded image, in the size, levels and format asked for.
 HRESULT CreateTexture2D(const std::shared_ptr<platform::DeviceCore>& core, DdsImage& image,
                         const D3DXIMAGE_INFO& info, UINT width, UINT height, UINT mipLevels, DWORD usage,
@@ -355,19 +373,10 @@ HRESULT CreateTexture2D(const std::shared_ptr<platform::DeviceCore>& core, DdsIm
         return hr;
     if (const HRESULT hr = ShapeFormat(&image, format, colorKey); FAILED(hr))
         return hr;
-    IDirect3DTexture9* texture = nullptr;
-    HRESULT hr = platform::CreateTextureObject(core, image.width, image.height, image.levels, usage,
-                                               image.format, pool, &texture, false);
-    if (SUCCEEDED(hr))
-        hr = Fill(texture, image);
-    if (FAILED(hr))
-    {
-        platform::SafeRelease(texture);
+    if (const HRESULT hr = MakeFilledTexture(core, image, usage, pool, ppTexture); FAILED(hr))
         return hr;
-    }
     if (pSrcInfo)
         *pSrcInfo = info;
-    *ppTexture = texture;
     return S_OK;
 }
 
@@ -475,19 +484,7 @@ HRESULT platform::CreatePreparedTexture(LPDIRECT3DDEVICE9 device, LPCWSTR path,
     }
     if (FAILED(prepared.result))
         return Report(kCall, path, prepared.result, prepared.reason);
-    const DdsImage& image = prepared.image;
-    IDirect3DTexture9* made = nullptr;
-    HRESULT hr = CreateTextureObject(core, image.width, image.height, image.levels, 0, image.format,
-                                     D3DPOOL_MANAGED, &made, false);
-    if (SUCCEEDED(hr))
-        hr = Fill(made, image);
-    if (FAILED(hr))
-    {
-        SafeRelease(made);
-        return hr;
-    }
-    *texture = made;
-    return S_OK;
+    return MakeFilledTexture(core, prepared.image, 0, D3DPOOL_MANAGED, texture);
 }
 
 HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,
