@@ -68,6 +68,8 @@ std::string Quoted(std::string_view text)
     return out;
 }
 
+std::size_t InflatedLineBreaks(std::span<const char> packed, std::size_t bytes);
+
 // The pages of a file mapping that the parser has read past. Once values are copied into the
 // document their bytes are not needed again, so they are handed back as parsing goes on: the
 // file's bytes and the document's values are then never resident together. Only a private
@@ -76,12 +78,13 @@ std::string Quoted(std::string_view text)
 class SourcePages
 {
 public:
-    // With `countLines`, the line breaks of what is handed back are counted first, for a source
-    // whose pages read back as zeros (memory of our own rather than a file). With `recycle`, that
-    // memory is the inflated text, and its pages handed back are moved ahead to be inflated into
-    // again.
-    SourcePages(const char* begin, const char* end, bool countLines = false, InflatedBytes* recycle = nullptr)
-        : released_(begin), end_(end), countLines_(countLines), recycle_(recycle)
+    // With `recycle`, the source is the text inflated from the compressed file `packed`: its pages
+    // handed back read as zeros from then on and are moved ahead to be inflated into again. The
+    // line breaks before them are counted only when an error names its line, from `packed` again,
+    // so a file without errors is not read for them at all.
+    SourcePages(const char* begin, const char* end, InflatedBytes* recycle = nullptr,
+                std::span<const char> packed = {})
+        : begin_(begin), released_(begin), end_(end), recycle_(recycle), packed_(packed)
     {
     }
 
@@ -92,8 +95,6 @@ public:
         if (upTo < from + kStep)
             return;
         const auto* until = reinterpret_cast<const char*>(upTo);
-        if (countLines_)
-            lines_ += static_cast<std::size_t>(std::count(released_, until, '\n'));
         if (recycle_)
             recycle_->Recycle(reinterpret_cast<const char*>(from), until);
         else
@@ -106,17 +107,20 @@ public:
     // the same when touched again.
     void ReleaseAgain(const char* begin, const char* end)
     {
-        if (countLines_ || recycle_)
+        if (recycle_)
             return;
         const auto [from, upTo] = WholePages(begin, std::min(end, released_));
         if (upTo > from)
             ::madvise(reinterpret_cast<void*>(from), upTo - from, MADV_DONTNEED);
     }
 
-    // Where the bytes that still read as they were begin, and the line breaks before them, for a
-    // source that counts its lines; otherwise none (every byte reads as it was).
-    const char* LineStart(const char* begin) const { return countLines_ ? released_ : begin; }
-    std::size_t LinesBefore() const { return countLines_ ? lines_ : 0; }
+    // Where the bytes that still read as they were begin, and the line breaks before them, for
+    // inflated bytes; otherwise none (every byte reads as it was).
+    const char* LineStart(const char* begin) const { return recycle_ ? released_ : begin; }
+    std::size_t LinesBefore() const
+    {
+        return recycle_ ? InflatedLineBreaks(packed_, static_cast<std::size_t>(released_ - begin_)) : 0;
+    }
 
 private:
     // The first and the end address of the whole pages within [begin, end).
@@ -127,11 +131,11 @@ private:
                 reinterpret_cast<std::uintptr_t>(end) & ~(page - 1)};
     }
 
+    const char* begin_;
     const char* released_;
     const char* end_;
-    bool countLines_;
     InflatedBytes* recycle_;
-    std::size_t lines_ = 0;
+    std::span<const char> packed_;
 };
 
 //-----------------------------------------------------------------------------
@@ -290,6 +294,30 @@ private:
 void Decompress(std::span<const char> bytes, InflatedBytes& out)
 {
     Inflater(bytes, out).InflateUntil(std::numeric_limits<std::size_t>::max());
+}
+
+// The line breaks in the first `bytes` bytes that `packed` inflates to, which it inflated before
+// without a fault. Inflated a piece at a time into the same few pages.
+std::size_t InflatedLineBreaks(std::span<const char> packed, std::size_t bytes)
+{
+    constexpr std::size_t kPiece = std::size_t{4} << 20;
+    InflatedBytes again;
+    Inflater inflater(packed, again);
+    std::size_t lines = 0, counted = 0, kept = 0;
+    while (counted < bytes)
+    {
+        inflater.InflateUntil(std::min(bytes, counted + kPiece));
+        const std::size_t upTo = std::min(bytes, again.size());
+        if (upTo == counted)
+            break;
+        lines += static_cast<std::size_t>(std::count(again.data() + counted, again.data() + upTo, '\n'));
+        counted = upTo;
+        // The block the next one is primed with stays.
+        const std::size_t done = std::min(counted, inflater.DictionaryBegin());
+        again.Recycle(again.data() + kept, again.data() + done);
+        kept = std::max(kept, done);
+    }
+    return lines;
 }
 
 //-----------------------------------------------------------------------------
@@ -2181,7 +2209,7 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
             Inflater inflater(bytes, doc.inflated);
             inflater.InflateUntil(1); // a file without blocks is refused here, as when inflated whole
             begin = doc.inflated.data();
-            SourcePages inflatedPages(begin, begin + doc.inflated.capacity(), true, &doc.inflated);
+            SourcePages inflatedPages(begin, begin + doc.inflated.capacity(), &doc.inflated, bytes);
             TextReader reader(begin, begin + doc.inflated.size(), &inflatedPages, &inflater);
             ObjectParser<TextReader>(reader, doc).ParseFile();
         }
