@@ -1930,8 +1930,26 @@ private:
 
     void Walk(const XTemplate& tpl, RunWalk& walk, const std::uint32_t* values, std::size_t n)
     {
+        // Triangles, as most faces are, are walked a block at a time: each a count of 3, which
+        // the file can hold when it can hold one, and its values.
+        constexpr std::size_t kBlock = 64;
+        const bool threeFits = r_.RemainingBytes() / Reader::kMinBytesPerValue >= 3;
+        std::size_t blocksFrom = 0; // where a block may begin, past one that held another count
         for (std::size_t k = 0; k < n; ++k)
         {
+            if (threeFits && !walk.inRun && k >= blocksFrom && n - k >= kBlock * 4)
+            {
+                std::uint32_t notThree = 0;
+                for (std::size_t b = 0; b < kBlock; ++b)
+                    notThree |= values[k + b * 4] ^ 3u;
+                if (notThree == 0)
+                {
+                    walk.runs += kBlock;
+                    k += kBlock * 4 - 1;
+                    continue;
+                }
+                blocksFrom = k + kBlock * 4;
+            }
             if (walk.inRun)
             {
                 if (--walk.owed == 0)
@@ -1992,7 +2010,8 @@ private:
         RunWalk walk;
         while (walk.runs < count)
         {
-            const std::size_t n = NextPiece(walk, count);
+            // Small pieces, so that the values compared are still in the cache.
+            const std::size_t n = std::min<std::size_t>(NextPiece(walk, count), std::size_t{1} << 14);
             run_.resize(n);
             if (!ReadRunsPiece(tpl, walk, run_.data(), n))
             {

@@ -66,6 +66,9 @@ std::vector<BrokenCase> Cases()
     std::string nineFaces;
     for (int i = 0; i < 9; ++i)
         nineFaces += std::string("3;0,1,2;") + (i < 8 ? "," : ";");
+    std::string manyTriangles;
+    for (int i = 0; i < 300; ++i)
+        manyTriangles += "3;0,1,2;,";
     return {
         {"Empty", "", "shorter than"},
         {"NotAnXFile", "PK\x03\x04 this is a zip file", "not a .x file"},
@@ -85,6 +88,10 @@ std::vector<BrokenCase> Cases()
         {"NormalFaceCountingMoreThanTheFileHolds",
          Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 9; " + nineFaces +
               "\nMeshNormals { 1; 0;0;1;; 9; 3;0,1,2;, 1;0;, -1; } }"),
+         "line 3: a 'MeshFace' claims 4294967295 values, more than the file holds"},
+        // The same after more triangles than are told apart in one go, and a quad.
+        {"FaceCountingMoreThanTheFileHoldsAfterManyTriangles",
+         Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 400; " + manyTriangles + "4;0,1,2,0;,\n-1; }"),
          "line 3: a 'MeshFace' claims 4294967295 values, more than the file holds"},
         {"FaceIndexOutOfRange", Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,3;; }"), "uses index 3 of 3"},
         {"BinaryFaceIndexOutOfRange", BinaryFaceIndexOutOfRange(), "uses index 9"},

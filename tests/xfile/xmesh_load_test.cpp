@@ -158,6 +158,51 @@ Mesh {
     EXPECT_EQ(mesh.indices, expected);
 }
 
+TEST(XMeshLoad, LongFaceListsOfTrianglesWithSomePolygonsBecomeTheirFans)
+{
+    // Mostly triangles, in a list long enough to be read in several pieces; the normals' faces
+    // repeat it. Now and then a quad or a pentagon, each a little further on from the one before,
+    // so that they fall at every place among the triangles before and after them; a line and a
+    // point.
+    std::vector<int> cornersOf(9000, 3);
+    for (int j = 0, f = 100; f < 9000; ++j, f += 64 + j)
+        cornersOf[static_cast<std::size_t>(f)] = 4 + j % 2;
+    cornersOf[4321] = 2;
+    cornersOf[5000] = 1;
+    std::string faceText;
+    std::vector<std::uint32_t> expected;
+    const int kFaces = static_cast<int>(cornersOf.size());
+    int triangles = 0;
+    for (int f = 0; f < kFaces; ++f)
+    {
+        const int corners = cornersOf[static_cast<std::size_t>(f)];
+        std::vector<std::uint32_t> corner;
+        for (int i = 0; i < corners; ++i)
+            corner.push_back(static_cast<std::uint32_t>((f + i) % 6));
+        faceText += std::to_string(corners) + ";";
+        for (int i = 0; i < corners; ++i)
+            faceText += std::to_string(corner[static_cast<std::size_t>(i)]) + (i + 1 < corners ? "," : "");
+        faceText += f + 1 < kFaces ? ";,\n" : ";;\n";
+        for (int i = 2; i < corners; ++i, ++triangles)
+            expected.insert(expected.end(), {corner[0], corner[static_cast<std::size_t>(i) - 1],
+                                             corner[static_cast<std::size_t>(i)]});
+    }
+    const std::string text = "xof 0303txt 0032\nMesh {\n6; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, -1;0;0;, 0;-1;0;;\n" +
+                             std::to_string(kFaces) + ";\n" + faceText + "MeshNormals {\n6; 0;0;1;, 0;0;1;, " +
+                             "0;0;1;, 0;0;1;, 0;0;1;, 0;0;1;;\n" + std::to_string(kFaces) + ";\n" + faceText +
+                             "}\n}\n";
+    for (const std::string& bytes : {text, test::Compress(text)})
+    {
+        SCOPED_TRACE(bytes.substr(8, 4));
+        XMesh mesh;
+        std::string reason;
+        ASSERT_TRUE(test::Load(bytes, mesh, reason)) << reason;
+        EXPECT_EQ(mesh.TriangleCount(), static_cast<std::uint32_t>(triangles));
+        EXPECT_EQ(mesh.indices, expected);
+        EXPECT_EQ(mesh.VertexCount(), 6u);
+    }
+}
+
 TEST(XMeshLoad, NormalsWithTheirOwnIndicesSplitSharedPositions)
 {
     const XMesh mesh = test::LoadText(R"(
