@@ -187,10 +187,10 @@ TEST(XMeshLoad, LongFaceListsOfTrianglesWithSomePolygonsBecomeTheirFans)
             expected.insert(expected.end(), {corner[0], corner[static_cast<std::size_t>(i) - 1],
                                              corner[static_cast<std::size_t>(i)]});
     }
-    const std::string text = "xof 0303txt 0032\nMesh {\n6; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, -1;0;0;, 0;-1;0;;\n" +
-                             std::to_string(kFaces) + ";\n" + faceText + "MeshNormals {\n6; 0;0;1;, 0;0;1;, " +
-                             "0;0;1;, 0;0;1;, 0;0;1;, 0;0;1;;\n" + std::to_string(kFaces) + ";\n" + faceText +
-                             "}\n}\n";
+    const std::string text =
+        "xof 0303txt 0032\nMesh {\n6; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, -1;0;0;, 0;-1;0;;\n" +
+        std::to_string(kFaces) + ";\n" + faceText + "MeshNormals {\n6; 0;0;1;, 0;0;1;, " +
+        "0;0;1;, 0;0;1;, 0;0;1;, 0;0;1;;\n" + std::to_string(kFaces) + ";\n" + faceText + "}\n}\n";
     for (const std::string& bytes : {text, test::Compress(text)})
     {
         SCOPED_TRACE(bytes.substr(8, 4));
