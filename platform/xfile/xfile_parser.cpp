@@ -17,6 +17,7 @@
 #include "platform/core/load_limits.h"
 
 #include <isa-l/igzip_lib.h>
+#include <xxhash.h>
 
 #include <algorithm>
 #include <bit>
@@ -652,6 +653,23 @@ public:
             if (!same)
                 return false;
         }
+        p_ += n;
+        return true;
+    }
+
+    // Steps over the next `n` bytes when they hash as `hash` (bytes read before, which are gone)
+    // and are followed by a delimiter, so that their last number ends where it did; says whether
+    // they were.
+    bool SkipHashed(std::size_t n, const XXH128_hash_t& hash)
+    {
+        if (More() && static_cast<std::size_t>(end_ - p_) <= n)
+        {
+            source_->InflateUntil(static_cast<std::size_t>(p_ - begin_) + n + 1);
+            end_ = begin_ + source_->Size();
+        }
+        if (static_cast<std::size_t>(end_ - p_) < n || (p_ + n != end_ && !IsDelimiter(p_[n])) ||
+            !XXH128_isEqual(XXH3_128bits(p_, n), hash))
+            return false;
         p_ += n;
         return true;
     }
@@ -1870,11 +1888,14 @@ private:
         const auto templateIndex = static_cast<std::size_t>(&tpl - doc_.templates.data());
         const std::size_t begin = doc_.slots.size();
         const char* textBegin = nullptr;
+        pieces_.clear();
         if constexpr (std::is_same_v<Reader, TextReader>)
         {
+            const char* const listBegin = r_.NextValue();
             if (r_.KeepsReadBytes())
-                textBegin = r_.NextValue();
+                textBegin = listBegin;
             RunWalk walk;
+            std::size_t alike = 0;
             if (count > 0 && lastRuns_.templateIndex == templateIndex && lastRuns_.count == count)
             {
                 // The same text is the same runs, found at memory speed; otherwise the values
@@ -1885,12 +1906,15 @@ private:
                     r_.DropConsumed();
                     return;
                 }
+                if (SkipHashedRepeat(walk, alike))
+                    return;
                 bool same = false;
-                walk = ReadRunsAgain(tpl, count, same);
+                walk = ReadRunsAgain(tpl, count, same, alike, walk);
                 if (same)
                     return;
             }
-            ReadTextRuns(tpl, walk, count);
+            // Inflated bytes are gone once read: the list is kept as the hashes of its pieces.
+            ReadTextRuns(tpl, walk, count, !r_.KeepsReadBytes() && doc_.slots.size() == begin);
         }
         else
             ReadBinaryRuns(tpl, count);
@@ -1898,7 +1922,7 @@ private:
         if constexpr (std::is_same_v<Reader, TextReader>)
             if (textBegin)
                 text = std::string_view(textBegin, static_cast<std::size_t>(r_.Position() - textBegin));
-        lastRuns_ = {templateIndex, count, begin, doc_.slots.size() - begin, text};
+        lastRuns_ = {templateIndex, count, begin, doc_.slots.size() - begin, text, std::move(pieces_)};
     }
 
     // The next `count` slots are a second reading of those from `from`, and are never written.
@@ -1999,15 +2023,36 @@ private:
         }
     }
 
+    // Steps over runs whose bytes hash as the pieces of the list read last, where its bytes are
+    // gone (inflated text): all alike, the list is kept as a second reading of the last one, and
+    // true returned. Otherwise the reader stands after the pieces alike, `alike` values and the
+    // walk over them on.
+    bool SkipHashedRepeat(RunWalk& walk, std::size_t& alike)
+    {
+        const std::vector<RunPiece>& pieces = lastRuns_.pieces;
+        for (const RunPiece& piece : pieces)
+        {
+            if (!r_.SkipHashed(piece.bytes, piece.hash))
+                return false;
+            walk = piece.walk;
+            alike += piece.values;
+            r_.DropConsumed();
+        }
+        if (pieces.empty())
+            return false;
+        assert(alike == lastRuns_.slots);
+        AppendRepeat(lastRuns_.slot, alike);
+        return true;
+    }
+
     // Reads runs while they repeat those of the list read last (a mesh's normals indexed as its
     // positions, as most exporters write them), comparing them instead of storing them. All alike,
     // the list is kept as a second reading of the last one (`same`). At the first difference the
-    // values read so far are stored as usual; returns where the walk over them stands.
-    RunWalk ReadRunsAgain(const XTemplate& tpl, std::uint64_t count, bool& same)
+    // values read so far are stored as usual; returns where the walk over them stands. The first
+    // `at` values are known to be alike already, and `walk` is the walk over them.
+    RunWalk ReadRunsAgain(const XTemplate& tpl, std::uint64_t count, bool& same, std::size_t at, RunWalk walk)
     {
         const std::size_t from = lastRuns_.slot, length = lastRuns_.slots;
-        std::size_t at = 0;
-        RunWalk walk;
         while (walk.runs < count)
         {
             // Small pieces, so that the values compared are still in the cache.
@@ -2039,17 +2084,29 @@ private:
     // least, and walked for their counts afterwards. A piece that cannot be read so is read again
     // run by run from where it began, so that a broken list is refused for what is wrong first (a
     // count the file cannot hold, say, rather than the text its values run into), where it stands.
-    void ReadTextRuns(const XTemplate& tpl, RunWalk& walk, std::uint64_t count)
+    //
+    // With `record`, the bytes of each piece are hashed while they are at hand (pieces_), so that a
+    // list repeating them can be told without its values; the pieces are then small, so that the
+    // bytes of one are still in memory when they are compared.
+    void ReadTextRuns(const XTemplate& tpl, RunWalk& walk, std::uint64_t count, bool record)
     {
         while (walk.runs < count)
         {
-            const std::size_t n = NextPiece(walk, count);
+            const std::size_t n = record ? std::min<std::size_t>(NextPiece(walk, count), std::size_t{1} << 16)
+                                         : NextPiece(walk, count);
             const std::size_t slots = doc_.slots.size();
+            const char* const pieceBegin = r_.Position();
             if (!ReadRunsPiece(tpl, walk, AppendSlots(n), n))
             {
+                pieces_.clear();
                 doc_.slots.resize(slots);
                 ReadTextRunsOneByOne(tpl, walk, count);
                 return;
+            }
+            if (record)
+            {
+                const auto bytes = static_cast<std::size_t>(r_.Position() - pieceBegin);
+                pieces_.push_back({bytes, XXH3_128bits(pieceBegin, bytes), n, walk});
             }
             r_.DropConsumed();
         }
@@ -2149,15 +2206,25 @@ private:
     Reader& r_;
     XDocument& doc_;
     bool inPlace_;
+    // The bytes of a piece of a list of runs, and the values they hold.
+    struct RunPiece
+    {
+        std::size_t bytes = 0;
+        XXH128_hash_t hash{};
+        std::size_t values = 0;
+        RunWalk walk; // where the walk over the list stands after the piece
+    };
     // The runs (faces) read last, in the slots, for a list that repeats them.
     struct CountedRuns
     {
         std::size_t templateIndex = kXNone;
         std::uint64_t count = 0;
         std::size_t slot = 0, slots = 0;
-        std::string_view text; // their bytes in the source, while those read as they were
+        std::string_view text;        // their bytes in the source, while those read as they were
+        std::vector<RunPiece> pieces; // otherwise the hashes of their bytes, for inflated text
     };
     CountedRuns lastRuns_;
+    std::vector<RunPiece> pieces_;        // the pieces of the list being read
     std::vector<std::uint32_t> run_;      // one run, while it is compared
     std::uint32_t meshTemplate_ = kXNone; // the standard Mesh, whose counts are bounded
     std::unordered_map<std::string, std::uint32_t, NameHash, std::equal_to<>> templateByName_;

@@ -750,17 +750,20 @@ TEST(XMeshLoad, NormalFacesRepeatingTheMeshFacesGiveTheMeshOfTheirOwnCopy)
 {
     constexpr std::uint32_t kColumns = 2000;
     // The binary form is read by copying every list; the text form compares the normals' faces
-    // with the mesh's and keeps one list where they are alike.
+    // with the mesh's and keeps one list where they are alike, and so does the compressed text,
+    // whose bytes are gone by then, from the hashes of the pieces the mesh's faces were read in.
     for (const std::uint32_t differs : {kColumns, 0u, 1000u, kColumns - 2})
     {
         SCOPED_TRACE(differs);
         const StripFiles files = NormalsStrip(kColumns, differs);
-        XMesh fromText, fromBinary;
+        XMesh fromText, fromPacked, fromBinary;
         std::string reason;
         ASSERT_TRUE(test::Load(files.text, fromText, reason)) << reason;
+        ASSERT_TRUE(test::Load(test::Compress(files.text), fromPacked, reason)) << reason;
         ASSERT_TRUE(test::Load(files.binary, fromBinary, reason)) << reason;
         EXPECT_EQ(fromText.VertexCount(), 2 * kColumns + (differs > 0 && differs < kColumns ? 1 : 0));
         ExpectSameArrays(fromText, fromBinary);
+        ExpectSameArrays(fromPacked, fromBinary);
     }
 }
 
@@ -788,6 +791,10 @@ TEST(XMeshLoad, NormalFacesTakeTheMeshFacesOnlyWhereTheirValuesAreTheSame)
         {"the same text", "2;3;0,2,1;,3;4,3,1;;", faces},
         {"the same values laid out otherwise", "2; 3; 0, 2, 1;,\n  3; 4, 3, 1;;", faces},
         {"the same text up to a longer last index", "2;3;0,2,1;,3;4,3,10;;", {2, 3, 0, 2, 1, 3, 4, 3, 10}},
+        // The faces were read in pieces, the first of two values: here its last number goes on.
+        {"the same text up to a longer index where a piece ends",
+         "2;3;01,2,1;,3;4,3,1;;",
+         {2, 3, 1, 2, 1, 3, 4, 3, 1}},
     };
     for (const Case& c : cases)
     {
@@ -797,11 +804,13 @@ TEST(XMeshLoad, NormalFacesTakeTheMeshFacesOnlyWhereTheirValuesAreTheSame)
         test::BinaryWriter w;
         w.Name("Mesh").Open().Integers({11}).Floats(positions).Integers(faces);
         w.Name("MeshNormals").Open().Integers({11}).Floats(normals).Integers(c.values).Close().Close();
-        XMesh fromText, fromBinary;
+        XMesh fromText, fromPacked, fromBinary;
         std::string reason;
         ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
+        ASSERT_TRUE(test::Load(test::Compress(text), fromPacked, reason)) << reason;
         ASSERT_TRUE(test::Load(w.Bytes(), fromBinary, reason)) << reason;
         ExpectSameArrays(fromText, fromBinary);
+        ExpectSameArrays(fromPacked, fromBinary);
     }
 }
 
