@@ -109,14 +109,16 @@ using XSlots = std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>>
 
 // A long run of values not copied into the slots: slots [slot, slot + count) are room only, never
 // written. Their values are the `count` little-endian 32-bit words at `bytes`, where a binary file
-// holds them (at whatever alignment it put them), or, without `bytes`, those of slots
-// [sameAs, sameAs + count) again (a face list that repeats the one before it).
+// holds them (at whatever alignment it put them) or where the document holds a text file's
+// decimals in an array of their own (XDocument::floatRuns[floats]), or, without `bytes`, those of
+// slots [sameAs, sameAs + count) again (a face list that repeats the one before it).
 struct XBorrowedRun
 {
     std::uint32_t slot = 0;
     std::uint32_t count = 0;
     const char* bytes = nullptr;
     std::uint32_t sameAs = 0;
+    std::uint32_t floats = kXNone;
 };
 
 struct XDocument
@@ -124,14 +126,15 @@ struct XDocument
     XEncoding encoding = XEncoding::Text;
     std::uint32_t floatBits = 32;
     std::uint32_t versionMajor = 0, versionMinor = 0;
-    std::vector<XTemplate> templates;      // the standard declarations first, then the file's
-    std::vector<XObject> objects;          // every object, parents before their children
-    std::vector<std::uint32_t> topLevel;   // indices of the top-level objects, in file order
-    XSlots slots;                          // every scalar value of every object
-    std::vector<XBorrowedRun> borrowed;    // slots whose values are held elsewhere, ascending
-    std::vector<std::string_view> strings; // STRING values, pointing into `text`
-    std::deque<std::string> text;          // every name and string, owned (elements never move)
-    InflatedBytes inflated;                // the decompressed data, while a compressed file is parsed
+    std::vector<XTemplate> templates;          // the standard declarations first, then the file's
+    std::vector<XObject> objects;              // every object, parents before their children
+    std::vector<std::uint32_t> topLevel;       // indices of the top-level objects, in file order
+    XSlots slots;                              // every scalar value of every object
+    std::vector<XBorrowedRun> borrowed;        // slots whose values are held elsewhere, ascending
+    std::vector<std::vector<float>> floatRuns; // long runs of a text file's decimals (XBorrowedRun)
+    std::vector<std::string_view> strings;     // STRING values, pointing into `text`
+    std::deque<std::string> text;              // every name and string, owned (elements never move)
+    InflatedBytes inflated;                    // the decompressed data, while a compressed file is parsed
 
     // The template an object was read with, or none for a reference.
     const XTemplate* TemplateOf(const XObject& object) const

@@ -608,13 +608,17 @@ public:
                 out[i++] = ReadInteger();
         }
     }
-    void ReadFloats(std::uint32_t* out, std::size_t count)
+    // Into slots (a float's bits) or into floats.
+    template <class Value> void ReadFloats(Value* out, std::size_t count)
     {
         for (std::size_t i = 0; i < count;)
         {
             i += ReadPlainValues<true>(out + i, count - i);
             if (i < count)
-                out[i++] = std::bit_cast<std::uint32_t>(ReadFloat());
+            {
+                const float value = ReadFloat();
+                std::memcpy(out + i++, &value, 4);
+            }
         }
     }
     void EndValues() {}
@@ -774,8 +778,9 @@ private:
     // to `count`; what stops it is left to the general reading, which finds the same value or the
     // error. The bytes are classified 64 at a time and the numbers among them found from the bits,
     // so where one ends takes no branch per byte and no number waits for the one before.
-    template <bool floats> std::size_t ReadPlainValues(std::uint32_t* out, std::size_t count)
+    template <bool floats, class Value> std::size_t ReadPlainValues(Value* out, std::size_t count)
     {
+        static_assert(sizeof(Value) == 4);
         // Digits are read eight at a time, so 16 bytes past the classified ones must be readable.
         constexpr std::ptrdiff_t kRoom = 64 + 16;
         if (source_)
@@ -810,13 +815,15 @@ private:
                 const int start = std::countr_zero(starts), end = std::countr_zero(ends);
                 starts &= starts - 1;
                 ends &= ends - 1;
-                const bool read = floats ? PlainFloat(block + start, end - start, classes, start, out[i])
-                                         : PlainInteger(block + start, end - start, out[i]);
+                std::uint32_t bits;
+                const bool read = floats ? PlainFloat(block + start, end - start, classes, start, bits)
+                                         : PlainInteger(block + start, end - start, bits);
                 if (!read)
                 {
                     stopped = true;
                     break;
                 }
+                std::memcpy(out + i, &bits, 4);
                 next = block + end;
             }
             p_ = next;
@@ -1732,6 +1739,33 @@ private:
         doc_.borrowed.push_back({static_cast<std::uint32_t>(slot), static_cast<std::uint32_t>(count), bytes});
     }
 
+    // Runs of decimals this long (a mesh's positions, normals, texture coordinates) are read into
+    // arrays of their own, which a mesh built from the document takes over without a copy.
+    static constexpr std::size_t kMinRunOwned = std::size_t{1} << 14;
+
+    // Their slots are room only, as for a run read in place.
+    void ReadOwnedFloats(std::size_t count)
+    {
+        const std::size_t slot = doc_.slots.size();
+        AppendSlots(count);
+        std::vector<float> run;
+        run.reserve(count);
+        // In pieces small enough to be still in the cache when they are filled after being made,
+        // and so that the source already read can go.
+        constexpr std::size_t kPiece = std::size_t{1} << 14;
+        for (std::size_t done = 0; done < count; done += kPiece)
+        {
+            const std::size_t n = std::min(kPiece, count - done);
+            run.resize(done + n);
+            r_.ReadFloats(run.data() + done, n);
+            r_.DropConsumed();
+        }
+        doc_.borrowed.push_back({static_cast<std::uint32_t>(slot), static_cast<std::uint32_t>(count),
+                                 reinterpret_cast<const char*>(run.data()), 0,
+                                 static_cast<std::uint32_t>(doc_.floatRuns.size())});
+        doc_.floatRuns.push_back(std::move(run));
+    }
+
     void ReadScalars(XType type, std::size_t count)
     {
         if (count == 0)
@@ -1749,6 +1783,12 @@ private:
             }
             return;
         }
+        if constexpr (std::is_same_v<Reader, TextReader>)
+            if ((type == XType::Float || type == XType::Double) && count >= kMinRunOwned)
+            {
+                ReadOwnedFloats(count);
+                return;
+            }
         if constexpr (std::is_same_v<Reader, BinaryReader>)
         {
             const bool floats = type == XType::Float || type == XType::Double;

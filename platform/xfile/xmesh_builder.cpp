@@ -289,7 +289,10 @@ bool IsIdentity(const Matrix& a)
 class Builder
 {
 public:
-    Builder(const XDocument& doc, XMesh& out) : doc_(doc), out_(out)
+    // With `floatRuns` (the document's own, which it may then lose), arrays of the mesh are taken
+    // from there where they are a run read whole.
+    Builder(const XDocument& doc, XMesh& out, std::vector<std::vector<float>>* floatRuns = nullptr)
+        : doc_(doc), out_(out), floatRuns_(floatRuns)
     {
         const XDocument& standard = StandardTemplates();
         kinds_.assign(doc.templates.size(), Kind::Other);
@@ -317,6 +320,15 @@ public:
     void Build()
     {
         out_.encoding = doc_.encoding;
+        // A run is taken by the one mesh that reads it, which holds only where no object but a
+        // material is named by another, so that every mesh and its children are read once.
+        if (floatRuns_ && !floatRuns_->empty())
+            canTake_ =
+                std::all_of(doc_.objects.begin(), doc_.objects.end(),
+                            [&](const XObject& o) {
+                                return !o.isReference || (o.target != kXNone &&
+                                                          KindOf(doc_.objects[o.target]) == Kind::Material);
+                            });
         // A top-level Mesh that a Frame names is drawn where the Frame puts it, not twice.
         std::vector<bool> referencedMesh(doc_.objects.size(), false);
         for (const XObject& frame : doc_.objects)
@@ -666,29 +678,36 @@ private:
         Spend(extraSource.size() * 3 + triangles * 4);
 
         // Vertex data, frame transform applied; normals by the inverse transpose, keeping their length.
+        // The first mesh's arrays as the file holds them are taken whole where they can be.
         const std::size_t newVertices = static_cast<std::size_t>(total);
-        Grow(out_.positions, newVertices * 3);
-        if (normals || out_.hasNormals)
-            Grow(out_.normals, (std::size_t{base} + newVertices) * 3 - out_.normals.size());
-        if (coordsObject || out_.hasTexCoords)
-            Grow(out_.texCoords, (std::size_t{base} + newVertices) * 2 - out_.texCoords.size());
-        AppendPositions(positions, vertexCount, extraSource, world);
+        const bool asHeld = base == 0 && extraSource.empty() && IsIdentity(world);
+        if (!(asHeld && TakeFloats(positions, std::size_t{vertexCount} * 3, out_.positions)))
+        {
+            Grow(out_.positions, newVertices * 3);
+            AppendPositions(positions, vertexCount, extraSource, world);
+        }
         if (normals || out_.hasNormals)
         {
             // The first mesh with normals gives every earlier vertex a place for computed ones.
             out_.normals.resize(std::size_t{base} * 3, 0.0f);
             out_.hasNormals = true;
-            if (normalsAlongside)
+            const bool taken = asHeld && normalsAlongside && normalCount == vertexCount &&
+                               TakeFloats(normals, std::size_t{vertexCount} * 3, out_.normals);
+            if (!taken)
             {
-                firstNormal.resize(vertexCount);
-                for (std::uint32_t v = 0; v < vertexCount; ++v)
-                    firstNormal[v] = v < normalCount ? v : kXNone;
-                AppendNormals(normals, vertexCount, firstNormal, extraNormal, world);
+                Grow(out_.normals, (std::size_t{base} + newVertices) * 3 - out_.normals.size());
+                if (normalsAlongside)
+                {
+                    firstNormal.resize(vertexCount);
+                    for (std::uint32_t v = 0; v < vertexCount; ++v)
+                        firstNormal[v] = v < normalCount ? v : kXNone;
+                    AppendNormals(normals, vertexCount, firstNormal, extraNormal, world);
+                }
+                else if (normals)
+                    AppendNormals(normals, vertexCount, firstNormal, extraNormal, world);
+                else
+                    out_.normals.resize(out_.positions.size(), 0.0f);
             }
-            else if (normals)
-                AppendNormals(normals, vertexCount, firstNormal, extraNormal, world);
-            else
-                out_.normals.resize(out_.positions.size(), 0.0f);
         }
         ranges_.push_back({base, out_.VertexCount(), static_cast<std::uint32_t>(out_.attributes.size()),
                            static_cast<std::uint32_t>(out_.attributes.size() + triangles),
@@ -708,7 +727,15 @@ private:
             uv = Words(declared.texCoords.data());
             uvGiven = vertexCount;
         }
-        AppendTexCoords(coordsObject || uv, uv, uvGiven, vertexCount, extraSource, base);
+        if (asHeld && coordsObject && uvGiven == vertexCount &&
+            TakeFloats(uv, std::size_t{vertexCount} * 2, out_.texCoords))
+            out_.hasTexCoords = true;
+        else
+        {
+            if (coordsObject || out_.hasTexCoords)
+                Grow(out_.texCoords, (std::size_t{base} + newVertices) * 2 - out_.texCoords.size());
+            AppendTexCoords(coordsObject || uv, uv, uvGiven, vertexCount, extraSource, base);
+        }
         AppendColors(colorsObject, declared.colors, vertexCount, extraSource, base);
 
         // Triangles: polygons become fans around their first corner.
@@ -1040,8 +1067,29 @@ private:
         }
     }
 
+    // Moves the document's array that holds `values` into `into`, when it holds exactly the
+    // `count` floats asked for and `into` is empty: the mesh then has them without a copy.
+    bool TakeFloats(Words values, std::size_t count, std::vector<float>& into)
+    {
+        if (!canTake_ || !into.empty() || count == 0)
+            return false;
+        for (const XBorrowedRun& run : doc_.borrowed)
+        {
+            if (run.floats == kXNone || static_cast<const void*>(run.bytes) != values.At(0))
+                continue;
+            std::vector<float>& owned = (*floatRuns_)[run.floats];
+            if (owned.size() != count)
+                return false;
+            into = std::move(owned);
+            return true;
+        }
+        return false;
+    }
+
     const XDocument& doc_;
     XMesh& out_;
+    std::vector<std::vector<float>>* floatRuns_;
+    bool canTake_ = false;
     std::deque<XSlots> joined_; // values taken together that lay in pieces
     std::vector<Kind> kinds_;
     std::uint64_t budget_ = 0;
@@ -1133,10 +1181,13 @@ bool LoadFromBytes(std::span<const char> bytes, bool mappedFile, XMesh& mesh, st
     XDocument document;
     const bool parsed =
         mappedFile ? ParseMappedXFile(bytes, document, reason) : ParseXFile(bytes, document, reason);
-    const bool inPlace = !document.borrowed.empty();
+    const bool inPlace =
+        std::any_of(document.borrowed.begin(), document.borrowed.end(),
+                    [](const XBorrowedRun& run) { return run.bytes && run.floats == kXNone; });
     if (!inPlace)
         sourceDone();
-    const bool built = parsed && Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); });
+    const bool built =
+        parsed && Guarded(mesh, reason, [&] { Builder(document, mesh, &document.floatRuns).Build(); });
     if (inPlace)
         sourceDone();
     if (!built)

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -22,15 +23,23 @@ const char* const kValues =
 const char* const kWords =
     "template Words { <2c7b8052-4b1f-4081-8e3c-6f9d1b203e4f> DWORD n; array DWORD v[n]; }\n";
 
-// The slots of the file's one data object, read from the text and from its compressed form, which
-// must agree.
+// The values of the slots of the file's one data object, read from the text and from its
+// compressed form, which must agree. Long runs of decimals are held apart from the slots.
 std::vector<std::uint32_t> ParsedSlots(const std::string& bytes)
 {
     platform::XDocument doc;
     std::string reason;
     EXPECT_TRUE(platform::ParseXFile(std::span<const char>(bytes.data(), bytes.size()), doc, reason))
         << reason;
-    return std::vector<std::uint32_t>(doc.slots.begin(), doc.slots.end());
+    std::vector<std::uint32_t> values(doc.slots.begin(), doc.slots.end());
+    for (const platform::XBorrowedRun& run : doc.borrowed)
+    {
+        EXPECT_NE(run.floats, platform::kXNone) << "a run held elsewhere than in the document";
+        if (run.floats != platform::kXNone)
+            std::memcpy(values.data() + run.slot, doc.floatRuns[run.floats].data(),
+                        std::size_t{run.count} * 4);
+    }
+    return values;
 }
 
 std::vector<std::uint32_t> Slots(const std::string& file)

@@ -449,6 +449,93 @@ TEST(XMeshLoad, CompressedTextParsedAsItInflatesGivesTheMeshAndTheReasonsOfTheWh
     }
 }
 
+// A text Mesh of `side` x `side` vertices with normals and texture coordinates, each array long
+// enough to be read into one of its own. The normals' faces are the mesh's, but for `ownNormals`,
+// where the first face's first corner takes a normal of its own. `children` go inside the Mesh.
+std::string GridMesh(const std::string& name, int side, bool ownNormals, const std::string& children)
+{
+    const int vertices = side * side, faces = 2 * (side - 1) * (side - 1);
+    std::string positions, normals, uv, faceText;
+    for (int v = 0; v < vertices; ++v)
+    {
+        const char* end = v + 1 < vertices ? ";,\n" : ";;\n";
+        positions += std::to_string(v % side) + ".5;" + std::to_string(v / side) + ";0.25" + end;
+        normals += std::string(v % 2 ? "0;0.6;0.8" : "0;0;1") + end;
+        uv += std::to_string(v % side) + ".25;0.5" + end;
+    }
+    for (int r = 0, written = 0; r + 1 < side; ++r)
+        for (int c = 0; c + 1 < side; ++c)
+        {
+            const int a = r * side + c, b = a + side;
+            faceText +=
+                "3;" + std::to_string(a) + "," + std::to_string(b) + "," + std::to_string(a + 1) + ";,";
+            faceText +=
+                "3;" + std::to_string(a + 1) + "," + std::to_string(b) + "," + std::to_string(b + 1) + ";";
+            faceText += (written += 2) < faces ? ",\n" : ";\n";
+        }
+    std::string normalFaces = faceText;
+    if (ownNormals)
+    {
+        normalFaces.replace(0, normalFaces.find(','), "3;" + std::to_string(vertices));
+        normals.replace(normals.size() - 3, 3, ";,\n1;0;0;;\n");
+    }
+    const std::string count = std::to_string(vertices), faceCount = std::to_string(faces);
+    return "Mesh " + name + " {\n" + count + ";\n" + positions + faceCount + ";\n" + faceText +
+           " MeshNormals {\n" + std::to_string(vertices + (ownNormals ? 1 : 0)) + ";\n" + normals +
+           faceCount + ";\n" + normalFaces + " }\n MeshTextureCoords {\n" + count + ";\n" + uv + " }\n" +
+           children + "}\n";
+}
+
+TEST(XMeshLoad, LongTextArraysTheMeshTakesOverGiveTheMeshOfACopy)
+{
+    // A mesh read from a file takes the document's long arrays where it needs them as they are;
+    // one built from a document it may not change copies them. The two must agree wherever a
+    // mesh or its parts are read more than once, moved, or merged with another.
+    const std::string mesh = GridMesh("M", 100, false, "");
+    const std::string matrix = "FrameTransformMatrix { 0,1,0,0, -1,0,0,0, 0,0,1,0, 5,0,0,1;; }\n";
+    const std::string material = "Material Red { 1;0;0;1;; 5; 1;1;1;; 0;0;0;; }\n";
+    // The grid's normals as an object of their own, and two grids naming them.
+    const std::size_t normalsAt = mesh.find(" MeshNormals {"), coordsAt = mesh.find(" MeshTextureCoords");
+    const std::string sharedNormals =
+        "MeshNormals N" + mesh.substr(normalsAt + 12, coordsAt - normalsAt - 12);
+    auto namingNormals = [&](const std::string& name)
+    { return "Mesh " + name + mesh.substr(6, normalsAt - 6) + " {N}\n" + mesh.substr(coordsAt); };
+    struct Case
+    {
+        const char* what;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"one mesh", mesh},
+        {"one mesh naming a material",
+         material + GridMesh("M", 100, false, "MeshMaterialList { 1; 1; 0;; {Red} }\n")},
+        {"in a frame that moves it", "Frame F {\n" + matrix + mesh + "}\n"},
+        {"named by two frames", mesh + "Frame F { {M} }\nFrame G {\n" + matrix + "{M} }\n"},
+        {"two meshes naming one set of normals", sharedNormals + namingNormals("A") + namingNormals("B")},
+        {"normals with faces of their own", GridMesh("M", 100, true, "")},
+        {"after a mesh of its own", kTriangleMesh + std::string("\n") + mesh},
+        {"before another mesh", mesh + kTriangleMesh},
+        {"with fewer texture coordinates than vertices",
+         mesh.substr(0, coordsAt) + " MeshTextureCoords { 2; 0;0;, 1;1;; }\n}\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string text = "xof 0303txt 0032\n" + c.body;
+        platform::XDocument document;
+        std::string reason;
+        ASSERT_TRUE(platform::ParseXFile(std::span<const char>(text.data(), text.size()), document, reason))
+            << reason;
+        XMesh copied, taken, takenFromPacked;
+        ASSERT_TRUE(platform::BuildXMesh(document, copied, reason)) << reason;
+        ASSERT_TRUE(test::Load(text, taken, reason)) << reason;
+        ASSERT_TRUE(test::Load(test::Compress(text), takenFromPacked, reason)) << reason;
+        ExpectSameArrays(taken, copied);
+        ExpectSameArrays(takenFromPacked, copied);
+        EXPECT_GE(taken.VertexCount(), 10000u);
+    }
+}
+
 TEST(XMeshLoad, BinaryFilesMayDeclareTheirOwnTemplatesAndCarryStrings)
 {
     // The real binary cube declares its templates in tokens; its SkinWeights holds a string.
