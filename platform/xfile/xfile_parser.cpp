@@ -1741,7 +1741,7 @@ private:
 
     // Runs of decimals this long (a mesh's positions, normals, texture coordinates) are read into
     // arrays of their own, which a mesh built from the document takes over without a copy.
-    static constexpr std::size_t kMinRunOwned = std::size_t{1} << 14;
+    static constexpr std::size_t kMinRunOwned = 1024;
 
     // Their slots are room only, as for a run read in place.
     void ReadOwnedFloats(std::size_t count)
