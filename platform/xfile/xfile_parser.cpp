@@ -1931,6 +1931,8 @@ private:
         pieces_.clear();
         if constexpr (std::is_same_v<Reader, TextReader>)
         {
+            // Every list's bytes begin at its first value, so that a repeat's pieces, text or
+            // hashes, line up with the earlier list's.
             const char* const listBegin = r_.NextValue();
             if (r_.KeepsReadBytes())
                 textBegin = listBegin;
