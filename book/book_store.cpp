@@ -270,6 +270,16 @@ bool ContentRowsFit(sqlite3* db)
 
 // ---- opening --------------------------------------------------------------------------------
 
+// SQLite reads past some damage to a page (a cell outside the page's content area, say) and finds
+// it only when it writes next to it, where the write then overwrites a row: a book whose pages do
+// not check out is not opened, so it is never written.
+bool PagesCheckOut(sqlite3* db)
+{
+    TextTable check(db, "PRAGMA quick_check(1)");
+    return check.ok() && check.rows() == 1 && check.columns() == 1 && check.at(0, 0) != nullptr &&
+           std::strcmp(check.at(0, 0), "ok") == 0;
+}
+
 // Makes the book from checked rows; none when memory runs out (nothing is left allocated).
 Book* BuildBook(sqlite3* db, const BookTitle& title, const std::vector<BookRow>& rows)
 {
@@ -347,6 +357,8 @@ Book* OpenWith(const char* path, int flags, const char** problem = nullptr, bool
             why = "it holds no book";
             notBook = true;
         }
+        else if (!PagesCheckOut(db))
+            why = "a page of its database is broken";
         else if (!ReadTitle(db, title))
             why = "its title row is missing or holds a value out of range";
         else if (!ReadRows(db, rows))

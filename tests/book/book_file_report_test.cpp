@@ -99,6 +99,33 @@ TEST(BookFileReport, TellsAMissingFileAFolderAndAReadOnlyBook)
     EXPECT_TRUE(report.readOnly);
 }
 
+// SQLite reads a page whose content area is said to start past its first cell without a complaint,
+// and a write into that page would overwrite the cell: such a book is damaged and does not open.
+TEST(BookFileReport, BookWithAPageThatContradictsItselfIsDamagedAndDoesNotOpen)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("book.trvx");
+    WriteDefaultBook(path);
+    const std::size_t root =
+        std::stoul(QueryRows(path, "SELECT rootpage FROM sqlite_master WHERE name = 'tb_content'")[0][0]);
+    const std::size_t pageSize = std::stoul(QueryRows(path, "PRAGMA page_size")[0][0]);
+    std::string bytes = ReadBytes(path);
+    // Bytes 5 and 6 of a page's header: where its content area starts, big-endian.
+    const std::size_t header = (root - 1) * pageSize + (root == 1 ? 100 : 0);
+    ASSERT_LT(header + 7, bytes.size());
+    const unsigned start = static_cast<unsigned char>(bytes[header + 5]) * 256u +
+                           static_cast<unsigned char>(bytes[header + 6]) + 8u;
+    bytes[header + 5] = static_cast<char>(start >> 8);
+    bytes[header + 6] = static_cast<char>(start & 0xff);
+    WriteBytes(path, bytes);
+
+    const BookFileReport report = BookExamineFile(path.c_str());
+    EXPECT_EQ(BookFileKind::Damaged, report.kind);
+    EXPECT_STREQ("a page of its database is broken", report.reason);
+    EXPECT_EQ(nullptr, BookOpen(path.c_str()));
+    EXPECT_EQ(bytes, ReadBytes(path));
+}
+
 TEST(BookCreateFile, StopsAtTheFirstFailingStatementAndKeepsTheFile)
 {
     DocumentsFixture documents;
