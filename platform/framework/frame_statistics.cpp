@@ -1,7 +1,8 @@
-// This file contains the statistics texts: the frame rate over the last second of drawing (the
-// loop's sleeps while nothing moves are left out, so it is the rate of the last animated frames) with the
-// back buffer's size, format and vsync state, and the device's type, vertex processing and renderer. The
-// texts are rebuilt when asked for; with the nostats flag they stay empty.
+// This file contains the statistics texts: the frame rate over the last second of drawing, or over
+// the frames since the loop last rested while no second has been counted (the loop's sleeps while
+// nothing moves are left out, so it is the rate of the last animated frames), with the back buffer's
+// size, format and vsync state, and the device's type, vertex processing and renderer. The texts are
+// rebuilt when asked for; with the nostats flag they stay empty.
 #include "platform/framework/framework_state.h"
 #include "platform/core/text_conversion.h"
 
@@ -28,6 +29,25 @@ const char* FormatName(D3DFORMAT format)
     }
 }
 
+double SecondsSinceWindowStart(const FrameStatistics& statistics, Uint64 now)
+{
+    return static_cast<double>(now - statistics.windowStart) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// The rate of the last whole second of drawing; until a second has been counted since the loop
+// last rested, the rate of the frames drawn since. A loop rests a few frames after anything moved,
+// and the picture it leaves on the screen must tell the rate of the frames that drew it, not that
+// of the movement before (or none at all, after the first picture).
+float ShownFramesPerSecond()
+{
+    const FrameStatistics& statistics = Framework().statistics;
+    if (statistics.windowCompleted || statistics.framesInWindow == 0)
+        return statistics.fps;
+    const double seconds = SecondsSinceWindowStart(statistics, SDL_GetPerformanceCounter());
+    return seconds > 0.0 ? static_cast<float>(statistics.framesInWindow / seconds) : statistics.fps;
+}
+
 } // namespace
 
 void ResetStatistics()
@@ -35,6 +55,7 @@ void ResetStatistics()
     FrameStatistics& statistics = Framework().statistics;
     statistics.windowStart = SDL_GetPerformanceCounter();
     statistics.framesInWindow = 0;
+    statistics.windowCompleted = false;
     statistics.fps = 0.f;
 }
 
@@ -43,12 +64,12 @@ void CountFrameForStatistics()
     FrameStatistics& statistics = Framework().statistics;
     ++statistics.framesInWindow;
     const Uint64 now = SDL_GetPerformanceCounter();
-    const double seconds = static_cast<double>(now - statistics.windowStart) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
+    const double seconds = SecondsSinceWindowStart(statistics, now);
     if (seconds >= 1.0)
     {
         statistics.fps = static_cast<float>(statistics.framesInWindow / seconds);
         statistics.framesInWindow = 0;
+        statistics.windowCompleted = true;
         statistics.windowStart = now;
     }
 }
@@ -58,9 +79,7 @@ void PauseStatistics()
     FrameStatistics& statistics = Framework().statistics;
     if (statistics.framesInWindow == 0)
         return;
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const double seconds = static_cast<double>(now - statistics.windowStart) /
-                           static_cast<double>(SDL_GetPerformanceFrequency());
+    const double seconds = SecondsSinceWindowStart(statistics, SDL_GetPerformanceCounter());
     if (seconds > 0.0)
         statistics.fps = static_cast<float>(statistics.framesInWindow / seconds);
     statistics.framesInWindow = 0;
@@ -68,7 +87,9 @@ void PauseStatistics()
 
 void ResumeStatistics()
 {
-    Framework().statistics.windowStart = SDL_GetPerformanceCounter();
+    FrameStatistics& statistics = Framework().statistics;
+    statistics.windowStart = SDL_GetPerformanceCounter();
+    statistics.windowCompleted = false;
 }
 
 void UpdateDeviceStatistics()
@@ -104,8 +125,9 @@ LPCWSTR DXUTGetFrameStats(bool includeFPS)
     const bool vsync = DXUTIsVsyncEnabled();
     if (includeFPS)
         std::snprintf(buffer, sizeof buffer, "%.2f fps, %ux%u %s, vsync %s",
-                      static_cast<double>(statistics.fps), state.backBuffer.Width, state.backBuffer.Height,
-                      platform::FormatName(state.backBuffer.Format), vsync ? "on" : "off");
+                      static_cast<double>(platform::ShownFramesPerSecond()), state.backBuffer.Width,
+                      state.backBuffer.Height, platform::FormatName(state.backBuffer.Format),
+                      vsync ? "on" : "off");
     else
         std::snprintf(buffer, sizeof buffer, "%ux%u %s, vsync %s", state.backBuffer.Width,
                       state.backBuffer.Height, platform::FormatName(state.backBuffer.Format),
@@ -125,5 +147,5 @@ LPCWSTR DXUTGetDeviceStats()
 
 float DXUTGetFPS()
 {
-    return platform::Framework().statistics.fps;
+    return platform::ShownFramesPerSecond();
 }

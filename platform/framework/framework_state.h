@@ -42,6 +42,7 @@ struct FrameStatistics
 {
     Uint64 windowStart = 0; // performance counter at the start of the current one-second window
     int framesInWindow = 0;
+    bool windowCompleted = false; // a whole second was counted since the loop last rested
     float fps = 0.f;
     std::u16string frameText;
     std::u16string deviceText;

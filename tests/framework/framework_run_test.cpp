@@ -2,6 +2,7 @@
 // callbacks through creation, a window resize, a full-screen toggle and the final release; the
 // exit codes and error boxes of rejected devices, failing callbacks and objects left alive; frames
 // counted with quitafterframe and constantframetime; keys and hot keys; menu commands.
+#include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/framework/client_area.h"
 #include "platform/framework/command_line.h"
@@ -580,20 +581,26 @@ int TurnsUntilRest()
 TEST_F(FrameworkRun, StillWindowRestsUntilInputWhichDrawsAtOnce)
 {
     bool moving = false;
-    run_.onFrame = [&moving](int)
+    std::u16string shownStatistics;
+    run_.onFrame = [&moving, &shownStatistics](int)
     {
+        shownStatistics = DXUTGetFrameStats(true);
         if (moving)
             DXUTRequestNextFrame();
     };
     ASSERT_EQ(S_OK, Start(u""));
     platform::FrameworkState& state = platform::Framework();
-    state.timer.Start(std::nullopt);
-    state.framesDue = 3; // as the loop begins
+    state.timer.Start(std::nullopt); // as the loop begins
+    platform::ResetStatistics();
+    state.framesDue = 3;
     state.restingWaitLimit = 1;
     EXPECT_EQ(3, TurnsUntilRest()) << "the first picture and the frames that let the menu bar settle";
-    // The frame rate is that of the frames drawn, whatever the sleeps after them.
+    // The frame rate is that of the frames drawn, whatever the sleeps after them; the picture left
+    // on the screen already tells it, although no second of drawing was counted.
     const float fps = DXUTGetFPS();
     EXPECT_GT(fps, 0.f);
+    EXPECT_EQ(std::u16string::npos, shownStatistics.find(u"0.00 fps"))
+        << platform::WideToUtf8(shownStatistics);
 
     const long long frames = state.framesRendered;
     for (int i = 0; i < 20; ++i)
