@@ -1,14 +1,13 @@
-# viveruzi_add_test(NAME target LABEL area [XVFB] SOURCES ... LIBS ...)
-# Every test carries the label of its area (book, graphics, xfile, framework, app, media),
-# so `ctest -L book` runs one area alone.
+# viveruzi_add_test(NAME target [XVFB] SOURCES ... LIBS ...)
+# Every test carries the label of the folder it lives in under tests/, which mirrors the sources
+# ("book", "platform/xfile", ...), so `ctest -L '^book$'` runs the tests of one folder alone.
 # XVFB runs each test of the target on a virtual X display of its own (tests/run_with_xvfb.sh).
 include(GoogleTest)
 function(viveruzi_add_test)
-    cmake_parse_arguments(T "XVFB" "NAME;LABEL" "SOURCES;LIBS" ${ARGN})
-    if(NOT T_LABEL MATCHES "^(book|graphics|xfile|framework|app|media)$")
-        message(FATAL_ERROR "test ${T_NAME}: label must name an area, got '${T_LABEL}'")
-    endif()
+    cmake_parse_arguments(T "XVFB" "NAME" "SOURCES;LIBS" ${ARGN})
+    file(RELATIVE_PATH label ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
     add_executable(${T_NAME} ${T_SOURCES})
+    target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main viveruzi_warnings)
     target_compile_definitions(${T_NAME} PRIVATE VIVERUZI_TEST_DATA="${PROJECT_SOURCE_DIR}/tests/data")
     set(environment "SDL_VIDEODRIVER=offscreen")
@@ -23,6 +22,6 @@ function(viveruzi_add_test)
         set_target_properties(${T_NAME} PROPERTIES CROSSCOMPILING_EMULATOR
                               "sh;${PROJECT_SOURCE_DIR}/tests/run_with_xvfb.sh")
     endif()
-    gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${environment}"
+    gtest_discover_tests(${T_NAME} PROPERTIES LABELS ${label} ENVIRONMENT "${environment}"
                          DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -9,7 +9,7 @@
 
 #include "app/app_globals.h"
 #include "book/carousel.h"
-#include "tests/app/scene_media.h"
+#include "tests/support/scene_media.h"
 
 #include "platform/framework/app_framework.h"
 #include "platform/framework/command_line.h"

@@ -2,8 +2,8 @@
 // the ring as a placeholder that names the reason, turns move the book one cell at a time all the
 // way round, and Delete and the exchanges reach the broken objects, as the book file shows after
 // the program has ended.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/viewer_session.h"
 
 #include "app/app_globals.h"
 #include "input/command_ids.h"
@@ -11,7 +11,7 @@
 
 #include "book/book_grid.h"
 #include "book/carousel.h"
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/win_user.h"

@@ -2,7 +2,7 @@
 // AppStream metainfo pass their validators (skipped where the validator is not installed), the
 // metainfo's newest release is the program's version, the manual pages format without warnings,
 // and the icon theme holds every size, each drawn at its own size, and a scalable picture.
-#include "command_run.h"
+#include "tests/support/command_run.h"
 
 #include <gtest/gtest.h>
 

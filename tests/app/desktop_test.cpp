@@ -3,15 +3,15 @@
 // a still window that rests until input arrives, which then draws at once, the keyboard's way
 // through the menus with the accelerators of the file commands, and files, folders and books
 // dropped on the window, with the book's limit of 100 objects.
-#include "desktop_fixture.h"
+#include "tests/support/desktop_fixture.h"
 
 #include "app/app_globals.h"
 #include "input/command_ids.h"
 #include "scene/chain_state.h"
 
 #include "book/carousel.h"
-#include "book_test_support.h"
-#include "tests/xfile/model_fixtures.h"
+#include "tests/support/book_test_support.h"
+#include "tests/support/model_fixtures.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/framework_state.h"

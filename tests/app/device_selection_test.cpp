@@ -1,12 +1,12 @@
 // Tests of the device-selection callbacks: which combinations are acceptable, and that every
 // device, also after a switch to full screen and back, presents immediately with hardware vertex
 // processing, while the reference-device warning appears for the first device only.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/viewer_session.h"
 
 #include "app/device_selection.h"
 
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/framework/app_framework.h"
 

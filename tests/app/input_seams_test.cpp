@@ -1,13 +1,13 @@
 // Tests of input at its seams, end to end through the framework's event handling: the modifier
 // that counts is the one at the key event, not the keyboard's state when the message is handled,
 // and a tap on Home between two frames brings back exactly the start view.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/viewer_session.h"
 
 #include "app/app_globals.h"
 #include "scene/chain_state.h"
 
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/framework/framework_state.h"
 #include "platform/framework/win_messages.h"

@@ -2,7 +2,7 @@
 // letter case that differs from the disk, effect candidates, and paths that do not fit their fields.
 #include "scene/media_lookup.h"
 
-#include "tests/app/scene_media.h"
+#include "tests/support/scene_media.h"
 
 #include "platform/core/text_conversion.h"
 

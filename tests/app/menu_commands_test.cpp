@@ -3,8 +3,8 @@
 // that fails), saving under another name
 // (a new file, an existing one), the four additions with their index rules and the object limit,
 // deletion down to the last object, the four exchanges, the About box, the ignored ids and Exit.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/viewer_session.h"
 
 #include "app/about_box.h"
 #include "app/app_globals.h"
@@ -16,7 +16,7 @@
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "book/carousel.h"
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/win_messages.h"

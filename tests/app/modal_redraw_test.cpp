@@ -1,11 +1,11 @@
 // Tests of the main window while a modal dialog runs its own loop: a window event brings a new
 // frame, a spin keeps playing, and the user's keys are the dialog's, never the ring's.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/viewer_session.h"
 
 #include "scene/chain_state.h"
 
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/framework/framework_state.h"
 #include "platform/framework/win_user.h"

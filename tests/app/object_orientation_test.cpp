@@ -2,8 +2,8 @@
 // orientation follows it through Delete, Add and chain changes; a drag belongs to the object it
 // began on and ends with a turn or a chain change; a chain longer than the ring shows a window
 // that turns one cell at a time and says how much of the chain it shows, on a ring grown to fit.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/viewer_session.h"
 
 #include "app/app_globals.h"
 #include "input/command_ids.h"
@@ -13,7 +13,7 @@
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "book/carousel.h"
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/win_messages.h"

@@ -3,7 +3,7 @@
 // instead of the default one and names it in the window's title; left alone, it rests; asked to end,
 // it ends with status 0, the book written back as it was. The processor time of the resting window is
 // printed, not judged: it is a measurement for people, and a loaded machine would make any bound flaky.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include <gtest/gtest.h>
 

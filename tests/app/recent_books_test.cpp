@@ -2,14 +2,14 @@
 // process's own data folder: opening and saving put a book first, the list is the desktop's file,
 // a choice opens the book, and the submenu shows the last eight that still exist. GTK reads the
 // desktop's settings for the list from the display, so these run on a virtual X display.
-#include "desktop_fixture.h"
+#include "tests/support/desktop_fixture.h"
 
 #include "app/app_globals.h"
 #include "app/main_menu.h"
 #include "input/command_ids.h"
 
 #include "book/carousel.h"
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"

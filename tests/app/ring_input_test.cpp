@@ -1,8 +1,8 @@
 // Tests of the ring as the user sees and drives it: the first frame's picture, a turn by the arrow
 // keys that brings the next object to the front in half a second, chain changes with the up and
 // down arrows, keyboard zoom, the help switch, and a drag that turns the front model alone.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/viewer_session.h"
 
 #include "app/app_globals.h"
 #include "scene/chain_loading.h"
@@ -10,7 +10,7 @@
 
 #include "book/book_grid.h"
 #include "book/carousel.h"
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"

@@ -9,8 +9,8 @@
 #include "app/app_globals.h"
 #include "book/book_grid.h"
 #include "book/carousel.h"
-#include "tests/app/scene_media.h"
-#include "tests/xfile/model_fixtures.h"
+#include "tests/support/scene_media.h"
+#include "tests/support/model_fixtures.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"

@@ -11,8 +11,8 @@
 #include "app/app_globals.h"
 #include "book/book_grid.h"
 #include "book/carousel.h"
-#include "tests/app/scene_media.h"
-#include "tests/graphics/gl_test_context.h"
+#include "tests/support/scene_media.h"
+#include "tests/support/gl_test_context.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/resource_cache.h"

@@ -1,7 +1,7 @@
 // Tests of "--help" and "--version" through the real executables of the viewer and its two tools:
 // each answers on standard output with status 0 and does nothing else (the viewer opens no
 // window), and a failed write of the answer ends with status 1 and a message.
-#include "command_run.h"
+#include "tests/support/command_run.h"
 
 #include <gtest/gtest.h>
 

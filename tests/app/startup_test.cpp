@@ -3,8 +3,8 @@
 // that is refused is moved aside with its bytes and a fresh book built, a read-only one opens for
 // viewing, and the first
 // object list starts at the book's current object, fits its table and leaves the book where it was.
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/viewer_session.h"
 
 #include "app/app_globals.h"
 #include "app/app_startup.h"
@@ -15,7 +15,7 @@
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "book/carousel.h"
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"

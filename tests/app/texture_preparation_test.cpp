@@ -2,7 +2,7 @@
 // every thread that asks, whatever the file holds later, and none of a file the cache holds.
 #include "scene/texture_preparation.h"
 
-#include "tests/app/scene_media.h"
+#include "tests/support/scene_media.h"
 
 #include "platform/core/text_conversion.h"
 

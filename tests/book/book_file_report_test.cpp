@@ -2,7 +2,7 @@
 // book, a damaged book with the fault, a book, read-only), of a creation that stops at its first
 // failing statement, and of saves that fail: the book stays open in memory and Save As elsewhere
 // keeps the session's work.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "book/book_grid.h"
 #include "book/book_store.h"

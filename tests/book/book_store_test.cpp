@@ -1,6 +1,6 @@
 // Tests of the book file store: the save order and numbering that closing writes, reopening,
 // empty grids, content rows with awkward texts, and recognising a book file by its header.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "book/book_grid.h"
 #include "book/book_store.h"

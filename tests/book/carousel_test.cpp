@@ -1,6 +1,6 @@
 // Tests of the file methods of CCarousel: opening while a book is open, saving, saving as another
 // or the same file, and the text fields, whose setters cut long texts at a character boundary.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "book/book_store.h"
 #include "book/carousel.h"

@@ -2,7 +2,7 @@
 // system's VFS but fails the N-th write (once, or from then on, like a full disk) is made the
 // default, and a close is run for every N up to the number of writes a close makes. After each
 // failed close the file must hold the title and grid it had before.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "book/book_grid.h"
 #include "book/book_store.h"

@@ -1,6 +1,6 @@
 // Tests of the debugger output: silent unless VIVERUZI_DEBUG is set to something other than
 // empty or "0", and then the text (wide text as UTF-8) unchanged on stderr.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/core/debug_output.h"
 

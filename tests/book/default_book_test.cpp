@@ -1,7 +1,7 @@
 // Tests of the default book: the grid and rows the first run writes (checked against the stored
 // file, not through the code that wrote it), the second run, and the failures that leave the
 // carousel without a book.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "book/book_store.h"
 #include "book/carousel.h"

@@ -1,7 +1,7 @@
 // Tests of the documents-folder lookup: the environment variable first, then the user-dirs file
 // with $HOME expanded (under XDG_CONFIG_HOME or ~/.config), then ~/Documents; and the Windows-named
 // call's UTF-16 result and its failure when the folder does not fit MAX_PATH units.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/core/documents_folder.h"
 

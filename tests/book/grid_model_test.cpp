@@ -2,7 +2,7 @@
 // a book file, checked after every step against a small independent model (chains as arrays in
 // down order, each with its entry position) and against the ring invariants, then closed,
 // reopened and compared again, current cell, entry nodes and head included.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "book/book_grid.h"
 #include "book/book_store.h"

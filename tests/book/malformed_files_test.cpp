@@ -1,7 +1,7 @@
 // Tests of opening files that are not sound books: each case starts from a good default book,
 // damages it with plain SQL (or replaces its bytes), and expects the open to fail, or for the few
 // sound variations to succeed, with the file's bytes unchanged either way.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "book/book_store.h"
 

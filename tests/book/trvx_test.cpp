@@ -1,8 +1,8 @@
 // Tests of the trvx tool through its executable: building the default book and dumping it, and
 // the clear failures (non-zero status, a message, the file untouched) for files that are not
 // books, existing books, missing folders and wrong usage.
-#include "book_test_support.h"
-#include "command_run.h"
+#include "tests/support/book_test_support.h"
+#include "tests/support/command_run.h"
 
 #include <gtest/gtest.h>
 

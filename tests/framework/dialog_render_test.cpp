@@ -3,7 +3,7 @@
 // rectangle of the back buffer and nothing elsewhere.
 #include "platform/framework/dialogs.h"
 
-#include "imgui_gl_test.h"
+#include "tests/support/imgui_gl_test.h"
 
 #include <gtest/gtest.h>
 

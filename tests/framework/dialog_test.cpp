@@ -3,7 +3,7 @@
 // resource manager, and drawing into the ImGui frame inside the dialog's rectangle.
 #include "platform/framework/dialogs.h"
 
-#include "imgui_test_context.h"
+#include "tests/support/imgui_test_context.h"
 #include "platform/framework/win_messages.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // chooses exactly the enabled items' ids, in order, never a grayed one.
 #include "platform/framework/menu_bar.h"
 
-#include "imgui_test_context.h"
+#include "tests/support/imgui_test_context.h"
 
 #include "platform/framework/win_messages.h"
 

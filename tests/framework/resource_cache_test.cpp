@@ -4,7 +4,7 @@
 // everything it made. The effect and image files are written by the test.
 #include "platform/framework/resource_cache.h"
 
-#include "../graphics/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "platform/framework/text_helper.h"
 #include "platform/framework/wide_format.h"
 
-#include "imgui_gl_test.h"
+#include "tests/support/imgui_gl_test.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>

@@ -1,8 +1,8 @@
 // Tests of the device over GL: the clear colour, reference counting of device objects and the
 // live-object tally, buffers with lock and unlock or filled at creation, declarations and the checks
 // of indexed draws.
-#include "tests/graphics/draw_helpers.h"
-#include "tests/graphics/gl_test_context.h"
+#include "tests/support/draw_helpers.h"
+#include "tests/support/gl_test_context.h"
 
 #include "platform/graphics/gl_device.h"
 

@@ -2,8 +2,8 @@
 // left-handed convention, a shared parameter of the pool reaching another effect, two materials
 // of one effect drawing their own textures through parameter blocks while the per-frame matrices
 // stay as set, and the top row of a texture at v = 0. Pixels are read back and checked by colour.
-#include "tests/graphics/draw_helpers.h"
-#include "tests/graphics/gl_test_context.h"
+#include "tests/support/draw_helpers.h"
+#include "tests/support/gl_test_context.h"
 
 #include "platform/graphics/d3dx_effect.h"
 

@@ -2,8 +2,8 @@
 // their result codes (missing files, another shading language, stages that do not compile,
 // shared parameters of another type), technique validity, parameter look-up and descriptions,
 // the type and size checks of the setters, and parameter blocks replaying only what they recorded.
-#include "tests/graphics/draw_helpers.h"
-#include "tests/graphics/gl_test_context.h"
+#include "tests/support/draw_helpers.h"
+#include "tests/support/gl_test_context.h"
 
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/effect_parser.h"

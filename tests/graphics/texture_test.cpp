@@ -2,9 +2,9 @@
 // DXT5 with known texels, mip chains, cube maps seen from inside in the left-handed orientation),
 // BMP, PNG, JPG and TGA files through the loader, and hostile DDS headers, which must be refused
 // with an error and no crash.
-#include "tests/graphics/dds_builder.h"
-#include "tests/graphics/draw_helpers.h"
-#include "tests/graphics/gl_test_context.h"
+#include "tests/support/dds_builder.h"
+#include "tests/support/draw_helpers.h"
+#include "tests/support/gl_test_context.h"
 
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/d3dx_texture.h"

@@ -2,7 +2,7 @@
 // every model of the default book exists with the header of its intended encoding, compressed
 // models unpack block by block to their declared size, a second run writes the same bytes, and
 // the lobby cube map is a complete six-face A8R8G8B8 cube with its mip chains, bright all round.
-#include "tests/media/generated_collection.h"
+#include "tests/support/generated_collection.h"
 
 #include "sample_collection.h"
 

@@ -1,7 +1,7 @@
 // Tests that the sample models are ordinary .x files that another reader takes too: the Open Asset
 // Import Library reads every model in every encoding with the triangles and textures that the
 // program's own loader finds.
-#include "tests/media/generated_collection.h"
+#include "tests/support/generated_collection.h"
 
 #include "platform/xfile/xmesh.h"
 

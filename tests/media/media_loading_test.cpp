@@ -2,8 +2,8 @@
 // layer: every model loads with the materials, textures and effect it was made with, every texture
 // lies where the loader looks for it, every triangle faces the way the original platform draws as
 // front (clockwise), and our glow effect compiles with a parameter for each default the knot gives.
-#include "tests/graphics/gl_test_context.h"
-#include "tests/media/generated_collection.h"
+#include "tests/support/gl_test_context.h"
+#include "tests/support/generated_collection.h"
 
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/xfile/xmesh.h"

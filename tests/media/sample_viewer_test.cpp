@@ -2,9 +2,9 @@
 // the build tree into the missing program folder and shows each of the three chains with its models
 // inside the window; every model loads with the textures and the effect it names; an existing
 // program folder, even an empty one, is never touched. Each test uses a documents folder of its own.
-#include "tests/app/viewer_session.h"
-#include "tests/book/book_test_support.h"
-#include "tests/graphics/gl_test_context.h"
+#include "tests/support/viewer_session.h"
+#include "tests/support/book_test_support.h"
+#include "tests/support/gl_test_context.h"
 
 #include "app/app_globals.h"
 #include "book/carousel.h"

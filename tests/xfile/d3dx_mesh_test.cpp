@@ -4,7 +4,7 @@
 // releases what it made; the fixture checks that the device has no objects left.
 #include "platform/core/text_conversion.h"
 #include "platform/xfile/d3dx_mesh.h"
-#include "tests/graphics/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>

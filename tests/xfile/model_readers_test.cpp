@@ -1,8 +1,8 @@
 // Tests of the glTF and OBJ readers through the program's one model-file entry: the box in every
 // glTF container, node transforms, OBJ polygons and materials, the front-facing winding the .x
 // files have, and broken files of each format refused with a reason.
-#include "tests/xfile/model_fixtures.h"
-#include "tests/xfile/xfile_test_support.h"
+#include "tests/support/model_fixtures.h"
+#include "tests/support/xfile_test_support.h"
 
 #include "platform/xfile/model_file.h"
 #include "platform/models/polygon_triangulation.h"

@@ -1,7 +1,7 @@
 // Tests that malformed, truncated and hostile .x files are refused with a reason: a table of broken
 // files in every encoding, every truncation of the real cubes, and byte flips through them. None
 // may crash, hang or allocate by an unchecked count (the sanitizer build watches for that).
-#include "tests/xfile/xfile_test_support.h"
+#include "tests/support/xfile_test_support.h"
 
 #include <gtest/gtest.h>
 

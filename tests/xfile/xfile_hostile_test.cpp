@@ -2,8 +2,8 @@
 // loads it (adjacency included) under an address-space limit, and must end with a clear refusal
 // naming what the file declares, or, for geometry that is only awkward, with the model loaded.
 // Elapsed time and peak memory are recorded for each case, not asserted.
-#include "tests/xfile/child_load.h"
-#include "tests/xfile/xfile_test_support.h"
+#include "tests/support/child_load.h"
+#include "tests/support/xfile_test_support.h"
 
 #include "platform/core/load_limits.h"
 

@@ -1,7 +1,7 @@
 // Tests of how text values are read: decimals of every shape wherever they fall among the bytes,
 // the exact rounding of halfway cases, integers in every form the format allows, and face lists
 // that end where their counts say. Plain text and compressed text must read alike.
-#include "tests/xfile/xfile_test_support.h"
+#include "tests/support/xfile_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of the xinfo tool as scripts use it: the one-line summary of each file, the detailed
 // report, and the error line and exit status for a file that cannot be loaded.
-#include "tests/xfile/model_fixtures.h"
-#include "tests/xfile/xfile_test_support.h"
+#include "tests/support/model_fixtures.h"
+#include "tests/support/xfile_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // small fixtures for frames, 64-bit floats, polygons, normals with their own indices, materials by
 // reference, effect instances, merging, adjacency, the templates that are passed over, and long
 // binary runs read in place from a file.
-#include "tests/xfile/xfile_test_support.h"
+#include "tests/support/xfile_test_support.h"
 
 #include <gtest/gtest.h>
 

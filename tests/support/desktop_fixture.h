@@ -2,10 +2,10 @@
 // second book in a folder, both of whose names hold spaces, a viewer session, and the window title.
 #pragma once
 
-#include "viewer_media.h"
-#include "viewer_session.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/viewer_session.h"
 
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"

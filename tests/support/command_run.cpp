@@ -1,5 +1,5 @@
 // This file contains the run of an outside command through the shell with popen.
-#include "command_run.h"
+#include "tests/support/command_run.h"
 
 #include <sys/wait.h>
 

@@ -1,13 +1,13 @@
 // This file contains the writers of the viewer tests' media. The cube model is written in the text
 // form of the .x format with its faces wound clockwise seen from outside, as the format's
 // left-handed convention has it; its texture and the cube map are uncompressed 32-bit DDS files.
-#include "viewer_media.h"
-#include "scene_media.h"
+#include "tests/support/viewer_media.h"
+#include "tests/support/scene_media.h"
 
 #include "book/book_records.h"
 #include "book/book_store.h"
 #include "book/carousel.h"
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include <gtest/gtest.h>
 

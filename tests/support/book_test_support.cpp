@@ -1,6 +1,6 @@
 // This file contains the shared book test fixtures. Failures inside them are reported as test
 // failures (ADD_FAILURE / ASSERT), never as crashes; temporary folders are removed even then.
-#include "book_test_support.h"
+#include "tests/support/book_test_support.h"
 
 #include "book/carousel.h"
 

@@ -1,5 +1,5 @@
 // This file contains the writers of the glTF and OBJ test models.
-#include "tests/xfile/model_fixtures.h"
+#include "tests/support/model_fixtures.h"
 
 #include <cmath>
 #include <cstring>

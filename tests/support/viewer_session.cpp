@@ -1,7 +1,7 @@
 // This file contains the end-to-end harness. The frame-render callback is wrapped so that each
 // frame's picture is read back right after the scene drew it; everything else runs as registered
 // by the program. Messages are handed to the window procedure synchronously, as SendMessageW does.
-#include "viewer_session.h"
+#include "tests/support/viewer_session.h"
 
 #include "app/app_globals.h"
 #include "app/main_menu.h"

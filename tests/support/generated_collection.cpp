@@ -1,6 +1,6 @@
 // This file contains the once-per-program run of the sample generator for the media tests, into a
 // folder under the test temporary directory that is removed at exit.
-#include "generated_collection.h"
+#include "tests/support/generated_collection.h"
 
 #include "sample_collection.h"
 

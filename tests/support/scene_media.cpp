@@ -1,7 +1,7 @@
 // This file contains the media writers of the scene tests: temporary documents folders, cube models
 // as X text, one-texel DDS files and chain books built through the carousel. Failures end the test
 // with a message naming the file.
-#include "tests/app/scene_media.h"
+#include "tests/support/scene_media.h"
 
 #include "book/book_store.h"
 

@@ -3,7 +3,7 @@
 // for lit pixels in a rectangle. Everything is torn down after each test.
 #pragma once
 
-#include "../graphics/gl_test_context.h"
+#include "tests/support/gl_test_context.h"
 
 #include <gtest/gtest.h>
 #include <imgui.h>
