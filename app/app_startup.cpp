@@ -4,10 +4,10 @@
 // failure to build the default book) go to the debugger output only.
 #include "app/app_startup.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "input/book_messages.h"
 #include "input/control_events.h"
-#include "input/recent_books.h"
+#include "input/recent_book_list.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 

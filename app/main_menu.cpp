@@ -5,7 +5,7 @@
 #include "app/main_menu.h"
 
 #include "input/command_ids.h"
-#include "input/recent_books.h"
+#include "app/recent_books.h"
 
 #include "platform/framework/accelerators.h"
 #include "platform/framework/menu_bar.h"

@@ -11,6 +11,7 @@
 #include "app/window_routing.h"
 #include "app/window_title.h"
 #include "input/key_input.h"
+#include "input/recent_book_list.h"
 #include "scene/chain_loading.h"
 #include "scene/device_resources.h"
 #include "scene/frame_callbacks.h"
@@ -40,6 +41,7 @@ void RegisterCallbacks()
     DXUTSetCallbackKeyboard(OnKeyInput);
     DXUTSetCallbackFrameMove(OnFrameAdvance);
     DXUTSetCallbackDeviceChanging(OnAdjustDeviceSettings);
+    SetRecentBooksChangedHandler(RegisterMainMenu);
 }
 
 } // namespace

@@ -4,12 +4,12 @@
 #include "app/window_routing.h"
 
 #include "app/about_box.h"
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "app/window_title.h"
 #include "input/command_ids.h"
 #include "input/drop_commands.h"
 #include "input/file_commands.h"
-#include "input/recent_books.h"
+#include "app/recent_books.h"
 #include "input/pointer_input.h"
 
 #include "book/carousel.h"

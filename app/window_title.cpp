@@ -2,8 +2,6 @@
 // manager shows it, so that windows of several books can be told apart on the desktop's task bar.
 #include "app/window_title.h"
 
-#include "app/app_globals.h"
-
 #include "book/carousel.h"
 
 #include "platform/core/text_conversion.h"

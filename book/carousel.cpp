@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <system_error>
 
+CCarousel* g_pCarousel = nullptr;
+
 namespace
 {
 bool IsSameFile(const std::string& a, const std::string& b)

@@ -84,3 +84,6 @@ public:
     bool m_bReadOnly = false; // the open book's file cannot be written: it is open for viewing
     std::string m_strFailure; // why the latest Open, Save, SaveAs or Close failed, in a few words
 };
+
+// The one document of the process: none before start-up and after shut-down.
+extern CCarousel* g_pCarousel;

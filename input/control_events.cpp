@@ -3,7 +3,7 @@
 // touched by it.
 #include "input/control_events.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 
 #include "platform/framework/app_framework.h"
 

@@ -3,7 +3,6 @@
 // name order after it. The ring is reloaded once, after everything was added.
 #include "input/drop_commands.h"
 
-#include "app/app_globals.h"
 #include "input/command_ids.h"
 #include "input/file_commands.h"
 #include "scene/chain_loading.h"

@@ -3,7 +3,7 @@
 // When the documents folder cannot be read the chooser starts from the pattern alone.
 #include "input/file_choosers.h"
 
-#include "app/app_globals.h"
+#include "platform/framework/win_user.h"
 
 #include "platform/core/documents_folder.h"
 #include "platform/core/text_conversion.h"
@@ -25,7 +25,7 @@ OPENFILENAMEW ChooserRequest(WCHAR* file, LPCWSTR filter, LPCWSTR title, DWORD f
     OPENFILENAMEW request{};
     request.lStructSize = sizeof(OPENFILENAMEW);
     request.hwndOwner = DXUTGetHWND();
-    request.hInstance = g_hInstance;
+    request.hInstance = GetModuleHandleW(nullptr); // the program's own module, as wWinMain was handed it
     request.lpstrFilter = filter;
     request.lpstrFile = file;
     request.nMaxFile = kChooserPathUnits;

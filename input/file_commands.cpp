@@ -4,10 +4,9 @@
 // were; a failed open or save keeps the open book and tells the user why.
 #include "input/file_commands.h"
 
-#include "app/app_globals.h"
 #include "input/book_messages.h"
 #include "input/file_choosers.h"
-#include "input/recent_books.h"
+#include "input/recent_book_list.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 

@@ -4,7 +4,6 @@
 // do nothing and the reload shows an empty ring.
 #include "input/key_input.h"
 
-#include "app/app_globals.h"
 #include "input/turn_chain.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"

@@ -4,7 +4,7 @@
 // (which chain loading never leaves behind) changes nothing.
 #include "input/object_statics.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "scene/chain_state.h"
 #include "scene/model_problem.h"
 

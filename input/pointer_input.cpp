@@ -4,7 +4,7 @@
 // window; losing the capture to another window ends it, and so does a turn or a chain change.
 #include "input/pointer_input.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "input/arcball.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"

@@ -5,7 +5,6 @@
 // the book and the statics untouched.
 #include "input/turn_chain.h"
 
-#include "app/app_globals.h"
 #include "input/object_statics.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"

@@ -4,7 +4,6 @@
 // Delete and the exchanges reach every object. Loading never changes the book's current object.
 #include "scene/chain_loading.h"
 
-#include "app/app_globals.h"
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "book/carousel.h"

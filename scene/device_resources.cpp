@@ -5,7 +5,7 @@
 // returns its code and leaves what was made for OnDeviceDestroyed.
 #include "scene/device_resources.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "input/object_statics.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"

@@ -4,7 +4,7 @@
 // cannot be drawn is simply not drawn, and the next one tries again.
 #include "scene/frame_callbacks.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/placeholder_box.h"

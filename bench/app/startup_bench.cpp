@@ -3,6 +3,7 @@
 // default book opened, and with it built on a first run. The sample collection is copied into a
 // temporary documents folder once; every run is shut down completely before the next one.
 #include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "app/viveruzi_main.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"

@@ -7,7 +7,7 @@
 #include "scene/device_resources.h"
 #include "scene/frame_callbacks.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "book/carousel.h"
 #include "tests/support/scene_media.h"
 

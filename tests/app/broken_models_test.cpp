@@ -5,7 +5,7 @@
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "input/command_ids.h"
 #include "scene/chain_state.h"
 

@@ -5,7 +5,6 @@
 // dropped on the window, with the book's limit of 100 objects.
 #include "tests/support/desktop_fixture.h"
 
-#include "app/app_globals.h"
 #include "input/command_ids.h"
 #include "scene/chain_state.h"
 

@@ -4,7 +4,7 @@
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "scene/chain_state.h"
 
 #include "tests/support/book_test_support.h"

@@ -7,7 +7,6 @@
 #include "tests/support/viewer_session.h"
 
 #include "app/about_box.h"
-#include "app/app_globals.h"
 #include "app/window_routing.h"
 #include "input/command_ids.h"
 #include "scene/chain_loading.h"

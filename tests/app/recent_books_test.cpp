@@ -4,7 +4,6 @@
 // desktop's settings for the list from the display, so these run on a virtual X display.
 #include "tests/support/desktop_fixture.h"
 
-#include "app/app_globals.h"
 #include "app/main_menu.h"
 #include "input/command_ids.h"
 

@@ -6,7 +6,7 @@
 #include "scene/device_resources.h"
 #include "scene/frame_callbacks.h"
 
-#include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "book/book_grid.h"
 #include "book/carousel.h"
 #include "tests/support/scene_media.h"

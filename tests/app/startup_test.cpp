@@ -6,7 +6,6 @@
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
-#include "app/app_globals.h"
 #include "app/app_startup.h"
 #include "app/viveruzi_main.h"
 #include "input/command_ids.h"

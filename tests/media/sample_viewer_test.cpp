@@ -6,7 +6,6 @@
 #include "tests/support/book_test_support.h"
 #include "tests/support/gl_test_context.h"
 
-#include "app/app_globals.h"
 #include "book/carousel.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"

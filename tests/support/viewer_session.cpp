@@ -4,6 +4,7 @@
 #include "tests/support/viewer_session.h"
 
 #include "app/app_globals.h"
+#include "scene/view_panels.h"
 #include "app/main_menu.h"
 #include "app/viveruzi_main.h"
 #include "scene/chain_loading.h"

@@ -1,18 +1,13 @@
 // This file contains the Recent Books of the File menu: the books on the desktop's list of recently
-// used files, the last eight first. Opening or saving a book puts it on the list; choosing one opens
+// used files, the last eight first (input/recent_book_list.h puts them there); choosing one opens
 // it as Open does. The list belongs to the desktop; the program keeps none of its own.
 #pragma once
 
 #include "platform/framework/menu_bar.h"
 
-#include <string>
-#include <vector>
-
 // The most books the submenu shows.
 constexpr int kRecentBooksShown = 8;
 
-// Puts the book at `path` (UTF-8) on the desktop's recent list and shows it first in the submenu.
-void RememberRecentBook(const std::string& path);
 // The "Recent Books" item of the File menu with one command per book (IDM_RECENT_BOOK_FIRST on, in
 // the order shown); without books it is disabled.
 platform::MenuItem RecentBooksMenuItem();

@@ -1,10 +1,10 @@
 // This file contains the Recent Books. The submenu's commands stand for the books it showed when it
 // was last made, so a choice opens the book the user saw even if the desktop's list changed since.
-#include "input/recent_books.h"
+#include "app/recent_books.h"
 
-#include "app/main_menu.h"
 #include "input/command_ids.h"
 #include "input/file_commands.h"
+#include "input/recent_book_list.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/recent_files.h"
@@ -13,13 +13,6 @@
 
 namespace
 {
-
-const platform::RecentFileKind& BookKind()
-{
-    static const platform::RecentFileKind kind{"application/x-tavrin-viveruzi-book", ".trvx", "viveruzi",
-                                               "viveruzi %f"};
-    return kind;
-}
 
 // The books behind the submenu's commands, in the order shown.
 std::vector<std::string>& ShownBooks()
@@ -43,16 +36,10 @@ std::u16string MenuTextOf(const std::string& name)
 
 } // namespace
 
-void RememberRecentBook(const std::string& path)
-{
-    if (platform::AddRecentFile(path, BookKind()))
-        RegisterMainMenu();
-}
-
 platform::MenuItem RecentBooksMenuItem()
 {
     std::vector<std::string>& shown = ShownBooks();
-    shown = platform::RecentFiles(BookKind(), kRecentBooksShown);
+    shown = platform::RecentFiles(RecentBookKind(), kRecentBooksShown);
     platform::MenuItem item;
     item.text = u"Recent &Books";
     for (std::size_t i = 0; i < shown.size(); ++i)

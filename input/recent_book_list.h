@@ -1,0 +1,15 @@
+// This file contains the books on the desktop's list of recently used files, as the file commands
+// put them there: opening or saving a book puts it first. The list belongs to the desktop; the
+// program keeps none of its own. A book the desktop does not take onto its list is left off it.
+#pragma once
+
+#include "platform/framework/recent_files.h"
+
+#include <string>
+
+// The kind under which books go on the desktop's list (their MIME type and the program that opens them).
+const platform::RecentFileKind& RecentBookKind();
+// Tells the shell that the list changed, so that the menu showing it is remade; none until set.
+void SetRecentBooksChangedHandler(void (*handler)());
+// Puts the book at `path` (UTF-8) on the desktop's recent list, first, and calls the handler.
+void RememberRecentBook(const std::string& path);

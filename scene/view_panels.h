@@ -1,0 +1,19 @@
+// This file contains the objects through which the scene is seen and steered on screen: the two
+// on-screen dialogs with their resource manager, their control ids, and the view camera. They are
+// framework objects in their default state before start-up sets them up, and are destroyed after
+// the program returns; nothing here fails.
+#pragma once
+
+#include "platform/framework/camera.h"
+#include "platform/framework/dialogs.h"
+
+extern CDXUTDialogResourceManager g_PanelResources; // shared by the two on-screen dialogs
+extern CDXUTDialog g_TopPanel;                      // holds the "Toggle Fullscreen" button (id 1)
+extern CDXUTDialog g_InfoPanel;                     // holds the name (id 8) and material (id 9) statics
+extern CModelViewerCamera g_ViewCamera;             // looks at the ring; the wheel zooms it
+
+// Control ids of the on-screen dialogs.
+constexpr int IDC_TOGGLEFULLSCREEN = 1;
+constexpr int IDC_MESHNAME = 8;
+constexpr int IDC_MATERIALCOUNT = 9;
+constexpr int IDC_CHAINNOTICE = 10; // how many of the chain are shown, how many failed
