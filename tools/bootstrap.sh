@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets the program up on a Debian 12 machine: installs the distribution packages it builds with,
-# builds it, and then either starts it ("run"), runs the whole test suite ("test": the normal
-# build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
-# of every fuzz target), or makes the Debian package ("package [COMPILER...]": a Release build of
+# builds it, and then either starts it ("run"), runs the whole test suite ("test": the format
+# check of every C++ file, the normal build, the same tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and a short run of every fuzz target), or makes the Debian package ("package [COMPILER...]": a Release build of
 # the program alone with each compiler named, g++ when none is, and `cpack -G DEB` of each,
 # checked). The test and package builds treat warnings as errors. Works as root or as a user who
 # may use sudo. Any failure stops it.
@@ -28,6 +28,11 @@ build() { # build DIR [cmake options...]
     shift
     cmake -S "$top" -B "$dir" -G Ninja "$@"
     cmake --build "$dir" -j "$jobs"
+}
+
+check_format() { # every C++ file of the project as clang-format (.clang-format) writes it
+    find "$top"/app "$top"/book "$top"/scene "$top"/input "$top"/platform "$top"/tools "$top"/tests \
+        "$top"/bench "$top"/fuzz -name '*.cpp' -o -name '*.h' | sort | xargs clang-format --dry-run -Werror
 }
 
 passed=0
@@ -150,6 +155,7 @@ run)
     ;;
 test)
     install_packages
+    check_format
     build "$top/build" -DVIVERUZI_WERROR=ON
     run_tests "$top/build"
     # Up to GCC 13 the sanitizer runtime's __tls_get_addr hook takes a block of dynamic TLS whose

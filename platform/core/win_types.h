@@ -49,7 +49,7 @@ using HACCEL = struct PlatformAccelerators*;
 using HRESULT = std::int32_t;
 #define SUCCEEDED(hr) (static_cast<HRESULT>(hr) >= 0)
 #define FAILED(hr) (static_cast<HRESULT>(hr) < 0)
-#define MAKE_HRESULT(sev, fac, code)                                                                       \
+#define MAKE_HRESULT(sev, fac, code)                                                                         \
     static_cast<HRESULT>((static_cast<std::uint32_t>(sev) << 31) | (static_cast<std::uint32_t>(fac) << 16) | \
                          static_cast<std::uint32_t>(code))
 
