@@ -2,10 +2,10 @@
 # Sets the program up on a Debian 12 machine: installs the distribution packages it builds with,
 # builds it, and then either starts it ("run"), runs the whole test suite ("test": the format
 # check of every C++ file, the normal build, the same tests under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and a short run of every fuzz target), or makes the Debian package ("package [COMPILER...]": a Release build of
-# the program alone with each compiler named, g++ when none is, and `cpack -G DEB` of each,
-# checked). The test and package builds treat warnings as errors. Works as root or as a user who
-# may use sudo. Any failure stops it.
+# UndefinedBehaviorSanitizer, and a short run of every fuzz target), or makes the Debian package
+# ("package [COMPILER...]": a Release build of the program alone with each compiler named, g++
+# when none is, and `cpack -G DEB` of each, checked). The test and package builds treat warnings
+# as errors. Works as root or as a user who may use sudo. Any failure stops it.
 set -euo pipefail
 
 mode=${1:-run}
