@@ -4,8 +4,8 @@
 # build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
 # of every fuzz target), or makes the Debian package ("package [COMPILER...]": a Release build of
 # the program alone with each compiler named, g++ when none is, and `cpack -G DEB` of each,
-# checked). The test and package builds treat warnings as errors. Works as root or as a user who
-# may use sudo. Any failure stops it.
+# checked, lintian included). The test and package builds treat warnings as errors. Works as root
+# or as a user who may use sudo. Any failure stops it.
 set -euo pipefail
 
 mode=${1:-run}
@@ -77,10 +77,28 @@ package_files=(
     usr/share/metainfo/com.harwend.viveruzi.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/viveruzi.svg
     usr/share/man/man1/viveruzi.1.gz usr/share/man/man1/trvx.1.gz usr/share/man/man1/xinfo.1.gz
+    usr/share/doc/viveruzi/copyright usr/share/doc/viveruzi/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
     package_files+=("usr/share/icons/hicolor/${size}x${size}/apps/viveruzi.png")
 done
+
+lint_package() { # lint_package DEB: lintian finds no error and no warning in it
+    local deb=$1
+    if [ "$(id -u)" -ne 0 ]; then
+        lintian --fail-on error,warning "$deb"
+        return
+    fi
+    # Lintian warns against being run as root, so root hands a copy of the package to nobody.
+    local lint status=0
+    lint=$(mktemp -d)
+    cp "$deb" "$lint"/
+    chown -R nobody "$lint"
+    runuser -u nobody -- env HOME="$lint" TMPDIR="$lint" \
+        lintian --fail-on error,warning "$lint/$(basename "$deb")" || status=$?
+    rm -rf "$lint"
+    return "$status"
+}
 
 check_package() { # check_package DEB: the files, the dependencies, the desktop files, a first start
     local deb=$1 unpacked missing=0
@@ -133,6 +151,7 @@ make_package() { # make_package COMPILER: a Release build of the program alone a
     local deb
     deb=$(ls "$dir"/viveruzi_*.deb)
     check_package "$deb"
+    lint_package "$deb"
     echo "package ($cxx): $deb"
 }
 
