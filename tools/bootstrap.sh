@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Sets the program up on a Debian 12 machine: installs the distribution packages it builds with,
-# builds it, and then either starts it ("run"), runs the whole test suite ("test": the normal
-# build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
-# of every fuzz target), or makes the Debian package ("package [COMPILER...]": a Release build of
-# the program alone with each compiler named, g++ when none is, and `cpack -G DEB` of each,
+# builds it, and then either starts it ("run [FLAGS] [BOOK]": the viewer alone is built, and the
+# packages are installed only when some are missing), runs the whole test suite ("test": the
+# normal build, the same tests under AddressSanitizer and UndefinedBehaviorSanitizer, and a short
+# run of every fuzz target), or makes the Debian package ("package [COMPILER...]": a Release build
+# of the program alone with each compiler named, g++ when none is, and `cpack -G DEB` of each,
 # checked, lintian included). The test and package builds treat warnings as errors. Works as root
 # or as a user who may use sudo. Any failure stops it.
 set -euo pipefail
@@ -17,10 +18,25 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+mapfile -t packages < <(grep -v '^#' "$top/tools/debian-packages.txt")
+
 install_packages() {
-    mapfile -t packages < <(grep -v '^#' "$top/tools/debian-packages.txt")
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${packages[@]}"
+}
+
+# A machine that has every package needs neither apt-get nor root to start the program.
+install_missing_packages() {
+    local installed package absent=()
+    # dpkg-query fails for a package it has never heard of; such a package is missing all the same.
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
+    for package in "${packages[@]}"; do
+        grep -Fqx "$package installed" <<<"$installed" || absent+=("$package")
+    done
+    if [ "${#absent[@]}" -gt 0 ]; then
+        echo "packages missing: ${absent[*]}"
+        install_packages
+    fi
 }
 
 build() { # build DIR [cmake options...]
@@ -157,15 +173,13 @@ make_package() { # make_package COMPILER: a Release build of the program alone a
 
 case "$mode" in
 run)
-    install_packages
-    build "$top/build"
-    if [ -x "$top/build/app/viveruzi" ]; then
-        exec "$top/build/app/viveruzi"
-    fi
-    # Until the viewer exists, show what the book tool makes of a fresh default book.
-    book=$(mktemp -d)/tavrin.trvx
-    "$top/build/tools/trvx/trvx" build-default "$book"
-    exec "$top/build/tools/trvx/trvx" dump "$book"
+    shift
+    install_missing_packages
+    # The viewer, with the scene effect beside it, and the sample collection its first start
+    # copies; with the tests and benchmarks the build takes more than twice as long.
+    cmake -S "$top" -B "$top/build" -G Ninja
+    cmake --build "$top/build" -j "$jobs" --target viveruzi sample_media
+    exec "$top/build/app/viveruzi" "$@"
     ;;
 test)
     install_packages
@@ -192,7 +206,7 @@ package)
     done
     ;;
 *)
-    echo "usage: $0 run|test|package [COMPILER...]" >&2
+    echo "usage: $0 run [FLAGS] [BOOK] | test | package [COMPILER...]" >&2
     exit 2
     ;;
 esac
