@@ -100,19 +100,21 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 
 lint_package() { # lint_package DEB: lintian finds no error and no warning in it
-    local deb=$1
+    local deb=$1 status=0
     if [ "$(id -u)" -ne 0 ]; then
-        lintian --fail-on error,warning "$deb"
-        return
+        lintian --fail-on error,warning "$deb" || status=$?
+    else
+        # Lintian warns against being run as root, so root hands a copy of the package to nobody.
+        local lint
+        lint=$(mktemp -d)
+        cp "$deb" "$lint"/
+        chown -R nobody "$lint"
+        runuser -u nobody -- env HOME="$lint" TMPDIR="$lint" \
+            lintian --fail-on error,warning "$lint/$(basename "$deb")" || status=$?
+        rm -rf "$lint"
     fi
-    # Lintian warns against being run as root, so root hands a copy of the package to nobody.
-    local lint status=0
-    lint=$(mktemp -d)
-    cp "$deb" "$lint"/
-    chown -R nobody "$lint"
-    runuser -u nobody -- env HOME="$lint" TMPDIR="$lint" \
-        lintian --fail-on error,warning "$lint/$(basename "$deb")" || status=$?
-    rm -rf "$lint"
+    # A clean package gets no word from lintian; the log says that it was checked.
+    if [ "$status" -eq 0 ]; then echo "lintian: no error and no warning in $(basename "$deb")"; fi
     return "$status"
 }
 
