@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Sets the program up on a Debian 12 machine: installs the distribution packages it builds with,
-# builds it, and then either starts it ("run"), runs the whole test suite ("test": the format
-# check of every C++ file, the normal build, the same tests under AddressSanitizer and
+# builds it, and then either starts it ("run [FLAGS] [BOOK]": the viewer alone is built, and the
+# packages are installed only when some are missing), runs the whole test suite ("test": the
+# format check of every C++ file, the normal build, the same tests under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and a short run of every fuzz target), or makes the Debian package
 # ("package [COMPILER...]": a Release build of the program alone with each compiler named, g++
-# when none is, and `cpack -G DEB` of each, checked). The test and package builds treat warnings
-# as errors. Works as root or as a user who may use sudo. Any failure stops it.
+# when none is, and `cpack -G DEB` of each, checked, lintian included). The test and package
+# builds treat warnings as errors. Works as root or as a user who may use sudo. Any failure stops
+# it.
 set -euo pipefail
 
 mode=${1:-run}
@@ -17,10 +19,25 @@ as_root() {
     if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
 }
 
+mapfile -t packages < <(grep -v '^#' "$top/tools/debian-packages.txt")
+
 install_packages() {
-    mapfile -t packages < <(grep -v '^#' "$top/tools/debian-packages.txt")
     as_root env DEBIAN_FRONTEND=noninteractive apt-get update -q
     as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${packages[@]}"
+}
+
+# A machine that has every package needs neither apt-get nor root to start the program.
+install_missing_packages() {
+    local installed package absent=()
+    # dpkg-query fails for a package it has never heard of; such a package is missing all the same.
+    installed=$(dpkg-query -W -f='${Package} ${db:Status-Status}\n' "${packages[@]}" 2>/dev/null || true)
+    for package in "${packages[@]}"; do
+        grep -Fqx "$package installed" <<<"$installed" || absent+=("$package")
+    done
+    if [ "${#absent[@]}" -gt 0 ]; then
+        echo "packages missing: ${absent[*]}"
+        install_packages
+    fi
 }
 
 build() { # build DIR [cmake options...]
@@ -82,10 +99,30 @@ package_files=(
     usr/share/metainfo/com.harwend.viveruzi.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/viveruzi.svg
     usr/share/man/man1/viveruzi.1.gz usr/share/man/man1/trvx.1.gz usr/share/man/man1/xinfo.1.gz
+    usr/share/doc/viveruzi/copyright usr/share/doc/viveruzi/changelog.gz
 )
 for size in 16 22 24 32 48 64 128 256; do
     package_files+=("usr/share/icons/hicolor/${size}x${size}/apps/viveruzi.png")
 done
+
+lint_package() { # lint_package DEB: lintian finds no error and no warning in it
+    local deb=$1 status=0
+    if [ "$(id -u)" -ne 0 ]; then
+        lintian --fail-on error,warning "$deb" || status=$?
+    else
+        # Lintian warns against being run as root, so root hands a copy of the package to nobody.
+        local lint
+        lint=$(mktemp -d)
+        cp "$deb" "$lint"/
+        chown -R nobody "$lint"
+        runuser -u nobody -- env HOME="$lint" TMPDIR="$lint" \
+            lintian --fail-on error,warning "$lint/$(basename "$deb")" || status=$?
+        rm -rf "$lint"
+    fi
+    # A clean package gets no word from lintian; the log says that it was checked.
+    if [ "$status" -eq 0 ]; then echo "lintian: no error and no warning in $(basename "$deb")"; fi
+    return "$status"
+}
 
 check_package() { # check_package DEB: the files, the dependencies, the desktop files, a first start
     local deb=$1 unpacked missing=0
@@ -138,20 +175,19 @@ make_package() { # make_package COMPILER: a Release build of the program alone a
     local deb
     deb=$(ls "$dir"/viveruzi_*.deb)
     check_package "$deb"
+    lint_package "$deb"
     echo "package ($cxx): $deb"
 }
 
 case "$mode" in
 run)
-    install_packages
-    build "$top/build"
-    if [ -x "$top/build/app/viveruzi" ]; then
-        exec "$top/build/app/viveruzi"
-    fi
-    # Until the viewer exists, show what the book tool makes of a fresh default book.
-    book=$(mktemp -d)/tavrin.trvx
-    "$top/build/tools/trvx/trvx" build-default "$book"
-    exec "$top/build/tools/trvx/trvx" dump "$book"
+    shift
+    install_missing_packages
+    # The viewer, with the scene effect beside it, and the sample collection its first start
+    # copies; with the tests and benchmarks the build takes more than twice as long.
+    cmake -S "$top" -B "$top/build" -G Ninja
+    cmake --build "$top/build" -j "$jobs" --target viveruzi sample_media
+    exec "$top/build/app/viveruzi" "$@"
     ;;
 test)
     install_packages
@@ -179,7 +215,7 @@ package)
     done
     ;;
 *)
-    echo "usage: $0 run|test|package [COMPILER...]" >&2
+    echo "usage: $0 run [FLAGS] [BOOK] | test | package [COMPILER...]" >&2
     exit 2
     ;;
 esac

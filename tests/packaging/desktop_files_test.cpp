@@ -1,16 +1,22 @@
 // Tests of the files the desktop reads from an installed program: the desktop entry and the
 // AppStream metainfo pass their validators (skipped where the validator is not installed), the
 // metainfo's newest release is the program's version, the manual pages format without warnings,
-// and the icon theme holds every size, each drawn at its own size, and a scalable picture.
+// and the icon theme holds every size, each drawn at its own size, and a scalable picture. And
+// the package's papers: the changelog has an entry for each release of the metainfo, and the
+// copyright file gives the text of every licence it names.
 #include "tests/support/command_run.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 using namespace booktest;
 
@@ -49,6 +55,91 @@ PngHeader ReadPngHeader(const std::filesystem::path& file)
     header.height = big(20);
     header.colourType = static_cast<unsigned char>(bytes[25]);
     return header;
+}
+
+struct Release
+{
+    std::string version, date; // the date as the metainfo gives it, YYYY-MM-DD
+};
+
+// The metainfo's releases in their order, the newest first.
+std::vector<Release> ReadReleases(const std::string& metainfo)
+{
+    const auto attribute = [](const std::string& tag, const std::string& name)
+    {
+        const std::string key = name + "=\"";
+        const std::size_t start = tag.find(key);
+        if (start == std::string::npos)
+            return std::string();
+        const std::size_t value = start + key.size();
+        return tag.substr(value, tag.find('"', value) - value);
+    };
+    std::vector<Release> releases;
+    for (std::size_t at = metainfo.find("<release "); at != std::string::npos;
+         at = metainfo.find("<release ", at + 1))
+    {
+        const std::string tag = metainfo.substr(at, metainfo.find('>', at) - at);
+        releases.push_back({attribute(tag, "version"), attribute(tag, "date")});
+    }
+    return releases;
+}
+
+// A YYYY-MM-DD date as a Debian changelog's trailer gives it (RFC 2822, at midnight UTC), worked
+// out with the standard library's calendar rather than the way the build does it.
+std::string ChangelogDate(const std::string& isoDate)
+{
+    int year = 0;
+    unsigned month = 0, day = 0;
+    if (std::sscanf(isoDate.c_str(), "%d-%u-%u", &year, &month, &day) != 3 || month < 1 || month > 12)
+        return "not a date: " + isoDate;
+    const std::chrono::year_month_day date{std::chrono::year{year}, std::chrono::month{month},
+                                           std::chrono::day{day}};
+    const std::chrono::weekday weekday{std::chrono::sys_days{date}};
+    static const char* const weekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return std::string(weekdays[weekday.c_encoding()]) + ", " + std::to_string(day) + " " +
+           months[month - 1] + " " + std::to_string(year) + " 00:00:00 +0000";
+}
+
+// The paragraphs of a copyright-format file, each a map from field name to value; the lines of a
+// field that goes on over several lines are joined with line breaks, without their indentation.
+std::vector<std::map<std::string, std::string>> ReadParagraphs(const std::string& text)
+{
+    std::vector<std::map<std::string, std::string>> paragraphs(1);
+    std::string field;
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.empty())
+        {
+            if (!paragraphs.back().empty())
+                paragraphs.emplace_back();
+        }
+        else if (line[0] == ' ' || line[0] == '\t')
+            paragraphs.back()[field] += "\n" + line.substr(line.find_first_not_of(" \t"));
+        else
+        {
+            const std::size_t colon = line.find(':');
+            field = line.substr(0, colon);
+            const std::size_t value = line.find_first_not_of(' ', colon + 1);
+            paragraphs.back()[field] = value == std::string::npos ? "" : line.substr(value);
+        }
+    }
+    if (paragraphs.back().empty())
+        paragraphs.pop_back();
+    return paragraphs;
+}
+
+// The licence names of a License field's first line: "Expat and Zlib", "public-domain or Expat".
+std::vector<std::string> LicenceNames(const std::string& field)
+{
+    std::vector<std::string> names;
+    std::istringstream words(field.substr(0, field.find('\n')));
+    for (std::string word; words >> word;)
+        if (word != "and" && word != "or")
+            names.push_back(word);
+    return names;
 }
 
 TEST(DesktopFiles, TheDesktopEntryValidates)
@@ -99,6 +190,81 @@ TEST(DesktopFiles, TheManualPagesFormatWithoutWarnings)
         EXPECT_EQ(0, run.status) << page;
         EXPECT_EQ("", run.output) << page;
     }
+}
+
+TEST(DesktopFiles, TheChangelogHasAnEntryForEachReleaseOfTheMetainfoWithItsVersionAndDate)
+{
+    if (!ProgramInstalled("dpkg-parsechangelog"))
+        GTEST_SKIP() << "dpkg-parsechangelog is not installed (package dpkg-dev)";
+    const std::vector<Release> releases = ReadReleases(ReadText(VIVERUZI_METAINFO));
+    ASSERT_FALSE(releases.empty());
+    std::string expected;
+    for (const Release& release : releases)
+        expected += "Version: " + release.version + "\nDate: " + ChangelogDate(release.date) + "\n";
+
+    // Warnings on the changelog's syntax go to standard error, the parsed entries to standard output.
+    const std::string parse =
+        "dpkg-parsechangelog --all --format rfc822 -l " + ShellQuoted(VIVERUZI_CHANGELOG);
+    const CommandRun warnings = RunCommand(parse + " 2>&1 >/dev/null");
+    EXPECT_EQ(0, warnings.status);
+    EXPECT_EQ("", warnings.output);
+    const CommandRun entries = RunCommand(parse + " 2>/dev/null");
+    std::string seen;
+    std::istringstream lines(entries.output);
+    for (std::string line; std::getline(lines, line);)
+        if (line.starts_with("Version: ") || line.starts_with("Date: "))
+            seen += line + "\n";
+    EXPECT_EQ(expected, seen);
+
+    // Lintian holds the changes to 80 columns; the trailers name the maintainer, whatever length.
+    std::istringstream changelog(ReadText(VIVERUZI_CHANGELOG));
+    for (std::string line; std::getline(changelog, line);)
+    {
+        if (line.starts_with(" -- "))
+            continue;
+        EXPECT_LE(line.size(), 80u) << line;
+    }
+}
+
+TEST(DesktopFiles, TheCopyrightFileGivesTheTextOfEveryLicenceItsFilesNameAndTheProjectIsMit)
+{
+    const std::string copyright = ReadText(VIVERUZI_COPYRIGHT);
+    EXPECT_EQ(std::string::npos, copyright.find("@VIVERUZI_")) << "the build left a name unfilled";
+    const auto paragraphs = ReadParagraphs(copyright);
+    ASSERT_GE(paragraphs.size(), 3u);
+    EXPECT_EQ("https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+              paragraphs[0].at("Format"));
+    // The first files paragraph is the project's own, covering all that the later ones do not.
+    ASSERT_TRUE(paragraphs[1].contains("Files"));
+    EXPECT_EQ("*", paragraphs[1].at("Files"));
+    EXPECT_EQ("2027 Harwend", paragraphs[1].at("Copyright"));
+    EXPECT_EQ("Expat", paragraphs[1].at("License"));
+
+    std::map<std::string, bool> licenceTexts; // name -> named by a files paragraph
+    for (const auto& paragraph : paragraphs)
+    {
+        if (paragraph.contains("Files") || !paragraph.contains("License"))
+            continue;
+        const std::string& licence = paragraph.at("License");
+        const std::size_t textStart = licence.find('\n');
+        EXPECT_NE(std::string::npos, textStart) << licence << " has no text";
+        licenceTexts[licence.substr(0, textStart)] = false;
+    }
+    for (const auto& paragraph : paragraphs)
+    {
+        if (!paragraph.contains("Files"))
+            continue;
+        const std::string& files = paragraph.at("Files");
+        EXPECT_TRUE(paragraph.contains("Copyright")) << files;
+        ASSERT_TRUE(paragraph.contains("License")) << files;
+        for (const std::string& name : LicenceNames(paragraph.at("License")))
+        {
+            EXPECT_TRUE(licenceTexts.contains(name)) << files << ": no text of " << name;
+            licenceTexts[name] = true;
+        }
+    }
+    for (const auto& [name, named] : licenceTexts)
+        EXPECT_TRUE(named) << "the text of " << name << " is given for no files";
 }
 
 TEST(DesktopFiles, TheIconThemeHoldsEverySizeFrom16To256AndAScalablePicture)
