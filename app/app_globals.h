@@ -6,7 +6,7 @@
 
 #include "platform/core/win_types.h"
 #include "platform/framework/camera.h"
-#include "platform/framework/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 class CCarousel;
 

@@ -8,7 +8,7 @@
 #include "platform/core/documents_folder.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
-#include "platform/framework/file_chooser.h"
+#include "platform/win32/file_chooser.h"
 
 namespace
 {
