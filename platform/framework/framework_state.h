@@ -110,8 +110,8 @@ void ReleaseDevice();
 // Records the exit code and shows its box (unless boxes are off); returns the code's result.
 HRESULT ReportFailure(FrameworkExit code);
 
-// Window (main_window.cpp). The client area's placement and the menu bar's height in pixels are
-// win32's (client_area.h), told the main window by DXUTCreateWindow.
+// Window (main_window.cpp). The client area and the menu bar's height in pixels are win32's
+// (client_area.h): DXUTCreateWindow tells it the main window, the device lifecycle the back buffer.
 // Sizes the window for a back buffer of width by height (plus the menu bar), kept on the monitor.
 void FitWindowToBackBuffer(int width, int height);
 // The largest back buffer a window fits on the window's monitor, menu bar and frame left out.
