@@ -3,7 +3,7 @@
 // nothing in the program.
 #include "app/about_box.h"
 
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 
 const WCHAR kAboutText[] = u"Tavrin 3D Viveruzi Help. Version 1.0.0.\n"
                            u"Organise, step through and view your collections of 3D models.\n"

@@ -20,8 +20,8 @@
 #include "platform/core/file_move_aside.h"
 #include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
-#include "platform/framework/win_messages.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_messages.h"
+#include "platform/win32/win_user.h"
 
 #include <algorithm>
 #include <cfloat>

@@ -7,8 +7,8 @@
 #include "input/command_ids.h"
 #include "app/recent_books.h"
 
-#include "platform/framework/accelerators.h"
-#include "platform/framework/menu_bar.h"
+#include "platform/win32/accelerators.h"
+#include "platform/win32/menu_bar.h"
 
 #include <iterator>
 

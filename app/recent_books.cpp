@@ -7,7 +7,7 @@
 #include "input/recent_book_list.h"
 
 #include "platform/core/text_conversion.h"
-#include "platform/framework/recent_files.h"
+#include "platform/win32/recent_files.h"
 
 #include <filesystem>
 

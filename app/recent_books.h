@@ -3,7 +3,7 @@
 // it as Open does. The list belongs to the desktop; the program keeps none of its own.
 #pragma once
 
-#include "platform/framework/menu_bar.h"
+#include "platform/win32/menu_bar.h"
 
 // The most books the submenu shows.
 constexpr int kRecentBooksShown = 8;

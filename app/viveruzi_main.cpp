@@ -20,9 +20,9 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
-#include "platform/framework/dropped_files.h"
+#include "platform/win32/dropped_files.h"
 #include "platform/framework/framework_errors.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 
 #include <string>
 

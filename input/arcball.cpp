@@ -3,7 +3,7 @@
 // precision; nothing here can fail.
 #include "input/arcball.h"
 
-#include "platform/framework/client_area.h"
+#include "platform/win32/client_area.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // The book keeps at most 100 objects; what was not added is told in one message box.
 #pragma once
 
-#include "platform/framework/dropped_files.h"
+#include "platform/win32/dropped_files.h"
 
 #include <string>
 #include <vector>

@@ -3,12 +3,12 @@
 // When the documents folder cannot be read the chooser starts from the pattern alone.
 #include "input/file_choosers.h"
 
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 
 #include "platform/core/documents_folder.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
-#include "platform/framework/file_chooser.h"
+#include "platform/win32/file_chooser.h"
 
 namespace
 {

@@ -11,7 +11,7 @@
 #include "book/carousel.h"
 
 #include "platform/framework/app_framework.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 
 namespace
 {

@@ -9,8 +9,8 @@
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
-#include "platform/framework/win_messages.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_messages.h"
+#include "platform/win32/win_user.h"
 #include "platform/graphics/d3dx_math.h"
 
 namespace

@@ -3,7 +3,7 @@
 // program keeps none of its own. A book the desktop does not take onto its list is left off it.
 #pragma once
 
-#include "platform/framework/recent_files.h"
+#include "platform/win32/recent_files.h"
 
 #include <string>
 

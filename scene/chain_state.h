@@ -8,7 +8,7 @@
 #include "scene/shaded_mesh.h"
 
 #include "platform/core/win_types.h"
-#include "platform/framework/d3dx_font.h"
+#include "platform/ui/d3dx_font.h"
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/d3dx_math.h"

@@ -18,7 +18,7 @@
 #include "platform/core/text_conversion.h"
 #include "platform/framework/framework_errors.h"
 #include "platform/framework/resource_cache.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 #include "platform/graphics/d3dx_texture.h"
 
 #include <filesystem>

@@ -10,7 +10,7 @@
 #include "scene/placeholder_box.h"
 
 #include "platform/framework/app_framework.h"
-#include "platform/framework/text_helper.h"
+#include "platform/ui/text_helper.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/framework/camera.h"
-#include "platform/framework/dialogs.h"
+#include "platform/ui/dialogs.h"
 
 extern CDXUTDialogResourceManager g_PanelResources; // shared by the two on-screen dialogs
 extern CDXUTDialog g_TopPanel;                      // holds the "Toggle Fullscreen" button (id 1)

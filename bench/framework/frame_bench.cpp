@@ -2,12 +2,12 @@
 // message dispatch, the menu bar, two dialogs with a button and two statics, a text writer's five
 // lines, and the present (waited for). Runs on SDL's offscreen driver unless another one is chosen.
 #include "platform/framework/app_framework.h"
-#include "platform/framework/d3dx_font.h"
-#include "platform/framework/dialogs.h"
+#include "platform/ui/d3dx_font.h"
+#include "platform/ui/dialogs.h"
 #include "platform/framework/framework_state.h"
-#include "platform/framework/menu_bar.h"
-#include "platform/framework/text_helper.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/menu_bar.h"
+#include "platform/ui/text_helper.h"
+#include "platform/win32/win_user.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

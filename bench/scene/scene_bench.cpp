@@ -13,7 +13,7 @@
 
 #include "platform/framework/app_framework.h"
 #include "platform/framework/command_line.h"
-#include "platform/framework/imgui_layer.h"
+#include "platform/ui/imgui_layer.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>

@@ -7,10 +7,10 @@
 #pragma once
 
 #include "platform/core/win_types.h"
-#include "platform/framework/direct3d9.h"
 #include "platform/framework/framework_errors.h"
-#include "platform/framework/win_messages.h"
 #include "platform/graphics/d3d9.h"
+#include "platform/graphics/direct3d9.h"
+#include "platform/win32/win_messages.h"
 
 #ifndef CALLBACK
 #define CALLBACK

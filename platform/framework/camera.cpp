@@ -3,7 +3,7 @@
 // per notch, within the limits. Nothing here fails: degenerate input keeps the previous direction.
 #include "platform/framework/camera.h"
 
-#include "platform/framework/win_messages.h"
+#include "platform/win32/win_messages.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,11 +3,11 @@
 // choices), creation with the created and reset callbacks, resets around the lost and reset
 // callbacks, releases with the leak check, full-screen toggling and the reference-device warning.
 // The first failing step records its exit code, releases the device and returns its code.
-#include "platform/framework/client_area.h"
 #include "platform/framework/framework_state.h"
-#include "platform/framework/imgui_layer.h"
-#include "platform/framework/win_user.h"
 #include "platform/graphics/gl_device.h"
+#include "platform/ui/imgui_layer.h"
+#include "platform/win32/client_area.h"
+#include "platform/win32/win_user.h"
 
 #include <SDL.h>
 
@@ -124,6 +124,7 @@ void ApplyPresentation(const DXUTDeviceSettings& settings)
     FrameworkState& state = Framework();
     state.settings = settings;
     GetBackBufferDesc(state.device, &state.backBuffer);
+    SetClientBackBuffer(static_cast<int>(state.backBuffer.Width), static_cast<int>(state.backBuffer.Height));
     // Refused by drivers without swap control; frames are then presented as the driver decides.
     SDL_GL_SetSwapInterval(settings.d3d9.pp.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);
 }
@@ -290,6 +291,7 @@ void ReleaseDevice()
     const ULONG left = state.device->Release();
     state.device = nullptr;
     state.backBuffer = {};
+    ClearClientBackBuffer();
     if (left > 0)
         ReportFailure(FrameworkExit::NonZeroRefCount);
 }

@@ -3,8 +3,8 @@
 // nothing moves are left out, so it is the rate of the last animated frames), with the back buffer's
 // size, format and vsync state, and the device's type, vertex processing and renderer. The texts are
 // rebuilt when asked for; with the nostats flag they stay empty.
-#include "platform/framework/framework_state.h"
 #include "platform/core/text_conversion.h"
+#include "platform/framework/framework_state.h"
 
 #include <epoxy/gl.h>
 

@@ -1,14 +1,15 @@
 // This file contains the framework's state in one struct, shared by the files that make up the
-// framework (set-up and loop, device lifecycle, statistics) and by tests that drive it. It
-// declares only; DXUTShutdown returns the state to its defaults apart from the exit code.
+// framework (set-up, window, loop, device lifecycle, statistics, the calls that register and ask)
+// and by tests that drive it. It declares only; DXUTShutdown returns the state to its defaults
+// apart from the exit code.
 #pragma once
 
 #include "platform/framework/app_framework.h"
 #include "platform/framework/command_line.h"
 #include "platform/framework/frame_timer.h"
 #include "platform/framework/framework_errors.h"
-#include "platform/framework/message_translation.h"
-#include "platform/framework/window_registry.h"
+#include "platform/win32/message_translation.h"
+#include "platform/win32/window_registry.h"
 
 #include <SDL.h>
 
@@ -98,7 +99,7 @@ struct FrameworkState
     FrameStatistics statistics;
 };
 
-// The one framework of the process.
+// The one framework of the process (framework_setup.cpp).
 FrameworkState& Framework();
 
 // Device lifecycle (device_lifecycle.cpp).
@@ -109,15 +110,22 @@ void ReleaseDevice();
 // Records the exit code and shows its box (unless boxes are off); returns the code's result.
 HRESULT ReportFailure(FrameworkExit code);
 
-// Window (app_framework.cpp).
-// Pixels between the window's top edge and the client area: the attached menu bar's height.
-int MenuBarPixels();
-// SDL window coordinates to pixels.
-float PixelsPerPoint();
+// Window (main_window.cpp). The client area and the menu bar's height in pixels are win32's
+// (client_area.h): DXUTCreateWindow tells it the main window, the device lifecycle the back buffer.
 // Sizes the window for a back buffer of width by height (plus the menu bar), kept on the monitor.
 void FitWindowToBackBuffer(int width, int height);
 // The largest back buffer a window fits on the window's monitor, menu bar and frame left out.
 void LargestWindowedBackBuffer(int& width, int& height);
+// Where the main window and its client area are now, for translating an event; empty without one.
+TranslationContext CurrentTranslationContext();
+// The menu bar's keys (F10, Alt with a mnemonic, and every key while a menu is open) and the
+// accelerators go no further than the menus: true when the main window's menus took the key.
+bool TakeMenuKey(const SDL_KeyboardEvent& key);
+// Sends the menu command `id` to the main window, as choosing it on the menu bar does. Nothing
+// happens for an id the window's menu does not hold or holds grayed, or while the menu is detached.
+bool ChooseMenuCommand(UINT id);
+
+// Loop (main_loop.cpp).
 // Draws, presents and counts one frame.
 void RenderFrame();
 // One turn of the main loop: events into messages, messages dispatched, then one frame drawn when
@@ -127,11 +135,9 @@ bool RunLoopIteration();
 // Keeps the main window drawn while a modal dialog (a chooser, a message box) runs its own loop:
 // the window's own events are queued as messages for after the dialog, the user's input is left to
 // the dialog, and a frame is drawn when the window was exposed or changed, or when something moves.
-// Called by the dialogs between their own events; nothing without a window or while drawing.
+// Installed as the dialogs' modal redraw (modal_redraw.h) with the main window, and called by them
+// between their own events; nothing without a window or while drawing.
 void RedrawWhileModal();
-// Sends the menu command `id` to the main window, as choosing it on the menu bar does. Nothing
-// happens for an id the window's menu does not hold or holds grayed, or while the menu is detached.
-bool ChooseMenuCommand(UINT id);
 
 // Statistics (frame_statistics.cpp).
 void ResetStatistics();

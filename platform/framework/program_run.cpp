@@ -2,10 +2,10 @@
 // It keeps no state; the framework's state is cleared by its shutdown.
 #include "platform/framework/program_run.h"
 
+#include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/framework/command_line.h"
-#include "platform/core/text_conversion.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 
 #include <string>
 

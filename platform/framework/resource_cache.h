@@ -7,11 +7,11 @@
 #pragma once
 
 #include "platform/core/win_types.h"
-#include "platform/framework/d3dx_font.h"
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/d3dx_texture.h"
 #include "platform/graphics/texture_image.h"
+#include "platform/ui/d3dx_font.h"
 
 #include <string>
 #include <vector>

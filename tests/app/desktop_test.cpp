@@ -14,7 +14,7 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/framework_state.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

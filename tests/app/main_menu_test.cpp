@@ -2,7 +2,7 @@
 // separators and grayed items, and the prompt stored under every command but "Scan 3D Model".
 #include "app/main_menu.h"
 
-#include "platform/framework/menu_bar.h"
+#include "platform/win32/menu_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "tests/support/book_test_support.h"
 
 #include "platform/framework/framework_state.h"
-#include "platform/framework/win_messages.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_messages.h"
+#include "platform/win32/win_user.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

@@ -16,8 +16,8 @@
 #include "tests/support/book_test_support.h"
 
 #include "platform/core/text_conversion.h"
-#include "platform/framework/win_messages.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_messages.h"
+#include "platform/win32/win_user.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
-#include "platform/framework/client_area.h"
+#include "platform/win32/client_area.h"
 #include "platform/framework/command_line.h"
 #include "platform/framework/framework_state.h"
 

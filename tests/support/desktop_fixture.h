@@ -9,7 +9,7 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "platform/framework/app_framework.h"
 #include "platform/framework/command_line.h"
 #include "platform/framework/framework_state.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>

@@ -7,8 +7,8 @@
 #pragma once
 
 #include "platform/core/win_types.h"
-#include "platform/framework/file_chooser.h"
-#include "platform/framework/message_box.h"
+#include "platform/win32/file_chooser.h"
+#include "platform/win32/message_box.h"
 #include "platform/graphics/d3dx_math.h"
 
 #include <array>

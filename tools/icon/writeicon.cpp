@@ -4,7 +4,7 @@
 // as a vector picture.
 // Exit status 0 when every file was written; 1 with a message otherwise, in which case the file
 // that failed is not left behind.
-#include "platform/framework/program_icon.h"
+#include "platform/win32/program_icon.h"
 
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>

@@ -14,7 +14,7 @@
 
 #include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
-#include "platform/framework/win_user.h"
+#include "platform/win32/win_user.h"
 #include "platform/xfile/d3dx_mesh.h"
 
 #include <gtest/gtest.h>

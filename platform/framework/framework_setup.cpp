@@ -1,0 +1,105 @@
+// This file contains the framework's start and end: the one state of the process, DXUTInit (the
+// command line, the error boxes, SDL's video and the GL driver) and DXUTShutdown, which releases the
+// device, the ImGui layer, the GL context and the window and returns the state to its defaults
+// apart from the exit code. A start that fails records exit code 1 and leaves the framework
+// uninitialised, which DXUTShutdown can always clean up.
+#include "platform/framework/framework_state.h"
+
+#include "platform/ui/imgui_layer.h"
+#include "platform/win32/client_area.h"
+#include "platform/win32/modal_redraw.h"
+
+#include <cstdlib>
+
+namespace platform
+{
+namespace
+{
+
+// No timer subsystem: frames are timed with the performance counter, and its thread would only
+// outlive the loop.
+constexpr Uint32 kSdlSubsystems = SDL_INIT_VIDEO | SDL_INIT_EVENTS;
+
+// SDL's video and the GL driver it loads stay for the life of the process, as in a program that
+// makes one window: if each shutdown ended them, the driver would be unloaded with what it keeps
+// at every run of the framework in one process. Called with video started; false on failure.
+bool KeepVideoForTheProcess()
+{
+    static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
+    return kept;
+}
+
+} // namespace
+
+FrameworkState& Framework()
+{
+    static FrameworkState state;
+    return state;
+}
+
+} // namespace platform
+
+using platform::Framework;
+using platform::FrameworkState;
+
+HRESULT DXUTInit(bool parseCommandLine, bool showMsgBoxOnError, const WCHAR* extraCommandLine, bool)
+{
+    FrameworkState& state = Framework();
+    if (state.initialised)
+        return S_OK;
+    state.exitCode = 0;
+    state.commandLine = {};
+    if (parseCommandLine)
+        platform::ParseCommandLine(platform::ProgramCommandLine(), state.commandLine);
+    if (extraCommandLine)
+        platform::ParseCommandLine(extraCommandLine, state.commandLine);
+    state.showMessageBoxes = showMsgBoxOnError && !state.commandLine.noErrorMessageBoxes;
+    // Mesa reads this when the GL driver is loaded, which happens with the window's creation.
+    if (state.commandLine.forceReference.value_or(false))
+        setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // As on the platform: a click that activates the window is also a click in it, touch acts as
+    // the mouse, and a windowed viewer leaves the desktop's compositor on.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_InitSubSystem(platform::kSdlSubsystems) != 0)
+    {
+        state.exitCode = static_cast<int>(platform::FrameworkExit::Failure);
+        return E_FAIL;
+    }
+    state.videoStarted = true;
+    if (!platform::KeepVideoForTheProcess())
+        SDL_LogWarn(SDL_LOG_CATEGORY_VIDEO, "the GL driver could not be loaded: %s", SDL_GetError());
+    state.initialised = true;
+    return S_OK;
+}
+
+void DXUTShutdown()
+{
+    FrameworkState& state = Framework();
+    if (state.window && state.glContext)
+        SDL_GL_MakeCurrent(state.window->sdl, state.glContext);
+    platform::ReleaseDevice();
+    // The client area is measured with the ImGui context, which goes next.
+    platform::SetClientWindow(nullptr);
+    platform::SetModalRedraw(nullptr);
+    platform::DestroyImGui();
+    if (state.glContext)
+        SDL_GL_DeleteContext(state.glContext);
+    if (state.window)
+    {
+        platform::UnregisterWindow(state.window.get());
+        if (state.window->sdl)
+            SDL_DestroyWindow(state.window->sdl);
+    }
+    platform::ClearMessageState();
+    if (state.d3d)
+        state.d3d->Release();
+    if (state.commandLine.forceReference.value_or(false))
+        unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    if (state.videoStarted)
+        SDL_QuitSubSystem(platform::kSdlSubsystems);
+    const int exitCode = state.exitCode;
+    state = FrameworkState{};
+    state.exitCode = exitCode;
+}

@@ -1,0 +1,522 @@
+// This file contains the fonts and sprites declared in d3dx_font.h. Sections:
+//   face matching    fontconfig turns a description into a face file
+//   glyph texture    the face's atlas is rasterised by Dear ImGui once per description and
+//                    uploaded as a GL texture for each font
+//   font and sprite  the objects, text layout and drawing into the frame's background draw list
+// A creation that fails at any step frees what it made (atlas, texture) and returns the step's code.
+#include "platform/ui/d3dx_font.h"
+
+#include "platform/core/text_conversion.h"
+#include "platform/graphics/gl_device.h"
+#include "platform/win32/client_area.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <fontconfig/fontconfig.h>
+#include <imgui.h>
+#include <imgui_internal.h> // for: whether an ImGui frame is under way
+
+#define STBTT_STATIC
+#define STB_TRUETYPE_IMPLEMENTATION
+#include <imstb_truetype.h> // for: the em-to-cell ratio of a face (negative heights)
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace platform
+{
+namespace
+{
+
+// ===================================================================== face matching
+
+// Latin with its extensions, Greek, Cyrillic, punctuation, currency, letter-like symbols and the
+// replacement character: what names of models and files are written in.
+const ImWchar kGlyphRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F,
+                                0x20A0, 0x20CF, 0x2100, 0x214F, 0xFFFD, 0xFFFD, 0};
+// Large text keeps to Latin-1, so that its atlas stays a few megabytes; larger cells are refused.
+const ImWchar kLargeGlyphRanges[] = {0x0020, 0x00FF, 0xFFFD, 0xFFFD, 0};
+constexpr float kLargeCellHeight = 64.0f;
+constexpr float kMaxCellHeight = 256.0f;
+
+constexpr INT kDefaultCellHeight = 16;
+
+std::vector<unsigned char> ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return {};
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The cell height (ascent plus descent) in pixels for a description's height.
+float CellHeight(INT height, const std::vector<unsigned char>& data, int index)
+{
+    if (height > 0)
+        return static_cast<float>(height);
+    if (height == 0)
+        return static_cast<float>(kDefaultCellHeight);
+    stbtt_fontinfo info;
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), index);
+    if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset))
+        return static_cast<float>(-height);
+    const float emScale = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
+    const float cellScale = stbtt_ScaleForPixelHeight(&info, 1.0f);
+    return std::round(static_cast<float>(-height) * emScale / cellScale);
+}
+
+// ===================================================================== glyph texture
+
+// Uploads RGBA pixels as a GL texture, restoring the binding and unpack state it changes.
+GLuint UploadTexture(const unsigned char* pixels, int width, int height, HRESULT& hr)
+{
+    GLint previousTexture = 0, previousAlignment = 4, previousRowLength = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previousTexture);
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+    glGetIntegerv(GL_UNPACK_ROW_LENGTH, &previousRowLength);
+    while (glGetError() != GL_NO_ERROR)
+    {
+    }
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const GLenum error = glGetError();
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
+    glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, previousRowLength);
+    if (error != GL_NO_ERROR || texture == 0)
+    {
+        if (texture)
+            glDeleteTextures(1, &texture);
+        hr = error == GL_OUT_OF_MEMORY ? E_OUTOFMEMORY : E_FAIL;
+        return 0;
+    }
+    hr = S_OK;
+    return texture;
+}
+
+// A face rasterised at one cell height: its glyphs' atlas and the atlas's pixels, kept for the
+// life of the process so that a font made again with the same description (as the device objects
+// are recreated) costs only the texture upload.
+struct RasterisedFace
+{
+    std::unique_ptr<ImFontAtlas> atlas;
+    ImFont* font = nullptr;            // owned by atlas
+    std::vector<unsigned char> pixels; // RGBA, width by height
+    int width = 0, height = 0;
+    float cellHeight = 0.0f;
+};
+
+// Matches, reads and rasterises the face for a description; null with the step's code on failure.
+std::shared_ptr<RasterisedFace> RasteriseFace(const D3DXFONT_DESCW& desc, HRESULT& hr)
+{
+    const FontFace face = MatchFontFace(desc);
+    hr = D3DERR_NOTAVAILABLE;
+    if (face.file.empty())
+        return nullptr;
+    std::vector<unsigned char> data = ReadFile(face.file);
+    if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX))
+        return nullptr;
+    auto made = std::make_shared<RasterisedFace>();
+    made->cellHeight = CellHeight(desc.Height, data, face.index);
+    hr = D3DERR_INVALIDCALL;
+    if (!(made->cellHeight >= 1.0f && made->cellHeight <= kMaxCellHeight))
+        return nullptr;
+
+    // The atlas owns its copy of the face data (allocated with ImGui's allocator, as it frees it).
+    hr = E_OUTOFMEMORY;
+    void* owned = ImGui::MemAlloc(data.size());
+    if (!owned)
+        return nullptr;
+    std::copy(data.begin(), data.end(), static_cast<unsigned char*>(owned));
+    ImFontConfig config;
+    config.FontNo = face.index;
+    config.PixelSnapH = true;
+    config.OversampleH = 2;
+    config.OversampleV = 1;
+    made->atlas = std::make_unique<ImFontAtlas>();
+    made->atlas->Flags |= ImFontAtlasFlags_NoMouseCursors;
+    made->font = made->atlas->AddFontFromMemoryTTF(
+        owned, static_cast<int>(data.size()), made->cellHeight, &config,
+        made->cellHeight > kLargeCellHeight ? kLargeGlyphRanges : kGlyphRanges);
+    hr = E_FAIL;
+    if (!made->font || !made->atlas->Build())
+        return nullptr;
+    unsigned char* pixels = nullptr;
+    made->atlas->GetTexDataAsRGBA32(&pixels, &made->width, &made->height);
+    hr = E_OUTOFMEMORY;
+    if (!pixels)
+        return nullptr;
+    made->pixels.assign(pixels, pixels + static_cast<std::size_t>(made->width) * made->height * 4);
+    made->atlas->ClearTexData();
+    hr = S_OK;
+    return made;
+}
+
+std::u16string_view FaceNameOf(const D3DXFONT_DESCW& desc)
+{
+    return std::u16string_view(desc.FaceName,
+                               std::find(desc.FaceName, desc.FaceName + LF_FACESIZE, u'\0') - desc.FaceName);
+}
+
+// What of a description decides the rasterised face: the face's name, height, weight and slant.
+bool SameFace(const D3DXFONT_DESCW& a, const D3DXFONT_DESCW& b)
+{
+    return a.Height == b.Height && a.Weight == b.Weight && (a.Italic != 0) == (b.Italic != 0) &&
+           FaceNameOf(a) == FaceNameOf(b);
+}
+
+// The rasterised face for a description, made on first use. Fonts are made on the thread that
+// owns the GL context, but the lock keeps the cache sound should that ever change.
+std::shared_ptr<RasterisedFace> RasterisedFaceFor(const D3DXFONT_DESCW& desc, HRESULT& hr)
+{
+    static std::mutex lock;
+    static std::vector<std::pair<D3DXFONT_DESCW, std::shared_ptr<RasterisedFace>>> faces;
+    const std::lock_guard<std::mutex> held(lock);
+    for (const auto& [key, face] : faces)
+        if (SameFace(key, desc))
+        {
+            hr = S_OK;
+            return face;
+        }
+    std::shared_ptr<RasterisedFace> made = RasteriseFace(desc, hr);
+    if (made)
+        faces.emplace_back(desc, made);
+    return made;
+}
+
+bool ImGuiFrameUnderway()
+{
+    const ImGuiContext* context = ImGui::GetCurrentContext();
+    return context && context->WithinFrameScope;
+}
+
+ImU32 ImGuiColor(D3DCOLOR argb)
+{
+    return IM_COL32((argb >> 16) & 0xffu, (argb >> 8) & 0xffu, argb & 0xffu, (argb >> 24) & 0xffu);
+}
+
+// ===================================================================== font and sprite
+
+class Sprite final : public Counted<ID3DXSprite>
+{
+public:
+    explicit Sprite(IDirect3DDevice9* device) : Counted(DeviceObjectTally(device)), device_(device) {}
+
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override
+    {
+        if (!ppDevice)
+            return D3DERR_INVALIDCALL;
+        device_->AddRef();
+        *ppDevice = device_;
+        return S_OK;
+    }
+    HRESULT Begin(DWORD) override
+    {
+        if (open_ || !ImGuiFrameUnderway())
+            return D3DERR_INVALIDCALL;
+        open_ = true;
+        list_ = ImGui::GetBackgroundDrawList();
+        return S_OK;
+    }
+    HRESULT Flush() override { return open_ ? S_OK : D3DERR_INVALIDCALL; }
+    HRESULT End() override
+    {
+        if (!open_)
+            return D3DERR_INVALIDCALL;
+        open_ = false;
+        list_ = nullptr;
+        return S_OK;
+    }
+    HRESULT OnLostDevice() override
+    {
+        open_ = false;
+        list_ = nullptr;
+        return S_OK;
+    }
+    HRESULT OnResetDevice() override { return S_OK; }
+
+    // The open batch's draw list, if the frame it was opened in is still under way.
+    ImDrawList* OpenList() const { return open_ && ImGuiFrameUnderway() ? list_ : nullptr; }
+
+private:
+    IDirect3DDevice9* device_;
+    bool open_ = false;
+    ImDrawList* list_ = nullptr;
+};
+
+class Font final : public Counted<ID3DXFont>
+{
+public:
+    Font(IDirect3DDevice9* device, const D3DXFONT_DESCW& desc)
+        : Counted(DeviceObjectTally(device)), device_(device), desc_(desc)
+    {
+    }
+    ~Font() override
+    {
+        // The texture belongs to the context it was made in; with that one gone, so is the texture.
+        if (texture_ && context_ && SDL_GL_GetCurrentContext() == context_)
+            glDeleteTextures(1, &texture_);
+    }
+
+    HRESULT Create()
+    {
+        HRESULT hr = S_OK;
+        face_ = RasterisedFaceFor(desc_, hr);
+        if (!face_)
+            return hr;
+        cellHeight_ = face_->cellHeight;
+        desc_.Height = static_cast<INT>(cellHeight_);
+        context_ = SDL_GL_GetCurrentContext();
+        texture_ = UploadTexture(face_->pixels.data(), face_->width, face_->height, hr);
+        return hr;
+    }
+
+    HRESULT GetDevice(IDirect3DDevice9** ppDevice) override
+    {
+        if (!ppDevice)
+            return D3DERR_INVALIDCALL;
+        device_->AddRef();
+        *ppDevice = device_;
+        return S_OK;
+    }
+    HRESULT GetDescW(D3DXFONT_DESCW* pDesc) override
+    {
+        if (!pDesc)
+            return D3DERR_INVALIDCALL;
+        *pDesc = desc_;
+        return S_OK;
+    }
+    HRESULT OnLostDevice() override { return S_OK; }
+    HRESULT OnResetDevice() override { return S_OK; }
+
+    INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT count, RECT* rect, DWORD format,
+                  D3DCOLOR color) override
+    {
+        if (!text || !rect)
+            return 0;
+        const std::u16string_view wide = count < 0
+                                             ? std::u16string_view(text)
+                                             : std::u16string_view(text, static_cast<std::size_t>(count));
+        const std::string utf8 = WideToUtf8(wide);
+
+        std::vector<std::string_view> lines;
+        std::string single;
+        if (format & DT_SINGLELINE)
+        {
+            single = utf8;
+            std::erase_if(single, [](char c) { return c == '\r' || c == '\n'; });
+            lines.push_back(single);
+        }
+        else
+        {
+            std::string_view rest = utf8;
+            for (;;)
+            {
+                const std::size_t end = rest.find('\n');
+                std::string_view line = rest.substr(0, end);
+                if (!line.empty() && line.back() == '\r')
+                    line.remove_suffix(1);
+                lines.push_back(line);
+                if (end == std::string_view::npos)
+                    break;
+                rest.remove_prefix(end + 1);
+            }
+        }
+        float widest = 0.0f;
+        std::vector<float> widths;
+        for (std::string_view line : lines)
+        {
+            const float w =
+                face_->font->CalcTextSizeA(cellHeight_, FLT_MAX, 0.0f, line.data(), line.data() + line.size())
+                    .x;
+            widths.push_back(w);
+            widest = std::max(widest, w);
+        }
+        const INT height = static_cast<INT>(lines.size()) * static_cast<INT>(cellHeight_);
+        if (format & DT_CALCRECT)
+        {
+            rect->right = rect->left + static_cast<LONG>(std::ceil(widest));
+            rect->bottom = rect->top + height;
+            return height;
+        }
+
+        ImDrawList* list = nullptr;
+        if (auto* ours = dynamic_cast<Sprite*>(sprite))
+            list = ours->OpenList();
+        if (!list && ImGuiFrameUnderway())
+            list = ImGui::GetBackgroundDrawList();
+        if (!list)
+            return 0;
+
+        LONG top = rect->top;
+        if ((format & DT_SINGLELINE) && (format & DT_VCENTER))
+            top = rect->top + (rect->bottom - rect->top - height) / 2;
+        else if ((format & DT_SINGLELINE) && (format & DT_BOTTOM))
+            top = rect->bottom - height;
+
+        const ClientArea area = GetClientArea();
+        const bool clip = (format & DT_NOCLIP) == 0;
+        if (clip)
+        {
+            const ImGuiPoint a =
+                ClientToImGui(area, static_cast<float>(rect->left), static_cast<float>(rect->top));
+            const ImGuiPoint b =
+                ClientToImGui(area, static_cast<float>(rect->right), static_cast<float>(rect->bottom));
+            list->PushClipRect(ImVec2(a.x, a.y), ImVec2(b.x, b.y), true);
+        }
+        // The atlas is shared by every font of this description, each with its own texture.
+        face_->atlas->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::intptr_t>(texture_)));
+        list->PushTextureID(face_->atlas->TexID);
+        const float size = cellHeight_ / area.pixelsPerPoint;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+        {
+            float x = static_cast<float>(rect->left);
+            if (format & DT_CENTER)
+                x += std::floor((static_cast<float>(rect->right - rect->left) - widths[i]) / 2.0f);
+            else if (format & DT_RIGHT)
+                x = static_cast<float>(rect->right) - std::ceil(widths[i]);
+            const float y = static_cast<float>(top) + static_cast<float>(i) * cellHeight_;
+            const ImGuiPoint at = ClientToImGui(area, std::round(x), y);
+            list->AddText(face_->font, size, ImVec2(at.x, at.y), ImGuiColor(color), lines[i].data(),
+                          lines[i].data() + lines[i].size());
+        }
+        list->PopTextureID();
+        if (clip)
+            list->PopClipRect();
+        return (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? top + height - rect->top
+                                                                               : height;
+    }
+
+private:
+    IDirect3DDevice9* device_;
+    D3DXFONT_DESCW desc_;
+    std::shared_ptr<RasterisedFace> face_;
+    GLuint texture_ = 0;
+    SDL_GLContext context_ = nullptr;
+    float cellHeight_ = static_cast<float>(kDefaultCellHeight);
+};
+
+} // namespace
+
+FontFace MatchFontFace(const D3DXFONT_DESCW& desc)
+{
+    FontFace face;
+    if (!FcInit())
+        return face;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return face;
+    const std::u16string_view name = FaceNameOf(desc);
+    const std::string family = name.empty() ? std::string("sans-serif") : WideToUtf8(name);
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
+    if (desc.Weight != FW_DONTCARE)
+        FcPatternAddInteger(pattern, FC_WEIGHT,
+                            FcWeightFromOpenType(static_cast<int>(std::min(desc.Weight, 1000u))));
+    FcPatternAddInteger(pattern, FC_SLANT, desc.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (!match)
+        return face;
+    FcChar8* file = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+    {
+        face.file = reinterpret_cast<const char*>(file);
+        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
+            face.index = index;
+    }
+    FcPatternDestroy(match);
+    return face;
+}
+
+INT FontLineHeight(ID3DXFont* font)
+{
+    D3DXFONT_DESCW desc;
+    return font && SUCCEEDED(font->GetDescW(&desc)) ? desc.Height : 0;
+}
+
+D3DXFONT_DESCW MakeFontDesc(INT height, UINT width, UINT weight, UINT mipLevels, BOOL italic, DWORD charSet,
+                            DWORD outputPrecision, DWORD quality, DWORD pitchAndFamily, LPCWSTR faceName)
+{
+    D3DXFONT_DESCW desc{};
+    desc.Height = height;
+    desc.Width = width;
+    desc.Weight = weight;
+    desc.MipLevels = mipLevels;
+    desc.Italic = italic;
+    desc.CharSet = static_cast<BYTE>(charSet);
+    desc.OutputPrecision = static_cast<BYTE>(outputPrecision);
+    desc.Quality = static_cast<BYTE>(quality);
+    desc.PitchAndFamily = static_cast<BYTE>(pitchAndFamily);
+    if (faceName)
+    {
+        std::size_t i = 0;
+        for (; i + 1 < LF_FACESIZE && faceName[i]; ++i)
+            desc.FaceName[i] = faceName[i];
+        desc.FaceName[i] = 0;
+    }
+    return desc;
+}
+
+} // namespace platform
+
+HRESULT D3DXCreateFontIndirectW(IDirect3DDevice9* device, const D3DXFONT_DESCW* desc, ID3DXFont** font)
+{
+    if (!desc || !font)
+        return E_POINTER;
+    *font = nullptr;
+    if (!device || !SDL_GL_GetCurrentContext())
+        return D3DERR_INVALIDCALL;
+    auto* made = new (std::nothrow) platform::Font(device, *desc);
+    if (!made)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = made->Create();
+    if (FAILED(hr))
+    {
+        made->Release();
+        return hr;
+    }
+    *font = made;
+    return S_OK;
+}
+
+HRESULT D3DXCreateFontW(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT mipLevels,
+                        BOOL italic, DWORD charSet, DWORD outputPrecision, DWORD quality,
+                        DWORD pitchAndFamily, LPCWSTR faceName, ID3DXFont** font)
+{
+    const D3DXFONT_DESCW desc = platform::MakeFontDesc(height, width, weight, mipLevels, italic, charSet,
+                                                       outputPrecision, quality, pitchAndFamily, faceName);
+    return D3DXCreateFontIndirectW(device, &desc, font);
+}
+
+HRESULT D3DXCreateSprite(IDirect3DDevice9* device, ID3DXSprite** sprite)
+{
+    if (!sprite)
+        return E_POINTER;
+    *sprite = nullptr;
+    if (!device)
+        return D3DERR_INVALIDCALL;
+    auto* made = new (std::nothrow) platform::Sprite(device);
+    if (!made)
+        return E_OUTOFMEMORY;
+    *sprite = made;
+    return S_OK;
+}

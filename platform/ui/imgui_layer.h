@@ -1,0 +1,32 @@
+// This file contains the Dear ImGui layer: the one ImGui context of the main window, its SDL2 and
+// OpenGL 3 backends, the frame that is open while the frame callbacks run, and the menu-bar state
+// that decides whether the mouse belongs to the menu. The context exists from window creation; the
+// backends from the first GL context. A backend that fails to start leaves the layer without
+// drawing (frames then draw no menu and no dialogs) and is reported by its result.
+#pragma once
+
+#include <SDL.h>
+
+namespace platform
+{
+
+// Makes the ImGui context (no settings file) if there is none; false when it cannot be made.
+bool CreateImGuiContext();
+// Starts the SDL2 and OpenGL 3 backends on the window and its current GL context; false on failure.
+bool StartImGuiBackends(SDL_Window* window, SDL_GLContext context);
+// Hands an SDL event to the backend (mouse position, buttons, keys for the menus).
+void ImGuiProcessEvent(const SDL_Event& event);
+// Opens the frame; false (and no frame) while the backends are not running.
+bool BeginImGuiFrame();
+// Closes the open frame and draws it over the whole window; nothing without an open frame.
+void EndImGuiFrame();
+// A menu of the bar is open: the mouse and its clicks belong to it.
+bool ImGuiMenuIsOpen();
+// Closes every open menu, as Escape does on the platform.
+void CloseImGuiMenus();
+// The ImGui context exists (menu heights can be measured).
+bool HasImGuiContext();
+// Stops the backends (with the GL context still current) and destroys the context.
+void DestroyImGui();
+
+} // namespace platform
