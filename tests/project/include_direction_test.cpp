@@ -34,7 +34,7 @@ const std::map<std::string, std::set<std::string>>& AllowedRooms()
     static const std::map<std::string, std::set<std::string>> rooms = {
         {"platform/core", {}},
         {"platform/graphics", {"platform/core"}},
-        {"platform/win32", {"platform/graphics", "platform/core"}},
+        {"platform/win32", {"platform/core"}},
         {"platform/ui", {"platform/win32", "platform/graphics", "platform/core"}},
         {"platform/framework", {"platform/ui", "platform/win32", "platform/graphics", "platform/core"}},
         {"platform/mesh", {"platform/graphics", "platform/core"}},
