@@ -57,7 +57,7 @@ TEST_P(BookFileReportTest, NamesWhatTheFileIsAndLeavesItAsItWas)
     EXPECT_FALSE(report.readOnly);
     if (c.reason != nullptr)
     {
-        EXPECT_STREQ(c.reason, report.reason);
+        EXPECT_EQ(c.reason, report.reason);
     }
     EXPECT_EQ(before, ReadBytes(path));
 }
@@ -121,7 +121,7 @@ TEST(BookFileReport, BookWithAPageThatContradictsItselfIsDamagedAndDoesNotOpen)
 
     const BookFileReport report = BookExamineFile(path.c_str());
     EXPECT_EQ(BookFileKind::Damaged, report.kind);
-    EXPECT_STREQ("a page of its database is broken", report.reason);
+    EXPECT_EQ("a page of its database is broken", report.reason);
     EXPECT_EQ(nullptr, BookOpen(path.c_str()));
     EXPECT_EQ(bytes, ReadBytes(path));
 }
@@ -132,9 +132,11 @@ TEST(BookCreateFile, StopsAtTheFirstFailingStatementAndKeepsTheFile)
     const std::string path = documents.File("notes.db");
     RunSql(path, "CREATE TABLE tb_content(x); INSERT INTO tb_content VALUES(42)");
     const std::string before = ReadBytes(path);
-    EXPECT_EQ(0, BookCreateFile(path.c_str()));
+    platform::Failure failure;
+    EXPECT_EQ(0, BookCreateFile(path.c_str(), &failure));
     EXPECT_EQ(before, ReadBytes(path)) << "the tables made before the failure were rolled back";
-    EXPECT_NE(std::string(), BookLastFailure());
+    EXPECT_EQ(platform::FailureKind::WriteFailed, failure.kind);
+    EXPECT_EQ("table tb_content already exists", failure.reason);
 
     const std::string fresh = documents.File("fresh.trvx");
     EXPECT_EQ(1, BookCreateFile(fresh.c_str()));
@@ -158,7 +160,8 @@ TEST(CarouselSaveFailure, KeepsTheBookInMemoryAndSaveAsElsewhereKeepsTheWork)
     carousel.InsertDown(carousel.m_pBook->nref);
     carousel.AdvanceRef();
     EXPECT_FALSE(carousel.Save());
-    EXPECT_EQ("guarded", carousel.m_strFailure);
+    EXPECT_EQ(platform::FailureKind::WriteFailed, carousel.m_failure.kind);
+    EXPECT_EQ("guarded", carousel.m_failure.reason);
     ASSERT_NE(nullptr, carousel.m_pBook);
     EXPECT_EQ(25, carousel.GetCount()) << "the session's cell is still there";
     EXPECT_EQ(before, ReadStoredGrid(path));
@@ -193,7 +196,8 @@ TEST(CarouselReadOnly, OpensForViewingAndSaveAsMakesAWritableCopy)
     EXPECT_TRUE(carousel.m_bReadOnly);
     carousel.MoveDown();
     EXPECT_FALSE(carousel.Save());
-    EXPECT_EQ("the file is read-only", carousel.m_strFailure);
+    EXPECT_EQ(platform::FailureKind::WriteFailed, carousel.m_failure.kind);
+    EXPECT_EQ("the file is read-only", carousel.m_failure.reason);
 
     const std::string copy = documents.File("mine.trvx");
     ASSERT_TRUE(carousel.SaveAs(copy));
