@@ -213,7 +213,10 @@ public:
         const bool done = result == SQLITE_DONE;
         if (!done)
             NoteFailure(sqlite3_db_handle(statement_), result, Access::Writing, failure);
-        return sqlite3_reset(statement_) == SQLITE_OK && done;
+        const int reset = sqlite3_reset(statement_);
+        if (done && reset != SQLITE_OK)
+            NoteFailure(sqlite3_db_handle(statement_), reset, Access::Writing, failure);
+        return done && reset == SQLITE_OK;
     }
 
     // Column `column` of the current row as an int32, by the rules of ParseInt32: an integer in
