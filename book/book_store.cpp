@@ -92,7 +92,7 @@ platform::FailureKind FailureKindOf(int result, Access access)
                                          : platform::FailureKind::WriteFailed;
     default:
         // A full disk, a read-only file, a refused statement (a table that is there already, a
-        // trigger's veto): the write did not happen. A read that fails so found a damaged book.
+        // trigger's veto): the write did not happen. A read that fails otherwise met a damaged book.
         return access == Access::Reading ? platform::FailureKind::Damaged
                                          : platform::FailureKind::WriteFailed;
     }
@@ -417,7 +417,7 @@ Book* OpenWith(const char* path, int flags, platform::Failure* failure, bool* no
         sqlite3_close(db);
         return nullptr;
     }
-    // A connection that cannot promise full syncs still reads the book; its writes report their own failures.
+    // A failure here leaves SQLite's default syncs, which reading the book does not depend on.
     Execute(db, "PRAGMA synchronous = FULL;", nullptr);
     Book* book = nullptr;
     const char* why = nullptr;
