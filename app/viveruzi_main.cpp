@@ -80,7 +80,7 @@ int StopViewer()
             MessageBoxW(
                 nullptr,
                 (u"The book \"" + platform::Utf8ToWide(path) + u"\" could not be written: " +
-                 platform::Utf8ToWide(g_pCarousel->m_strFailure) +
+                 platform::Utf8ToWide(g_pCarousel->m_failure.reason) +
                  u".\nThe changes of this session to its chains are lost; the file keeps what it held "
                  u"when it was last saved.")
                     .c_str(),

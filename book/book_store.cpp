@@ -1,5 +1,6 @@
 // This file contains the book file store on SQLite 3. Sections: connection helpers, reading a
-// file (title, grid rows, content check), creating, opening, closing, content rows.
+// file (title, grid rows, content check), creating, opening, closing, content rows. A failure goes
+// to the caller's record where it is found, its kind taken from SQLite's result code there.
 // Opening reads and checks everything before it builds the grid and never writes, so a rejected
 // file is left as it was. Closing writes the title and the grid in one transaction and rolls it
 // back on the first failure, so the file then keeps its previous title and grid.
@@ -16,9 +17,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -37,11 +40,17 @@ constexpr const char* kBookInsert = "INSERT INTO tb_book VALUES(%d, %d, %d, %d, 
 
 // SQLite opens whatever is at the path and would wait for ever on a named pipe: only a regular
 // file, or (when `mayBeMissing`) nothing at all, is handed to it.
-bool IsRegularFileOrMissing(const char* path, bool mayBeMissing)
+bool IsRegularFileOrMissing(const char* path, bool mayBeMissing, platform::Failure* failure)
 {
     std::string reason;
     bool missing = false;
-    return platform::CheckRegularFile(path, reason, nullptr, &missing) || (mayBeMissing && missing);
+    if (platform::CheckRegularFile(path, reason, nullptr, &missing) || (mayBeMissing && missing))
+        return true;
+    if (missing)
+        platform::ReportFailure(failure, platform::FailureKind::NotFound, "the file does not exist");
+    else
+        platform::ReportFailure(failure, platform::FailureKind::Unreadable, std::move(reason));
+    return false;
 }
 
 // SQLite reads a name that starts with "file:" as a URI whose parameters can change how the
@@ -54,49 +63,92 @@ std::string PlainFileName(const char* path)
     return name;
 }
 
-// What SQLite said about the latest statement of ours that failed, for the user's message.
-std::string g_lastFailure;
-
-void NoteFailure(sqlite3* db)
+// Whether a failed call was reading the file or writing it: a file that cannot be opened is
+// unreadable to a read and a failed write to a write.
+enum class Access
 {
-    const char* message = db != nullptr ? sqlite3_errmsg(db) : nullptr;
-    g_lastFailure = message != nullptr ? message : "the file cannot be written";
+    Reading,
+    Writing,
+};
+
+// The kind of failure that SQLite's result code `result` stands for.
+platform::FailureKind FailureKindOf(int result, Access access)
+{
+    switch (result & 0xff)
+    {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return platform::FailureKind::Busy;
+    case SQLITE_NOMEM:
+        return platform::FailureKind::OutOfMemory;
+    case SQLITE_NOTADB:
+        return platform::FailureKind::WrongFormat;
+    case SQLITE_CORRUPT:
+        return platform::FailureKind::Damaged;
+    case SQLITE_CANTOPEN:
+    case SQLITE_IOERR:
+    case SQLITE_PERM:
+        return access == Access::Reading ? platform::FailureKind::Unreadable
+                                         : platform::FailureKind::WriteFailed;
+    default:
+        // A full disk, a read-only file, a refused statement (a table that is there already, a
+        // trigger's veto): the write did not happen. A read that fails otherwise met a damaged book.
+        return access == Access::Reading ? platform::FailureKind::Damaged
+                                         : platform::FailureKind::WriteFailed;
+    }
 }
 
-bool Execute(sqlite3* db, const char* sql)
+// Sets `*failure` (when given) to SQLite's words for the call on `db` that just returned `result`.
+void NoteFailure(sqlite3* db, int result, Access access, platform::Failure* failure)
 {
-    if (sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK)
+    if (failure == nullptr)
+        return;
+    const char* message = db != nullptr ? sqlite3_errmsg(db) : nullptr;
+    platform::ReportFailure(failure, FailureKindOf(result, access),
+                            message != nullptr ? message : "the file cannot be written");
+}
+
+// Runs a statement that writes; a failure is noted in `*failure` (when given).
+bool Execute(sqlite3* db, const char* sql, platform::Failure* failure)
+{
+    const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK)
         return true;
-    NoteFailure(db);
+    NoteFailure(db, result, Access::Writing, failure);
     return false;
 }
 
-// Formats a statement whose only values are integers.
-template <typename... Values> bool ExecuteFormatted(sqlite3* db, const char* format, Values... values)
+// Formats a statement whose only values are integers, and runs it as Execute does.
+template <typename... Values>
+bool ExecuteFormatted(sqlite3* db, platform::Failure* failure, const char* format, Values... values)
 {
     char sql[256];
     const int length = std::snprintf(sql, sizeof sql, format, values...);
-    return length > 0 && static_cast<std::size_t>(length) < sizeof sql && Execute(db, sql);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof sql)
+    {
+        platform::ReportFailure(failure, platform::FailureKind::WriteFailed, "the file cannot be written");
+        return false;
+    }
+    return Execute(db, sql, failure);
 }
 
-// The rows of a query as text, released on destruction. A failed query reads as no rows.
+// The rows of a query as text, released on destruction. A failed query reads as no rows, and
+// `result()` keeps SQLite's result code for the caller that reports it.
 class TextTable
 {
 public:
     TextTable(sqlite3* db, const char* sql)
     {
-        ok_ = sqlite3_get_table(db, sql, &cells_, &rows_, &columns_, nullptr) == SQLITE_OK;
-        if (!ok_)
-        {
-            NoteFailure(db);
+        result_ = sqlite3_get_table(db, sql, &cells_, &rows_, &columns_, nullptr);
+        if (result_ != SQLITE_OK)
             rows_ = columns_ = 0;
-        }
     }
     ~TextTable() { sqlite3_free_table(cells_); }
     TextTable(const TextTable&) = delete;
     TextTable& operator=(const TextTable&) = delete;
 
-    bool ok() const { return ok_; }
+    bool ok() const { return result_ == SQLITE_OK; }
+    int result() const { return result_; }
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     // Row 0 is the first result row; null for a NULL value.
@@ -106,7 +158,7 @@ private:
     char** cells_ = nullptr;
     int rows_ = 0;
     int columns_ = 0;
-    bool ok_ = false;
+    int result_ = SQLITE_OK;
 };
 
 // A decimal int32 and nothing else; false for NULL, other text, or a value out of range.
@@ -123,15 +175,16 @@ bool ParseInt32(const char* text, std::int32_t& value)
     return true;
 }
 
-// A prepared statement, finalized on destruction; `ok()` is false when it could not be prepared.
+// A prepared statement, finalized on destruction; `ok()` is false when it could not be prepared,
+// and `result()` then keeps SQLite's result code for the caller that reports it.
 class Statement
 {
 public:
     Statement(sqlite3* db, const char* sql)
     {
-        if (sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr) != SQLITE_OK)
+        result_ = sqlite3_prepare_v2(db, sql, -1, &statement_, nullptr);
+        if (result_ != SQLITE_OK)
         {
-            NoteFailure(db);
             sqlite3_finalize(statement_);
             statement_ = nullptr;
         }
@@ -141,17 +194,29 @@ public:
     Statement& operator=(const Statement&) = delete;
 
     bool ok() const { return statement_ != nullptr; }
+    int result() const { return result_; }
     sqlite3_stmt* get() const { return statement_; }
 
-    // Binds the integers to the parameters in order, runs the statement once and resets it.
-    template <typename... Values> bool Run(Values... values)
+    // Binds the integers to the parameters in order, runs the statement once (a write) and resets
+    // it; a failure is noted in `*failure` (when given).
+    bool Run(platform::Failure* failure, std::initializer_list<int> values)
     {
         int index = 0;
-        const bool bound = ((sqlite3_bind_int(statement_, ++index, values) == SQLITE_OK) && ...);
-        const bool done = bound && sqlite3_step(statement_) == SQLITE_DONE;
+        int result = SQLITE_OK;
+        for (const int value : values)
+        {
+            if (result == SQLITE_OK)
+                result = sqlite3_bind_int(statement_, ++index, value);
+        }
+        if (result == SQLITE_OK)
+            result = sqlite3_step(statement_);
+        const bool done = result == SQLITE_DONE;
         if (!done)
-            NoteFailure(sqlite3_db_handle(statement_));
-        return sqlite3_reset(statement_) == SQLITE_OK && done;
+            NoteFailure(sqlite3_db_handle(statement_), result, Access::Writing, failure);
+        const int reset = sqlite3_reset(statement_);
+        if (done && reset != SQLITE_OK)
+            NoteFailure(sqlite3_db_handle(statement_), reset, Access::Writing, failure);
+        return done && reset == SQLITE_OK;
     }
 
     // Column `column` of the current row as an int32, by the rules of ParseInt32: an integer in
@@ -171,6 +236,7 @@ public:
 
 private:
     sqlite3_stmt* statement_ = nullptr;
+    int result_ = SQLITE_OK;
 };
 
 void CopyField(char* field, const char* text)
@@ -179,7 +245,7 @@ void CopyField(char* field, const char* text)
 }
 
 int InsertContent(sqlite3* db, int ref, const char* name, const char* path, double position,
-                  const char* token)
+                  const char* token, platform::Failure* failure)
 {
     sqlite3_stmt* statement = nullptr;
     int rc = sqlite3_prepare_v2(
@@ -198,16 +264,19 @@ int InsertContent(sqlite3* db, int ref, const char* name, const char* path, doub
     if (rc == SQLITE_OK)
         rc = sqlite3_step(statement);
     if (rc != SQLITE_DONE)
-        NoteFailure(db);
+        NoteFailure(db, rc, Access::Writing, failure);
     sqlite3_finalize(statement);
     return rc == SQLITE_DONE ? 1 : 0;
 }
 
 // ---- reading a file -------------------------------------------------------------------------
+// Each check of an opening file returns false when the file does not pass; `queryResult` then
+// holds SQLite's result code when a query failed, and stays SQLITE_OK when the rows are at fault.
 
-bool ReadTitle(sqlite3* db, BookTitle& title)
+bool ReadTitle(sqlite3* db, BookTitle& title, int& queryResult)
 {
     TextTable table(db, "Select * FROM tb_title");
+    queryResult = table.result();
     if (table.rows() < 1 || table.columns() < 8)
         return false;
     std::int32_t* fields[] = {&title.header, &title.current, &title.total,  &title.loop,
@@ -221,8 +290,9 @@ bool ReadTitle(sqlite3* db, BookTitle& title)
 }
 
 // A missing tb_book reads as no rows, as an unreadable one would; a failure while the rows are
-// read fails the open. Values are read as integers, without the round trip through text.
-bool ReadRows(sqlite3* db, std::vector<BookRow>& rows)
+// read leaves no rows (and its result in `queryResult`), which the title's count then contradicts.
+// Values are read as integers, without the round trip through text.
+bool ReadRows(sqlite3* db, std::vector<BookRow>& rows, int& queryResult)
 {
     Statement query(db, "Select * FROM tb_book");
     if (!query.ok())
@@ -242,7 +312,10 @@ bool ReadRows(sqlite3* db, std::vector<BookRow>& rows)
         }
     }
     if (rc != SQLITE_DONE)
+    {
+        queryResult = rc;
         rows.clear();
+    }
     return true;
 }
 
@@ -254,9 +327,10 @@ bool ContentTableExists(sqlite3* db)
 
 // Every content row must fit the current content fields: no NULL value and no text over 1023
 // bytes. A file without tb_content has no rows to check.
-bool ContentRowsFit(sqlite3* db)
+bool ContentRowsFit(sqlite3* db, int& queryResult)
 {
     TextTable exists(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tb_content'");
+    queryResult = exists.result();
     if (!exists.ok())
         return false;
     if (exists.rows() == 0)
@@ -265,6 +339,7 @@ bool ContentRowsFit(sqlite3* db)
                   "SELECT ref FROM tb_content WHERE name IS NULL OR path IS NULL OR position IS NULL OR "
                   "token IS NULL OR length(CAST(name AS BLOB)) > 1023 OR length(CAST(path AS BLOB)) > 1023 "
                   "OR length(CAST(token AS BLOB)) > 1023 LIMIT 1");
+    queryResult = bad.result();
     return bad.ok() && bad.rows() == 0;
 }
 
@@ -273,9 +348,10 @@ bool ContentRowsFit(sqlite3* db)
 // SQLite reads past some damage to a page (a cell outside the page's content area, say) and finds
 // it only when it writes next to it, where the write then overwrites a row: a book whose pages do
 // not check out is not opened, so it is never written.
-bool PagesCheckOut(sqlite3* db)
+bool PagesCheckOut(sqlite3* db, int& queryResult)
 {
     TextTable check(db, "PRAGMA quick_check(1)");
+    queryResult = check.result();
     return check.ok() && check.rows() == 1 && check.columns() == 1 && check.at(0, 0) != nullptr &&
            std::strcmp(check.at(0, 0), "ok") == 0;
 }
@@ -323,102 +399,125 @@ Book* BuildBook(sqlite3* db, const BookTitle& title, const std::vector<BookRow>&
     return book;
 }
 
-// Opens the book at `path` with SQLite `flags`. None when it does not open; `problem` (when given)
-// then says why in a few words and `notABook` whether the file holds no book at all.
-Book* OpenWith(const char* path, int flags, const char** problem = nullptr, bool* notABook = nullptr)
+// Opens the book at `path` with SQLite `flags`. None when it does not open; `failure` (when given)
+// then says why in a few words, and `notABook` (when given) whether the file holds no book at all.
+Book* OpenWith(const char* path, int flags, platform::Failure* failure, bool* notABook = nullptr)
 {
-    const char* unused = nullptr;
-    const char*& why = problem != nullptr ? *problem : unused;
-    bool notBook = false;
-    why = nullptr;
-    if (path == nullptr)
-        return nullptr;
-    if (!IsRegularFileOrMissing(path, false))
+    if (notABook != nullptr)
+        *notABook = false;
+    if (path == nullptr || !IsRegularFileOrMissing(path, false, failure))
         return nullptr;
     sqlite3* db = nullptr;
     // Opening never creates: a missing file is not a book and must not be left behind as one.
-    if (sqlite3_open_v2(PlainFileName(path).c_str(), &db, flags, nullptr) != SQLITE_OK)
+    const int opened = sqlite3_open_v2(PlainFileName(path).c_str(), &db, flags, nullptr);
+    if (opened != SQLITE_OK)
     {
-        why = "the database cannot be opened";
+        platform::ReportFailure(failure, FailureKindOf(opened, Access::Reading),
+                                "the database cannot be opened");
         sqlite3_close(db);
         return nullptr;
     }
-    Execute(db, "PRAGMA synchronous = FULL;");
+    // A failure here leaves SQLite's default syncs, which reading the book does not depend on.
+    Execute(db, "PRAGMA synchronous = FULL;", nullptr);
     Book* book = nullptr;
+    const char* why = nullptr;
+    platform::FailureKind kind = platform::FailureKind::Damaged;
+    int queryResult = SQLITE_OK;
     try
     {
         BookTitle title{};
         std::vector<BookRow> rows;
         TextTable titleTable(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tb_title'");
         if (!titleTable.ok())
+        {
             why = "the database is damaged";
+            queryResult = titleTable.result();
+        }
         else if (titleTable.rows() == 0)
         {
             why = "it holds no book";
-            notBook = true;
+            kind = platform::FailureKind::WrongFormat;
+            if (notABook != nullptr)
+                *notABook = true;
         }
-        else if (!PagesCheckOut(db))
+        else if (!PagesCheckOut(db, queryResult))
             why = "a page of its database is broken";
-        else if (!ReadTitle(db, title))
+        else if (!ReadTitle(db, title, queryResult))
             why = "its title row is missing or holds a value out of range";
-        else if (!ReadRows(db, rows))
+        else if (!ReadRows(db, rows, queryResult))
             why = "a cell row holds a value out of range";
         else if ((why = BookGridProblem(title, rows)) != nullptr)
         {
         }
-        else if (!ContentRowsFit(db))
+        else if (!ContentRowsFit(db, queryResult))
             why = "a content row has a missing or over-long text";
         else if ((book = BuildBook(db, title, rows)) == nullptr)
+        {
             why = "there is not enough memory to open it";
+            kind = platform::FailureKind::OutOfMemory;
+        }
     }
     catch (const std::bad_alloc&)
     {
         book = nullptr;
         why = "there is not enough memory to open it";
+        kind = platform::FailureKind::OutOfMemory;
+        queryResult = SQLITE_OK;
     }
-    if (book == nullptr)
-        sqlite3_close(db);
-    if (notABook != nullptr)
-        *notABook = notBook;
-    return book;
+    if (book != nullptr)
+        return book;
+    // A check whose query failed names the file by the query's result: busy, out of memory, not a database.
+    if (queryResult != SQLITE_OK)
+        kind = FailureKindOf(queryResult, Access::Reading);
+    platform::ReportFailure(failure, kind, why);
+    sqlite3_close(db);
+    return nullptr;
 }
 
 // ---- closing --------------------------------------------------------------------------------
 
 // A file that opened without its tb_book table (an empty grid) gets the table back before the grid
 // is written, so the cells of the session are kept.
-bool GridTableExists(sqlite3* db)
+bool GridTableExists(sqlite3* db, platform::Failure* failure)
 {
     TextTable exists(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'tb_book'");
     if (!exists.ok())
+    {
+        NoteFailure(db, exists.result(), Access::Writing, failure);
         return false;
-    return exists.rows() > 0 || Execute(db, kCreateBook);
+    }
+    return exists.rows() > 0 || Execute(db, kCreateBook, failure);
 }
 
-bool WriteTitleAndGrid(Book* book)
+bool WriteTitleAndGrid(Book* book, platform::Failure* failure)
 {
     sqlite3* db = book->db;
     const std::vector<BookNode*> order = BookSaveOrder(book);
     if (!order.empty())
         book->head = order.front();
-    bool ok = Execute(db, "BEGIN TRANSACTION") && GridTableExists(db) &&
-              Execute(db, "DELETE FROM tb_title") && Execute(db, "DELETE FROM tb_book");
+    bool ok = Execute(db, "BEGIN TRANSACTION", failure) && GridTableExists(db, failure) &&
+              Execute(db, "DELETE FROM tb_title", failure) && Execute(db, "DELETE FROM tb_book", failure);
     const int header = book->head != nullptr ? book->head->index : 0;
     const int current = book->current != nullptr ? book->current->index : 0;
-    ok = ok && ExecuteFormatted(db, kTitleInsert, header, current, book->total, book->loop, book->prompt,
-                                book->nref, book->tagrow, book->tagcol);
+    ok = ok && ExecuteFormatted(db, failure, kTitleInsert, header, current, book->total, book->loop,
+                                book->prompt, book->nref, book->tagrow, book->tagcol);
     // One statement prepared once, its values bound for every cell.
     Statement insert(db, "INSERT INTO tb_book VALUES(?, ?, ?, ?, ?, ?)");
-    ok = ok && insert.ok();
+    if (ok && !insert.ok())
+    {
+        NoteFailure(db, insert.result(), Access::Writing, failure);
+        ok = false;
+    }
     for (std::size_t j = 0; j < order.size() && ok; ++j)
     {
         const BookNode* x = order[j];
-        ok = insert.Run(static_cast<int>(j), x->left->index, x->right->index, x->up->index, x->down->index,
-                        x->ref);
+        ok = insert.Run(failure, {static_cast<int>(j), x->left->index, x->right->index, x->up->index,
+                                  x->down->index, x->ref});
     }
-    ok = ok && Execute(db, "COMMIT TRANSACTION");
+    ok = ok && Execute(db, "COMMIT TRANSACTION", failure);
+    // A rollback that fails as well has the last word: the file may then need its journal played back.
     if (!ok && sqlite3_get_autocommit(db) == 0)
-        Execute(db, "ROLLBACK TRANSACTION");
+        Execute(db, "ROLLBACK TRANSACTION", failure);
     return ok;
 }
 
@@ -431,13 +530,15 @@ void Release(Book* book)
 
 // ---- public operations ------------------------------------------------------------------------
 
-int BookCreateFile(const char* path)
+int BookCreateFile(const char* path, platform::Failure* failure)
 {
-    if (path == nullptr || !IsRegularFileOrMissing(path, true))
+    if (path == nullptr || !IsRegularFileOrMissing(path, true, failure))
         return 0;
     sqlite3* db = nullptr;
-    if (sqlite3_open(PlainFileName(path).c_str(), &db) != SQLITE_OK)
+    const int opened = sqlite3_open(PlainFileName(path).c_str(), &db);
+    if (opened != SQLITE_OK)
     {
+        NoteFailure(db, opened, Access::Writing, failure);
         sqlite3_close(db);
         return 0;
     }
@@ -448,12 +549,15 @@ int BookCreateFile(const char* path)
     // The first statement that fails (on a file that already holds tables, or one that cannot be
     // written) ends the creation, and the transaction leaves the file as it was. The settings come
     // first: inside a transaction SQLite refuses to change the safety level.
-    bool ok = Execute(db, "PRAGMA cache_size  = 8192;PRAGMA page_size   = 4096;PRAGMA synchronous = FULL;") &&
-              Execute(db, "BEGIN TRANSACTION") && Execute(db, kCreateTitle) &&
-              ExecuteFormatted(db, kTitleInsert, 0, 0, 1, 1, 0, 1, 16, 16) && Execute(db, kCreateBook) &&
-              ExecuteFormatted(db, kBookInsert, 0, 0, 0, 0, 0, 0) && Execute(db, kCreateContent) &&
-              InsertContent(db, 0, "airplane.x", modelPath.c_str(), 0.0, "airplane.x") != 0 &&
-              Execute(db, "COMMIT TRANSACTION");
+    bool ok = Execute(db, "PRAGMA cache_size  = 8192;PRAGMA page_size   = 4096;PRAGMA synchronous = FULL;",
+                      failure) &&
+              Execute(db, "BEGIN TRANSACTION", failure) && Execute(db, kCreateTitle, failure) &&
+              ExecuteFormatted(db, failure, kTitleInsert, 0, 0, 1, 1, 0, 1, 16, 16) &&
+              Execute(db, kCreateBook, failure) &&
+              ExecuteFormatted(db, failure, kBookInsert, 0, 0, 0, 0, 0, 0) &&
+              Execute(db, kCreateContent, failure) &&
+              InsertContent(db, 0, "airplane.x", modelPath.c_str(), 0.0, "airplane.x", failure) != 0 &&
+              Execute(db, "COMMIT TRANSACTION", failure);
     if (!ok && sqlite3_get_autocommit(db) == 0)
         sqlite3_exec(db, "ROLLBACK TRANSACTION", nullptr, nullptr, nullptr);
     sqlite3_close(db);
@@ -462,7 +566,7 @@ int BookCreateFile(const char* path)
 
 int BookCheckHeader(const char* path)
 {
-    if (path == nullptr || !IsRegularFileOrMissing(path, false))
+    if (path == nullptr || !IsRegularFileOrMissing(path, false, nullptr))
         return 0;
     std::FILE* file = std::fopen(path, "r+");
     if (file == nullptr)
@@ -473,42 +577,44 @@ int BookCheckHeader(const char* path)
     return got == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0 ? 1 : 0;
 }
 
-Book* BookOpen(const char* path)
+Book* BookOpen(const char* path, platform::Failure* failure)
 {
-    return OpenWith(path, SQLITE_OPEN_READWRITE);
+    return OpenWith(path, SQLITE_OPEN_READWRITE, failure);
 }
 
-Book* BookOpenReadOnly(const char* path)
+Book* BookOpenReadOnly(const char* path, platform::Failure* failure)
 {
-    return OpenWith(path, SQLITE_OPEN_READONLY);
+    return OpenWith(path, SQLITE_OPEN_READONLY, failure);
 }
 
-int BookSave(Book* book)
+int BookSave(Book* book, platform::Failure* failure)
 {
     if (book == nullptr || book->db == nullptr)
         return 0;
     try
     {
-        return WriteTitleAndGrid(book) ? 1 : 0;
+        return WriteTitleAndGrid(book, failure) ? 1 : 0;
     }
     catch (const std::bad_alloc&)
     {
-        g_lastFailure = "there is not enough memory to write it";
+        platform::ReportFailure(failure, platform::FailureKind::OutOfMemory,
+                                "there is not enough memory to write it");
         return 0;
     }
 }
 
-int BookClose(Book* book)
+int BookClose(Book* book, platform::Failure* failure)
 {
     if (book == nullptr)
         return 0;
     bool ok = book->db != nullptr;
     if (ok)
     {
-        ok = BookSave(book) != 0;
-        if (sqlite3_close(book->db) != SQLITE_OK)
+        ok = BookSave(book, failure) != 0;
+        const int closed = sqlite3_close(book->db);
+        if (closed != SQLITE_OK)
         {
-            NoteFailure(book->db);
+            NoteFailure(book->db, closed, Access::Writing, failure);
             ok = false;
         }
     }
@@ -516,21 +622,23 @@ int BookClose(Book* book)
     return ok ? 1 : 0;
 }
 
-int BookMoveToFile(Book* book, const char* path)
+int BookMoveToFile(Book* book, const char* path, platform::Failure* failure)
 {
     if (book == nullptr || path == nullptr)
         return 0;
     sqlite3* db = nullptr;
-    if (sqlite3_open_v2(PlainFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
+    const int opened = sqlite3_open_v2(PlainFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (opened != SQLITE_OK)
     {
-        NoteFailure(db);
+        NoteFailure(db, opened, Access::Writing, failure);
         sqlite3_close(db);
         return 0;
     }
-    Execute(db, "PRAGMA synchronous = FULL;");
+    // Without full syncs the write below still happens, and reports its own failure.
+    Execute(db, "PRAGMA synchronous = FULL;", nullptr);
     sqlite3_close(book->db);
     book->db = db;
-    return BookSave(book) != 0 ? 1 : -1;
+    return BookSave(book, failure) != 0 ? 1 : -1;
 }
 
 void BookRaiseRefAboveExisting(Book* book)
@@ -554,11 +662,6 @@ void BookRaiseRefAboveExisting(Book* book)
     }
     if (highest < INT32_MAX && book->nref <= highest)
         book->nref = static_cast<std::int32_t>(highest + 1);
-}
-
-const char* BookLastFailure()
-{
-    return g_lastFailure.c_str();
 }
 
 BookFileReport BookExamineFile(const char* path)
@@ -590,9 +693,9 @@ BookFileReport BookExamineFile(const char* path)
         report.kind = BookFileKind::NotABook;
         return report;
     }
-    const char* problem = nullptr;
+    platform::Failure failure;
     bool notABook = false;
-    Book* book = OpenWith(path, SQLITE_OPEN_READONLY, &problem, &notABook);
+    Book* book = OpenWith(path, SQLITE_OPEN_READONLY, &failure, &notABook);
     if (book != nullptr)
     {
         BookDiscard(book);
@@ -600,7 +703,7 @@ BookFileReport BookExamineFile(const char* path)
         return report;
     }
     report.kind = notABook ? BookFileKind::NotABook : BookFileKind::Damaged;
-    report.reason = problem != nullptr ? problem : "";
+    report.reason = std::move(failure.reason);
     return report;
 }
 
@@ -612,7 +715,7 @@ void BookDiscard(Book* book)
     Release(book);
 }
 
-int BookFindContent(Book* book, int ref, BookContent* content)
+int BookFindContent(Book* book, int ref, BookContent* content, platform::Failure* failure)
 {
     if (book == nullptr || book->db == nullptr || content == nullptr)
         return 0;
@@ -620,6 +723,8 @@ int BookFindContent(Book* book, int ref, BookContent* content)
     std::snprintf(sql, sizeof sql, "SELECT path, position, name, token FROM tb_content WHERE (ref = %d);",
                   ref);
     TextTable table(book->db, sql);
+    if (!table.ok())
+        NoteFailure(book->db, table.result(), Access::Reading, failure);
     if (table.rows() < 1 || table.columns() < 4)
         return 0;
     content->ref = ref;
@@ -661,7 +766,8 @@ void BookReadContent(Book* book)
     delete content;
 }
 
-int BookForEachContent(Book* book, void (*visit)(const BookContent& content, void* context), void* context)
+int BookForEachContent(Book* book, void (*visit)(const BookContent& content, void* context), void* context,
+                       platform::Failure* failure)
 {
     if (book == nullptr || book->db == nullptr || visit == nullptr)
         return 0;
@@ -669,11 +775,17 @@ int BookForEachContent(Book* book, void (*visit)(const BookContent& content, voi
         return 1;
     Statement query(book->db, "SELECT ref, path, position, name, token FROM tb_content ORDER BY ref");
     if (!query.ok())
+    {
+        NoteFailure(book->db, query.result(), Access::Reading, failure);
         return 0;
+    }
     // A visit that throws leaves through here: the record is owned, the statement finalizes itself.
     const std::unique_ptr<BookContent> content(new (std::nothrow) BookContent{});
     if (content == nullptr)
+    {
+        platform::ReportFailure(failure, platform::FailureKind::OutOfMemory, "out of memory");
         return 0;
+    }
     sqlite3_stmt* row = query.get();
     int rc = SQLITE_ROW;
     while ((rc = sqlite3_step(row)) == SQLITE_ROW)
@@ -685,20 +797,22 @@ int BookForEachContent(Book* book, void (*visit)(const BookContent& content, voi
         CopyField(content->token, reinterpret_cast<const char*>(sqlite3_column_text(row, 4)));
         visit(*content, context);
     }
+    if (rc != SQLITE_DONE)
+        NoteFailure(book->db, rc, Access::Reading, failure);
     return rc == SQLITE_DONE ? 1 : 0;
 }
 
-int BookAddContent(Book* book, const BookContent* content)
+int BookAddContent(Book* book, const BookContent* content, platform::Failure* failure)
 {
     if (book == nullptr || book->db == nullptr || content == nullptr)
         return 0;
     return InsertContent(book->db, content->ref, content->name, content->path, content->position,
-                         content->token);
+                         content->token, failure);
 }
 
-int BookDeleteContent(Book* book, int ref)
+int BookDeleteContent(Book* book, int ref, platform::Failure* failure)
 {
     if (book == nullptr || book->db == nullptr)
         return 0;
-    return ExecuteFormatted(book->db, "DELETE FROM tb_content WHERE ref = %d", ref) ? 1 : 0;
+    return ExecuteFormatted(book->db, failure, "DELETE FROM tb_content WHERE ref = %d", ref) ? 1 : 0;
 }

@@ -1,17 +1,22 @@
 // This file contains the book file store: creating a book file, recognising one, opening it into
 // a `Book`, closing it (which writes the title and grid), and reading, adding and deleting content
-// rows. Paths are UTF-8. Failures are reported as 0 or none, never as text. Opening checks the
-// whole file and leaves a file it rejects exactly as it was; closing writes in one transaction,
-// so a failed close leaves the file with the title and grid it had before.
+// rows. Paths are UTF-8. A call that fails returns 0 or none and, given a `failure`, says why there:
+// the kind from SQLite's result code where SQLite failed, and the words the user reads. A call
+// given no book, path or record does nothing and leaves `failure` alone. Opening leaves a file it
+// rejects as it was; a failed close leaves the file with the title and grid it had before.
 #pragma once
 
 #include "book/book_records.h"
 
+#include "platform/core/failure.h"
+
+#include <string>
+
 // Creates the tables of a new book with one cell (ref 0) and its content row (the sample
 // airplane under the documents folder), in one transaction. Returns 1 when every statement
-// succeeded; 0 when the database could not be opened or a statement failed (the first failure
-// ends it, the file keeps what it held, and BookLastFailure says why).
-int BookCreateFile(const char* path);
+// succeeded; 0 when something other than a regular file is at the path, the database could not be
+// opened or a statement failed (the first failure ends it and the file keeps what it held).
+int BookCreateFile(const char* path, platform::Failure* failure = nullptr);
 
 // What a file is, as far as opening it as a book goes.
 enum class BookFileKind
@@ -26,8 +31,8 @@ enum class BookFileKind
 struct BookFileReport
 {
     BookFileKind kind = BookFileKind::Missing;
-    bool readOnly = false;   // a readable file that this user may not write (or without write bits)
-    const char* reason = ""; // for Damaged: the fault in a few words (static text)
+    bool readOnly = false; // a readable file that this user may not write (or without write bits)
+    std::string reason;    // for Damaged: the fault in a few words
 };
 // Examines the file at `path` without writing it or blocking on it.
 BookFileReport BookExamineFile(const char* path);
@@ -39,36 +44,38 @@ int BookCheckHeader(const char* path);
 // Opens an existing book file for reading and writing. Returns none, and leaves the file as it
 // was, for a missing file, a file that is not a database, a missing or empty tb_title, or a title,
 // grid or content that contradicts itself (see BookRowsFormGrid; NULL values, texts over 1023
-// bytes). A missing or empty tb_book with a total of 0 opens as an empty grid.
-Book* BookOpen(const char* path);
+// bytes). A missing or empty tb_book with a total of 0 opens as an empty grid. The failure says
+// what was wrong in a few words: NotFound, Unreadable, WrongFormat (no book in the database),
+// Damaged, OutOfMemory, or Busy when another process holds the file.
+Book* BookOpen(const char* path, platform::Failure* failure = nullptr);
 // As BookOpen, on a read-only connection: the file is never written. Release with BookDiscard.
-Book* BookOpenReadOnly(const char* path);
+Book* BookOpenReadOnly(const char* path, platform::Failure* failure = nullptr);
 
 // Writes the title and grid (in save order) in one transaction, closes the connection and
 // releases the book. Returns 1 when all of that succeeded; 0 without a book or connection, or when
 // a statement failed, in which case the file keeps its previous title and grid. The book is
-// released in every case.
-int BookClose(Book* book);
+// released in every case. The failure's words are SQLite's; its kind is Busy, OutOfMemory or
+// mostly WriteFailed (a full disk, a read-only file, an I/O error).
+int BookClose(Book* book, platform::Failure* failure = nullptr);
 // Writes the title and grid in one transaction as BookClose does, and keeps the book open. 1 when
 // written; 0 without a book or connection or when a statement failed (the file keeps its previous
-// title and grid, the book stays as it is in memory, and BookLastFailure says why).
-int BookSave(Book* book);
+// title and grid, the book stays as it is in memory, and the failure says why as BookClose's does).
+int BookSave(Book* book, platform::Failure* failure = nullptr);
 // Opens the book file at `path` (a copy of the open book's file) for reading and writing, makes it
 // the book's file instead of the one it had, and writes the title and grid there. 1 when written;
 // 0 when the file does not open (the book keeps its file); -1 when the book moved to the file but
-// the write failed (BookLastFailure says why).
-int BookMoveToFile(Book* book, const char* path);
+// the write failed. Either failure says why as BookClose's does.
+int BookMoveToFile(Book* book, const char* path, platform::Failure* failure = nullptr);
 // Raises the book's `nref` above every ref its content rows and cells use, so that a new object
-// gets a ref of its own in a book whose counter fell behind; nothing when it is above already.
+// gets a ref of its own in a book whose counter fell behind; nothing when it is above already. The
+// rows it cannot read are passed over, and nothing is reported.
 void BookRaiseRefAboveExisting(Book* book);
-// SQLite's words for the latest failed write of this store, for telling the user; empty before any.
-const char* BookLastFailure();
 // Closes the connection and releases the book without writing anything.
 void BookDiscard(Book* book);
 
 // Copies the current cell's content row into the current content fields (texts cut at a
 // character boundary); without a row, or without a current cell or connection, they stay as they
-// were.
+// were. A failed read leaves them so too, and is not reported: the current content is a display.
 void BookReadContent(Book* book);
 // Holds one read transaction on the book's file while it lives, so that the content reads of a
 // whole chain take the file's lock once rather than once each. It holds nothing for a book without
@@ -87,14 +94,15 @@ private:
 };
 
 // Reads the content row of `ref` into `content`. Returns 1 when the row exists, else 0 (and
-// `content` is unchanged).
-int BookFindContent(Book* book, int ref, BookContent* content);
+// `content` is unchanged); the failure is set only when the query failed, not for a missing row.
+int BookFindContent(Book* book, int ref, BookContent* content, platform::Failure* failure = nullptr);
 // Reads every content row once, in ascending ref order, and hands each to `visit` with `context`
 // (the record is only valid during the call). Returns 1 when the whole table was read, 0 without
 // a connection or when the query failed; a file without tb_content has no rows and gives 1.
-int BookForEachContent(Book* book, void (*visit)(const BookContent& content, void* context), void* context);
+int BookForEachContent(Book* book, void (*visit)(const BookContent& content, void* context), void* context,
+                       platform::Failure* failure = nullptr);
 // Inserts `content` as a new tb_content row, its values bound as parameters. Returns 1 when the
 // row was written; 0 without a connection or when the insert failed (a ref already in use).
-int BookAddContent(Book* book, const BookContent* content);
+int BookAddContent(Book* book, const BookContent* content, platform::Failure* failure = nullptr);
 // Deletes the content row of `ref`. Returns 1 when the statement ran, 0 otherwise.
-int BookDeleteContent(Book* book, int ref);
+int BookDeleteContent(Book* book, int ref, platform::Failure* failure = nullptr);

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 CCarousel* g_pCarousel = nullptr;
 
@@ -20,6 +21,25 @@ bool IsSameFile(const std::string& a, const std::string& b)
         return true;
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+// The failure kind of a file that the store found to be no book it can open.
+platform::FailureKind FailureKindOf(BookFileKind kind)
+{
+    switch (kind)
+    {
+    case BookFileKind::Missing:
+        return platform::FailureKind::NotFound;
+    case BookFileKind::Unreadable:
+        return platform::FailureKind::Unreadable;
+    case BookFileKind::Empty:
+    case BookFileKind::NotABook:
+        return platform::FailureKind::WrongFormat;
+    case BookFileKind::Damaged:
+    case BookFileKind::Book:
+        break;
+    }
+    return platform::FailureKind::Damaged;
 }
 } // namespace
 
@@ -168,20 +188,24 @@ bool CCarousel::Open(const std::string& path)
     const BookFileReport report = BookExamineFile(path.c_str());
     if (report.kind != BookFileKind::Book)
     {
-        m_strFailure = report.kind == BookFileKind::Damaged ? report.reason : "it is not a book";
+        m_failure = {FailureKindOf(report.kind),
+                     report.kind == BookFileKind::Damaged ? report.reason : "it is not a book"};
         return false;
     }
     // The open book is written back before the other is read, so opening the same file again
     // reads what was just written; a book that cannot be written stays open.
-    if (m_pBook != nullptr && !m_bReadOnly && BookSave(m_pBook) == 0)
+    platform::Failure failure;
+    if (m_pBook != nullptr && !m_bReadOnly && BookSave(m_pBook, &failure) == 0)
     {
-        m_strFailure = BookLastFailure();
+        m_failure = std::move(failure);
         return false;
     }
-    Book* book = report.readOnly ? BookOpenReadOnly(path.c_str()) : BookOpen(path.c_str());
+    Book* book =
+        report.readOnly ? BookOpenReadOnly(path.c_str(), &failure) : BookOpen(path.c_str(), &failure);
     if (book == nullptr)
     {
-        m_strFailure = "it no longer opens";
+        // The file changed after it was examined: the kind is what the store found in it now.
+        m_failure = {failure.kind, "it no longer opens"};
         return false;
     }
     Discard();
@@ -198,12 +222,13 @@ bool CCarousel::Save()
         return false;
     if (m_bReadOnly)
     {
-        m_strFailure = "the file is read-only";
+        m_failure = {platform::FailureKind::WriteFailed, "the file is read-only"};
         return false;
     }
-    if (BookSave(m_pBook) == 0)
+    platform::Failure failure;
+    if (BookSave(m_pBook, &failure) == 0)
     {
-        m_strFailure = BookLastFailure();
+        m_failure = std::move(failure);
         return false;
     }
     return true;
@@ -221,20 +246,21 @@ bool CCarousel::SaveAs(const std::string& path)
         BookSave(m_pBook);
     if (!CopyFileA(m_strPath.c_str(), path.c_str(), FALSE))
     {
-        m_strFailure = "the file cannot be written there";
+        m_failure = {platform::FailureKind::WriteFailed, "the file cannot be written there"};
         return false;
     }
-    const int moved = BookMoveToFile(m_pBook, path.c_str());
+    platform::Failure failure;
+    const int moved = BookMoveToFile(m_pBook, path.c_str(), &failure);
     if (moved == 0)
     {
-        m_strFailure = BookLastFailure();
+        m_failure = std::move(failure);
         return false;
     }
     m_strPath = path;
     m_bReadOnly = false;
     if (moved < 0)
     {
-        m_strFailure = BookLastFailure();
+        m_failure = std::move(failure);
         return false;
     }
     return true;
@@ -249,10 +275,11 @@ bool CCarousel::Close()
         Discard();
         return true;
     }
-    const int written = BookClose(m_pBook);
+    platform::Failure failure;
+    const int written = BookClose(m_pBook, &failure);
     m_pBook = nullptr;
     if (written == 0)
-        m_strFailure = BookLastFailure();
+        m_failure = std::move(failure);
     return written != 0;
 }
 

@@ -6,6 +6,8 @@
 
 #include "book/book_records.h"
 
+#include "platform/core/failure.h"
+
 #include <string>
 
 class CCarousel
@@ -55,17 +57,17 @@ public:
     bool AddContent(const std::string& path);
     // Opens the book file at `path` in place of the open book, which is written back first; a
     // read-only file opens for viewing (m_bReadOnly). False when the file is no book it can open
-    // or the open book cannot be written: the open book then stays open, and m_strFailure says why.
+    // or the open book cannot be written: the open book then stays open, and m_failure says why.
     bool Open(const std::string& path);
     // Writes the open book's title and grid to its file and keeps it open. False without a book,
-    // for a read-only book or a failed write (m_strFailure); the book stays as it is in memory.
+    // for a read-only book or a failed write (m_failure); the book stays as it is in memory.
     bool Save();
     // Writes the open book to `path` (a copy of its file with the book's title and grid) and keeps
-    // it open there. False when the copy or the write fails (m_strFailure): unless the copy was
+    // it open there. False when the copy or the write fails (m_failure): unless the copy was
     // made and opened, the book stays open on its old file.
     bool SaveAs(const std::string& path);
     // Writes and releases the open book. True when a book was open and written in full, or was a
-    // read-only book (released unwritten); false otherwise (m_strFailure says why).
+    // read-only book (released unwritten); false otherwise (m_failure says why).
     bool Close();
     // Releases the open book without writing it.
     void Discard();
@@ -82,7 +84,8 @@ public:
     Book* m_pBook = nullptr;
     std::string m_strPath;
     bool m_bReadOnly = false; // the open book's file cannot be written: it is open for viewing
-    std::string m_strFailure; // why the latest Open, Save, SaveAs or Close failed, in a few words
+    // Why the latest Open, Save, SaveAs or Close failed: its kind, and a few words for the user.
+    platform::Failure m_failure;
 };
 
 // The one document of the process: none before start-up and after shut-down.

@@ -71,7 +71,7 @@ bool OpenBookFile(const std::string& path)
     const std::string openPath = g_pCarousel->m_strPath;
     if (!g_pCarousel->Open(path))
     {
-        TellBookNotSaved(openPath, g_pCarousel->m_strFailure);
+        TellBookNotSaved(openPath, g_pCarousel->m_failure.reason);
         return false;
     }
     if (g_pCarousel->m_bReadOnly)
@@ -87,7 +87,7 @@ void SaveBookCommand()
     if (!HasBook())
         return;
     if (!g_pCarousel->Save())
-        TellBookNotSaved(g_pCarousel->m_strPath, g_pCarousel->m_strFailure);
+        TellBookNotSaved(g_pCarousel->m_strPath, g_pCarousel->m_failure.reason);
     else
         RememberRecentBook(g_pCarousel->m_strPath);
 }
@@ -106,7 +106,7 @@ bool SaveBookAsCommand()
     if (g_pCarousel->SaveAs(path))
         RememberRecentBook(g_pCarousel->m_strPath);
     else
-        TellBookNotSaved(path, g_pCarousel->m_strFailure);
+        TellBookNotSaved(path, g_pCarousel->m_failure.reason);
     return true;
 }
 

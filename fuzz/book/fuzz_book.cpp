@@ -3,10 +3,12 @@
 // validation, reading the current content, an edit (a new object with its content row, a step
 // right, a delete) and the close that writes the title and grid. The seeds are real books, so the
 // mutations are corrupt SQLite pages, foreign tables, NULL values and contradicting grids. A crash,
-// a leak, or a close that reports success on a book that then does not open again is a failure.
+// a leak, a call that fails without a kind and words for the user, or a close that reports success
+// on a book that then does not open again is a failure.
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "fuzz/fuzz_defaults.h"
+#include "platform/core/failure.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +39,13 @@ bool WriteBook(const std::uint8_t* data, std::size_t size)
     return std::fclose(file) == 0 && written;
 }
 
+// A call of the store that failed must have said why.
+void RequireFailureTold(const platform::Failure& failure)
+{
+    if (failure.kind == platform::FailureKind::None || failure.reason.empty())
+        std::abort();
+}
+
 void Edit(Book* book)
 {
     BookReadContent(book);
@@ -45,8 +54,11 @@ void Edit(Book* book)
     std::strcpy(content.name, "fuzz.x");
     std::strcpy(content.path, "/models/fuzz.x");
     std::strcpy(content.token, "fuzz");
-    if (BookAddContent(book, &content))
+    platform::Failure adding;
+    if (BookAddContent(book, &content, &adding))
         BookInsertRight(book, book->nref++);
+    else
+        RequireFailureTold(adding);
     BookMoveRight(book);
     BookReadContent(book);
     BookMoveLeft(book);
@@ -66,12 +78,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!WriteBook(data, size))
         return 0;
     BookCheckHeader(BookPath().c_str());
-    Book* book = BookOpen(BookPath().c_str());
+    platform::Failure opening;
+    Book* book = BookOpen(BookPath().c_str(), &opening);
     if (book == nullptr)
+    {
+        RequireFailureTold(opening);
         return 0;
+    }
     Edit(book);
-    if (BookClose(book) != 1)
+    platform::Failure closing;
+    if (BookClose(book, &closing) != 1)
+    {
+        RequireFailureTold(closing);
         return 0;
+    }
     // What a close says it wrote must open again.
     Book* reopened = BookOpen(BookPath().c_str());
     if (reopened == nullptr)

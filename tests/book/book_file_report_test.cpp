@@ -1,7 +1,7 @@
 // Tests of what the store tells about a file before opening it (missing, unreadable, empty, not a
-// book, a damaged book with the fault, a book, read-only), of a creation that stops at its first
-// failing statement, and of saves that fail: the book stays open in memory and Save As elsewhere
-// keeps the session's work.
+// book, a damaged book with the fault, a book, read-only) and of the failure an open of it returns,
+// of a creation that stops at its first failing statement, and of saves that fail: the book stays
+// open in memory and Save As elsewhere keeps the session's work.
 #include "tests/support/book_test_support.h"
 
 #include "book/book_grid.h"
@@ -25,7 +25,8 @@ struct ReportCase
     const char* sql;   // run on a default book first; null for none
     const char* bytes; // the file's bytes instead of a book; null to keep the book
     BookFileKind kind;
-    const char* reason; // for Damaged
+    const char* reason;              // for Damaged
+    platform::FailureKind opensWith; // the kind of the failure an open returns; None when it opens
 };
 
 void PrintTo(const ReportCase& c, std::ostream* out)
@@ -57,7 +58,19 @@ TEST_P(BookFileReportTest, NamesWhatTheFileIsAndLeavesItAsItWas)
     EXPECT_FALSE(report.readOnly);
     if (c.reason != nullptr)
     {
-        EXPECT_STREQ(c.reason, report.reason);
+        EXPECT_EQ(c.reason, report.reason);
+    }
+    for (bool readOnly : {false, true})
+    {
+        platform::Failure failure;
+        Book* book = readOnly ? BookOpenReadOnly(path.c_str(), &failure) : BookOpen(path.c_str(), &failure);
+        EXPECT_EQ(c.opensWith == platform::FailureKind::None, book != nullptr);
+        EXPECT_EQ(c.opensWith, failure.kind);
+        if (c.reason != nullptr)
+        {
+            EXPECT_EQ(c.reason, failure.reason) << "the open says what the report says";
+        }
+        BookDiscard(book);
     }
     EXPECT_EQ(before, ReadBytes(path));
 }
@@ -65,22 +78,24 @@ TEST_P(BookFileReportTest, NamesWhatTheFileIsAndLeavesItAsItWas)
 INSTANTIATE_TEST_SUITE_P(
     Files, BookFileReportTest,
     ::testing::Values(
-        ReportCase{"Book", nullptr, nullptr, BookFileKind::Book, nullptr},
-        ReportCase{"Empty", nullptr, "", BookFileKind::Empty, nullptr},
-        ReportCase{"Text", nullptr, "a text file, not a book\n", BookFileKind::NotABook, nullptr},
+        ReportCase{"Book", nullptr, nullptr, BookFileKind::Book, nullptr, platform::FailureKind::None},
+        ReportCase{"Empty", nullptr, "", BookFileKind::Empty, nullptr, platform::FailureKind::WrongFormat},
+        ReportCase{"Text", nullptr, "a text file, not a book\n", BookFileKind::NotABook, nullptr,
+                   platform::FailureKind::WrongFormat},
         ReportCase{"OtherProgramsDatabase",
                    "DROP TABLE tb_title; DROP TABLE tb_book; DROP TABLE tb_content; CREATE TABLE notes(x)",
-                   nullptr, BookFileKind::NotABook, nullptr},
+                   nullptr, BookFileKind::NotABook, nullptr, platform::FailureKind::WrongFormat},
         ReportCase{"TitleOutOfRange", "UPDATE tb_title SET current = 99", nullptr, BookFileKind::Damaged,
-                   "its title names a cell that does not exist"},
+                   "its title names a cell that does not exist", platform::FailureKind::Damaged},
         ReportCase{"TitleNotANumber", "UPDATE tb_title SET nref = 'many'", nullptr, BookFileKind::Damaged,
-                   "its title row is missing or holds a value out of range"},
+                   "its title row is missing or holds a value out of range", platform::FailureKind::Damaged},
         ReportCase{"GridTableMissing", "DROP TABLE tb_book", nullptr, BookFileKind::Damaged,
-                   "its title counts another number of cells than it holds"},
+                   "its title counts another number of cells than it holds", platform::FailureKind::Damaged},
         ReportCase{"BrokenRing", "UPDATE tb_book SET left = 5 WHERE id = 3", nullptr, BookFileKind::Damaged,
-                   "the left and right links of a chain do not match"},
+                   "the left and right links of a chain do not match", platform::FailureKind::Damaged},
         ReportCase{"ContentWithoutPath", "UPDATE tb_content SET path = NULL WHERE ref = 4", nullptr,
-                   BookFileKind::Damaged, "a content row has a missing or over-long text"}),
+                   BookFileKind::Damaged, "a content row has a missing or over-long text",
+                   platform::FailureKind::Damaged}),
     [](const ::testing::TestParamInfo<ReportCase>& param) { return std::string(param.param.name); });
 
 TEST(BookFileReport, TellsAMissingFileAFolderAndAReadOnlyBook)
@@ -89,6 +104,14 @@ TEST(BookFileReport, TellsAMissingFileAFolderAndAReadOnlyBook)
     EXPECT_EQ(BookFileKind::Missing, BookExamineFile(documents.File("none.trvx").c_str()).kind);
     EXPECT_EQ(BookFileKind::Missing, BookExamineFile(documents.File("no/such/folder.trvx").c_str()).kind);
     EXPECT_EQ(BookFileKind::Unreadable, BookExamineFile(documents.programFolder().c_str()).kind);
+    platform::Failure missing;
+    EXPECT_EQ(nullptr, BookOpen(documents.File("none.trvx").c_str(), &missing));
+    EXPECT_EQ(platform::FailureKind::NotFound, missing.kind);
+    EXPECT_EQ("the file does not exist", missing.reason);
+    platform::Failure folder;
+    EXPECT_EQ(nullptr, BookOpenReadOnly(documents.programFolder().c_str(), &folder));
+    EXPECT_EQ(platform::FailureKind::Unreadable, folder.kind);
+    EXPECT_EQ("'" + documents.programFolder() + "' is a folder, not a regular file", folder.reason);
 
     const std::string path = documents.File("kept.trvx");
     WriteDefaultBook(path);
@@ -121,7 +144,7 @@ TEST(BookFileReport, BookWithAPageThatContradictsItselfIsDamagedAndDoesNotOpen)
 
     const BookFileReport report = BookExamineFile(path.c_str());
     EXPECT_EQ(BookFileKind::Damaged, report.kind);
-    EXPECT_STREQ("a page of its database is broken", report.reason);
+    EXPECT_EQ("a page of its database is broken", report.reason);
     EXPECT_EQ(nullptr, BookOpen(path.c_str()));
     EXPECT_EQ(bytes, ReadBytes(path));
 }
@@ -132,9 +155,11 @@ TEST(BookCreateFile, StopsAtTheFirstFailingStatementAndKeepsTheFile)
     const std::string path = documents.File("notes.db");
     RunSql(path, "CREATE TABLE tb_content(x); INSERT INTO tb_content VALUES(42)");
     const std::string before = ReadBytes(path);
-    EXPECT_EQ(0, BookCreateFile(path.c_str()));
+    platform::Failure failure;
+    EXPECT_EQ(0, BookCreateFile(path.c_str(), &failure));
     EXPECT_EQ(before, ReadBytes(path)) << "the tables made before the failure were rolled back";
-    EXPECT_NE(std::string(), BookLastFailure());
+    EXPECT_EQ(platform::FailureKind::WriteFailed, failure.kind);
+    EXPECT_EQ("table tb_content already exists", failure.reason);
 
     const std::string fresh = documents.File("fresh.trvx");
     EXPECT_EQ(1, BookCreateFile(fresh.c_str()));
@@ -158,7 +183,8 @@ TEST(CarouselSaveFailure, KeepsTheBookInMemoryAndSaveAsElsewhereKeepsTheWork)
     carousel.InsertDown(carousel.m_pBook->nref);
     carousel.AdvanceRef();
     EXPECT_FALSE(carousel.Save());
-    EXPECT_EQ("guarded", carousel.m_strFailure);
+    EXPECT_EQ(platform::FailureKind::WriteFailed, carousel.m_failure.kind);
+    EXPECT_EQ("guarded", carousel.m_failure.reason);
     ASSERT_NE(nullptr, carousel.m_pBook);
     EXPECT_EQ(25, carousel.GetCount()) << "the session's cell is still there";
     EXPECT_EQ(before, ReadStoredGrid(path));
@@ -170,9 +196,15 @@ TEST(CarouselSaveFailure, KeepsTheBookInMemoryAndSaveAsElsewhereKeepsTheWork)
     EXPECT_EQ(path, carousel.m_strPath);
     EXPECT_EQ(25, carousel.GetCount());
 
+    EXPECT_EQ(platform::FailureKind::WriteFailed, carousel.m_failure.kind);
+    EXPECT_EQ("guarded", carousel.m_failure.reason) << "the unsaved book could not be written first";
+
     const std::string copy = documents.File("copy.trvx");
+    carousel.m_failure = {};
     ASSERT_FALSE(carousel.SaveAs(copy)) << "the copy carries the trigger along";
     EXPECT_EQ(copy, carousel.m_strPath);
+    EXPECT_EQ(platform::FailureKind::WriteFailed, carousel.m_failure.kind);
+    EXPECT_EQ("guarded", carousel.m_failure.reason);
     RunSql(copy, "DROP TRIGGER guard");
     EXPECT_TRUE(carousel.Save());
     EXPECT_TRUE(carousel.Close());
@@ -193,7 +225,8 @@ TEST(CarouselReadOnly, OpensForViewingAndSaveAsMakesAWritableCopy)
     EXPECT_TRUE(carousel.m_bReadOnly);
     carousel.MoveDown();
     EXPECT_FALSE(carousel.Save());
-    EXPECT_EQ("the file is read-only", carousel.m_strFailure);
+    EXPECT_EQ(platform::FailureKind::WriteFailed, carousel.m_failure.kind);
+    EXPECT_EQ("the file is read-only", carousel.m_failure.reason);
 
     const std::string copy = documents.File("mine.trvx");
     ASSERT_TRUE(carousel.SaveAs(copy));

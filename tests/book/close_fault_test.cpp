@@ -1,7 +1,8 @@
-// Tests of closing a book while the disk fails: an SQLite VFS that passes every call to the
+// Tests of writing a book while the disk fails: an SQLite VFS that passes every call to the
 // system's VFS but fails the N-th write (once, or from then on, like a full disk) is made the
 // default, and a close is run for every N up to the number of writes a close makes. After each
-// failed close the file must hold the title and grid it had before.
+// failed write the file must hold the title and grid it had before, and the call must have said
+// why: the failure's kind from what the disk answered, and SQLite's words for it.
 #include "tests/support/book_test_support.h"
 
 #include "book/book_grid.h"
@@ -11,6 +12,8 @@
 #include <sqlite3.h>
 
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 using namespace booktest;
 
@@ -24,6 +27,7 @@ struct FaultState
     int writes = 0;
     int failAt = 0; // 0: never fail
     bool keepFailing = false;
+    int failWith = SQLITE_FULL; // what a failing write returns
 };
 FaultState g_fault;
 
@@ -52,7 +56,7 @@ int FaultWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offs
     const bool fail = g_fault.failAt != 0 && (g_fault.keepFailing ? g_fault.writes >= g_fault.failAt
                                                                   : g_fault.writes == g_fault.failAt);
     if (fail)
-        return SQLITE_FULL;
+        return g_fault.failWith;
     return Real(f)->pMethods->xWrite(Real(f), data, amount, offset);
 }
 int FaultTruncate(sqlite3_file* f, sqlite3_int64 size)
@@ -143,11 +147,12 @@ public:
     FaultVfs(const FaultVfs&) = delete;
     FaultVfs& operator=(const FaultVfs&) = delete;
 
-    void Arm(int failAt, bool keepFailing)
+    void Arm(int failAt, bool keepFailing, int failWith = SQLITE_FULL)
     {
         g_fault.writes = 0;
         g_fault.failAt = failAt;
         g_fault.keepFailing = keepFailing;
+        g_fault.failWith = failWith;
     }
     void Disarm() { g_fault.failAt = 0; }
     int writes() const { return g_fault.writes; }
@@ -203,8 +208,11 @@ TEST(CloseFault, ClosingOnAFailingDiskKeepsThePreviousTitleAndGrid)
             ASSERT_NE(book, nullptr);
             ChangeGrid(book);
             vfs.Arm(n, keepFailing);
-            EXPECT_EQ(BookClose(book), 0);
+            platform::Failure failure;
+            EXPECT_EQ(BookClose(book, &failure), 0);
             vfs.Disarm();
+            EXPECT_EQ(platform::FailureKind::WriteFailed, failure.kind);
+            EXPECT_EQ("database or disk is full", failure.reason);
             // A journal left behind by a failed rollback is played back by the next open.
             Book* reopened = BookOpen(path.c_str());
             EXPECT_NE(reopened, nullptr);
@@ -223,6 +231,117 @@ TEST(CloseFault, ClosingABookThatCannotBeWrittenReportsFailureAndReleasesIt)
     Book* book = BookOpenReadOnly(path.c_str());
     ASSERT_NE(book, nullptr);
     ChangeGrid(book);
-    EXPECT_EQ(BookClose(book), 0);
+    platform::Failure failure;
+    EXPECT_EQ(BookClose(book, &failure), 0);
+    EXPECT_EQ(platform::FailureKind::WriteFailed, failure.kind);
+    EXPECT_EQ("attempt to write a readonly database", failure.reason);
     EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+namespace
+{
+struct WriteFaultCase
+{
+    const char* name;
+    int writeResult; // what the disk answers every write with
+    platform::FailureKind kind;
+    const char* reason;
+};
+
+void PrintTo(const WriteFaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class WriteFaultTest : public ::testing::TestWithParam<WriteFaultCase>
+{
+};
+} // namespace
+
+TEST_P(WriteFaultTest, EveryWriteOfTheBookReturnsTheKindAndSqlitesWordsWithTheCall)
+{
+    const WriteFaultCase& c = GetParam();
+    DocumentsFixture documents;
+    const std::string path = documents.File("book.trvx");
+    const std::string copy = documents.File("copy.trvx");
+    WriteDefaultBook(path);
+    WriteBytes(copy, ReadBytes(path));
+    const StoredGrid before = ReadStoredGrid(path);
+
+    FaultVfs vfs;
+    Book* book = BookOpen(path.c_str());
+    ASSERT_NE(book, nullptr);
+    ChangeGrid(book);
+    vfs.Arm(1, true, c.writeResult);
+    platform::Failure saved;
+    EXPECT_EQ(BookSave(book, &saved), 0);
+    platform::Failure moved;
+    EXPECT_EQ(BookMoveToFile(book, copy.c_str(), &moved), -1) << "the copy opens, its write fails";
+    platform::Failure closed;
+    EXPECT_EQ(BookClose(book, &closed), 0);
+    vfs.Disarm();
+
+    for (const platform::Failure* failure : {&saved, &moved, &closed})
+    {
+        EXPECT_EQ(c.kind, failure->kind);
+        EXPECT_EQ(c.reason, failure->reason);
+    }
+    EXPECT_EQ(ReadStoredGrid(path), before);
+    EXPECT_EQ(ReadStoredGrid(copy), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Disks, WriteFaultTest,
+    ::testing::Values(
+        WriteFaultCase{"Full", SQLITE_FULL, platform::FailureKind::WriteFailed, "database or disk is full"},
+        WriteFaultCase{"InputOutputError", SQLITE_IOERR_WRITE, platform::FailureKind::WriteFailed,
+                       "disk I/O error"},
+        WriteFaultCase{"ReadOnly", SQLITE_READONLY, platform::FailureKind::WriteFailed,
+                       "attempt to write a readonly database"},
+        WriteFaultCase{"PermissionDenied", SQLITE_PERM, platform::FailureKind::WriteFailed,
+                       "access permission denied"},
+        WriteFaultCase{"OutOfMemory", SQLITE_NOMEM, platform::FailureKind::OutOfMemory, "out of memory"}),
+    [](const ::testing::TestParamInfo<WriteFaultCase>& param) { return std::string(param.param.name); });
+
+TEST(WriteFault, AFileThatAnotherConnectionHoldsIsBusyToAWriteAndToAnOpen)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("book.trvx");
+    WriteDefaultBook(path);
+    Book* book = BookOpen(path.c_str());
+    ASSERT_NE(book, nullptr);
+    ChangeGrid(book);
+
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(path.c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    platform::Failure saved;
+    EXPECT_EQ(BookSave(book, &saved), 0);
+    EXPECT_EQ(platform::FailureKind::Busy, saved.kind);
+    EXPECT_EQ("database is locked", saved.reason);
+    platform::Failure opened;
+    EXPECT_EQ(BookOpen(path.c_str(), &opened), nullptr);
+    EXPECT_EQ(platform::FailureKind::Busy, opened.kind);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+
+    platform::Failure closed;
+    EXPECT_EQ(BookClose(book, &closed), 1) << closed.reason;
+    EXPECT_EQ(platform::FailureKind::None, closed.kind) << "a call that succeeds reports nothing";
+}
+
+TEST(WriteFault, MovingToAFileThatIsNotThereKeepsTheBooksFileAndSaysWhy)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("book.trvx");
+    WriteDefaultBook(path);
+    Book* book = BookOpen(path.c_str());
+    ASSERT_NE(book, nullptr);
+    sqlite3* const file = book->db;
+    platform::Failure failure;
+    EXPECT_EQ(BookMoveToFile(book, documents.File("no/such/folder.trvx").c_str(), &failure), 0);
+    EXPECT_EQ(platform::FailureKind::WriteFailed, failure.kind);
+    EXPECT_EQ("unable to open database file", failure.reason);
+    EXPECT_EQ(file, book->db);
+    EXPECT_EQ(BookClose(book), 1);
 }
