@@ -13,7 +13,7 @@
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/framework/win_user.h"
-#include "platform/xfile/model_file.h"
+#include "platform/loading/model_file.h"
 
 #include <algorithm>
 #include <cctype>

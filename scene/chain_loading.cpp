@@ -16,7 +16,7 @@
 #include "platform/core/debug_output.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 
 #include <algorithm>
 #include <memory>

@@ -16,7 +16,7 @@
 #include "platform/core/text_conversion.h"
 #include "platform/framework/resource_cache.h"
 #include "platform/graphics/d3dx_texture.h"
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 
 #include <cstring>
 #include <new>

@@ -8,7 +8,7 @@
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/texture_image.h"
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 
 #include <memory>
 #include <string>

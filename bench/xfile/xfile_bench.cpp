@@ -12,7 +12,7 @@
 #include "bench/xfile/fresh_process.h"
 #include "bench/xfile/xfile_generator.h"
 #include "mszip.h"
-#include "platform/xfile/xmesh.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #ifdef VIVERUZI_HAVE_ASSIMP
 #include <assimp/Importer.hpp>

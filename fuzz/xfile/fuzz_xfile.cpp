@@ -7,8 +7,8 @@
 // a refused file is not. Inputs reach about 1 MB, so large meshes and the bounds are in reach.
 #include "fuzz/fuzz_defaults.h"
 #include "fuzz/mesh_promises.h"
-#include "platform/xfile/model_file.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/loading/model_file.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <cmath>
 #include <cstddef>

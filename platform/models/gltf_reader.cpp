@@ -10,8 +10,8 @@
 //   [SECTION] Entry points
 #include "platform/models/gltf_reader.h"
 
+#include "platform/mesh/mesh_assembly.h"
 #include "platform/models/gltf_library.h"
-#include "platform/models/mesh_assembly.h"
 
 #include <array>
 #include <cmath>

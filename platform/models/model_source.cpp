@@ -1,8 +1,8 @@
-// This file contains the whole-file read of the model readers, the folder reader built on it and
-// the size check of a merged mesh.
+// This file contains the whole-file read of the model readers and the folder reader built on it.
 #include "platform/models/model_source.h"
 
 #include "platform/core/regular_file.h"
+#include "platform/mesh/model_bounds.h"
 
 #include <cerrno>
 #include <cstring>
@@ -78,19 +78,6 @@ std::string ModelFolderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, std::string& reason)
-{
-    if (vertices > kMaxModelVertices)
-        reason = "the model holds " + std::to_string(vertices) + " vertices; the largest model loaded has " +
-                 std::to_string(kMaxModelVertices);
-    else if (triangles > kMaxModelTriangles)
-        reason = "the model holds " + std::to_string(triangles) +
-                 " triangles; the largest model loaded has " + std::to_string(kMaxModelTriangles);
-    else
-        return true;
-    return false;
 }
 
 } // namespace platform

@@ -1,11 +1,11 @@
 // This file contains how the readers of glTF and OBJ models reach their files: the whole-file read
 // that every model, buffer and material file goes through (only regular files, opened so that a
-// FIFO or a device cannot block, and no larger than a model file may be), the folder of a model
-// path, and the check of a model's size against the bounds of core/load_limits.h.
+// FIFO or a device cannot block, and no larger than a model file may be) and the folder of a model
+// path.
 #pragma once
 
-#include "platform/core/load_limits.h"
-#include "platform/xfile/xmesh.h"
+#include "platform/mesh/model_bounds.h"
+#include "platform/mesh/xmesh.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -45,9 +45,5 @@ bool LoadModelWith(ModelReader reader, const std::string& path, XMesh& mesh, std
 
 // The part of `path` up to and including its last '/' or '\'; empty when it has none.
 std::string ModelFolderOf(const std::string& path);
-
-// False with a reason naming the counts when a mesh of `vertices` and `triangles` is beyond
-// kMaxModelVertices or kMaxModelTriangles.
-bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, std::string& reason);
 
 } // namespace platform

@@ -9,7 +9,8 @@
 #include "platform/models/obj_reader.h"
 
 #include "platform/core/debug_output.h"
-#include "platform/models/mesh_assembly.h"
+#include "platform/core/load_limits.h"
+#include "platform/mesh/mesh_assembly.h"
 #include "platform/models/polygon_triangulation.h"
 
 #include <tiny_obj_loader.h>

@@ -9,7 +9,7 @@
 #pragma once
 
 #include "platform/models/model_source.h"
-#include "platform/xfile/xmesh.h"
+#include "platform/mesh/xmesh.h"
 
 #include <span>
 #include <string>

@@ -4,6 +4,7 @@
 // with a reason and leaves the document empty; no partial tree is kept.
 #pragma once
 
+#include "platform/mesh/uninitialised_words.h"
 #include "platform/xfile/inflated_bytes.h"
 
 #include <array>
@@ -28,9 +29,6 @@ enum class XEncoding : std::uint8_t
     CompressedText,
     CompressedBinary,
 };
-
-// The encoding's name as tools print it ("text", "binary", "compressed text", "compressed binary").
-const char* XEncodingName(XEncoding encoding);
 
 // The type of one template member. Every scalar takes one 32-bit slot in XDocument::slots: integers
 // as their value (signed ones sign-extended), FLOAT and DOUBLE as a 32-bit float's bits, strings as
@@ -88,24 +86,7 @@ struct XObject
     bool isReference = false;
 };
 
-// Leaves new elements uninitialised: the parser writes every slot it adds, so zeroing them first
-// would only touch the memory twice.
-template <class T> struct UninitialisedAllocator : std::allocator<T>
-{
-    template <class U> struct rebind
-    {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... Args> void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-using XSlots = std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>>;
+using XSlots = UninitialisedWords;
 
 // A long run of values not copied into the slots: slots [slot, slot + count) are room only, never
 // written. Their values are the `count` little-endian 32-bit words at `bytes`, where a binary file

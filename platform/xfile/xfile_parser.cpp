@@ -2387,22 +2387,6 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
 // [SECTION] Entry points
 //-----------------------------------------------------------------------------
 
-const char* XEncodingName(XEncoding encoding)
-{
-    switch (encoding)
-    {
-    case XEncoding::Text:
-        return "text";
-    case XEncoding::Binary:
-        return "binary";
-    case XEncoding::CompressedText:
-        return "compressed text";
-    case XEncoding::CompressedBinary:
-        return "compressed binary";
-    }
-    return "unknown";
-}
-
 bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason)
 {
     return Parse(bytes, document, reason, true, false);

@@ -10,11 +10,12 @@
 //   [SECTION] One Mesh object
 //   [SECTION] Frames, merging and finishing
 //   [SECTION] Entry points
-#include "platform/xfile/xmesh.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/mesh/model_bounds.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -282,6 +283,22 @@ bool IsIdentity(const Matrix& a)
     return std::memcmp(a.m, Matrix{}.m, sizeof a.m) == 0;
 }
 
+XMeshSource SourceOf(XEncoding encoding)
+{
+    switch (encoding)
+    {
+    case XEncoding::Binary:
+        return XMeshSource::XBinary;
+    case XEncoding::CompressedText:
+        return XMeshSource::XCompressedText;
+    case XEncoding::CompressedBinary:
+        return XMeshSource::XCompressedBinary;
+    case XEncoding::Text:
+        break;
+    }
+    return XMeshSource::XText;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Materials and effect instances
 //-----------------------------------------------------------------------------
@@ -319,7 +336,7 @@ public:
 
     void Build()
     {
-        out_.encoding = doc_.encoding;
+        out_.source = SourceOf(doc_.encoding);
         // A run is taken by the one mesh that reads it, which holds only where no object but a
         // material is named by another, so that every mesh and its children are read once.
         if (floatRuns_ && !floatRuns_->empty())
@@ -1216,28 +1233,6 @@ bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)
 {
     return LoadFromBytes(
         bytes, false, mesh, reason, [] {}, true);
-}
-
-XLoadFailure OpenModelFile(const std::string& path, RegularFile& file, std::string& reason)
-{
-    std::string native = path;
-    std::replace(native.begin(), native.end(), '\\', '/');
-    bool missing = false;
-    if (!OpenRegularFile(native, file, reason, &missing))
-        return missing ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
-    if (file.Size() == 0)
-    {
-        reason = "the file is empty: " + path;
-        return XLoadFailure::Invalid;
-    }
-    if (file.Size() > kMaxModelFileBytes)
-    {
-        // Refused before a byte is read, so a huge or sparse file costs nothing.
-        reason = path + " holds " + std::to_string(file.Size()) + " bytes; the largest model file read is " +
-                 std::to_string(kMaxModelFileBytes) + " bytes";
-        return XLoadFailure::TooLarge;
-    }
-    return XLoadFailure::None;
 }
 
 bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure,

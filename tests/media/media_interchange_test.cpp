@@ -3,9 +3,8 @@
 // program's own loader finds.
 #include "tests/support/generated_collection.h"
 
-#include "platform/xfile/xmesh.h"
-
-#include "platform/xfile/model_file.h"
+#include "platform/loading/model_file.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>

@@ -5,7 +5,7 @@
 // child after a generous guard and reports that, which is a failure of the case, not a timing.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // only build bytes in memory; a zlib failure fails the test that asked for it.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -5,7 +5,7 @@
 // already in the program's left-handed space. A failed Finish leaves the mesh empty.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/mesh/xmesh.h"
 
 #include <cstdint>
 #include <string>

@@ -8,14 +8,14 @@
 //   [SECTION] The mesh object
 //   [SECTION] Loading
 //   [SECTION] Normals and bounding sphere
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 
 #include "platform/core/debug_output.h"
 #include "platform/core/text_conversion.h"
 #include "platform/graphics/gl_device.h"
-#include "platform/xfile/model_file.h"
-#include "platform/xfile/xmesh.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/loading/model_file.h"
+#include "platform/mesh/xmesh.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <algorithm>
 #include <cstring>

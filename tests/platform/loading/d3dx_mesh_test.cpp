@@ -3,7 +3,7 @@
 // the bounding sphere, drawing one subset, and the codes and outputs of failed loads. Every test
 // releases what it made; the fixture checks that the device has no objects left.
 #include "platform/core/text_conversion.h"
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 #include "tests/support/gl_test_context.h"
 
 #include <epoxy/gl.h>

@@ -1,9 +1,10 @@
 // This file contains the dispatch of a model file to the reader of its format.
-#include "platform/xfile/model_file.h"
+#include "platform/loading/model_file.h"
 
+#include "platform/mesh/xmesh_geometry.h"
 #include "platform/models/gltf_reader.h"
 #include "platform/models/obj_reader.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include <cctype>
 
@@ -72,16 +73,22 @@ const char* ModelSourceName(const XMesh& mesh)
 {
     switch (mesh.source)
     {
+    case XMeshSource::XText:
+        return "text";
+    case XMeshSource::XBinary:
+        return "binary";
+    case XMeshSource::XCompressedText:
+        return "compressed text";
+    case XMeshSource::XCompressedBinary:
+        return "compressed binary";
     case XMeshSource::GltfText:
         return "glTF";
     case XMeshSource::GltfBinary:
         return "glTF binary";
     case XMeshSource::Obj:
         return "OBJ";
-    case XMeshSource::XFile:
-        break;
     }
-    return XEncodingName(mesh.encoding);
+    return "unknown";
 }
 
 } // namespace platform

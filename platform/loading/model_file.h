@@ -4,7 +4,8 @@
 // that what is built on it does not know the format.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/mesh/model_bounds.h"
+#include "platform/mesh/xmesh.h"
 
 #include <string>
 #include <string_view>

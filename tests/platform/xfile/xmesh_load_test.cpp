@@ -65,9 +65,9 @@ TEST(XMeshLoad, RealCubeGivesTheSameMeshInAllThreeEncodings)
         ASSERT_TRUE(platform::LoadXMeshFile(test::DataPath(files[i]), meshes[i], reason))
             << files[i] << ": " << reason;
     }
-    EXPECT_EQ(meshes[0].encoding, platform::XEncoding::Text);
-    EXPECT_EQ(meshes[1].encoding, platform::XEncoding::Binary);
-    EXPECT_EQ(meshes[2].encoding, platform::XEncoding::CompressedBinary);
+    EXPECT_EQ(meshes[0].source, platform::XMeshSource::XText);
+    EXPECT_EQ(meshes[1].source, platform::XMeshSource::XBinary);
+    EXPECT_EQ(meshes[2].source, platform::XMeshSource::XCompressedBinary);
 
     const XMesh& text = meshes[0];
     EXPECT_EQ(text.VertexCount(), 24u);
@@ -382,7 +382,7 @@ TEST(XMeshLoad, CompressedFilesReadAcrossBlocksPrimedByTheBlockBefore)
     std::string reason;
     ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
     ASSERT_TRUE(test::Load(packed, fromPacked, reason)) << reason;
-    EXPECT_EQ(fromPacked.encoding, platform::XEncoding::CompressedText);
+    EXPECT_EQ(fromPacked.source, platform::XMeshSource::XCompressedText);
     ExpectSameArrays(fromPacked, fromText);
 }
 

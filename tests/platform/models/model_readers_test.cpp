@@ -4,7 +4,7 @@
 #include "tests/support/model_fixtures.h"
 #include "tests/support/xfile_test_support.h"
 
-#include "platform/xfile/model_file.h"
+#include "platform/loading/model_file.h"
 #include "platform/models/polygon_triangulation.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "platform/graphics/d3dx_math.h"
 #include "platform/graphics/unknown.h"
 
-#include "platform/xfile/xmesh.h"
+#include "platform/mesh/xmesh.h"
 
 #include <cstdint>
 #include <string>

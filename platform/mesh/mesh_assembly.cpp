@@ -1,8 +1,8 @@
 // This file contains the mesh assembly of the interchange readers.
-#include "platform/models/mesh_assembly.h"
+#include "platform/mesh/mesh_assembly.h"
 
-#include "platform/models/model_source.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/mesh/model_bounds.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <cmath>
 
