@@ -129,10 +129,10 @@ void BM_LoadIdenticalQuadsWithAdjacency(benchmark::State& state)
     for (auto _ : state)
     {
         platform::XMesh mesh;
-        std::string reason;
-        if (!platform::LoadXMeshFile(path, mesh, reason, nullptr, true))
+        platform::Failure failure;
+        if (!platform::LoadXMeshFile(path, mesh, failure, true))
         {
-            state.SkipWithError(reason.c_str());
+            state.SkipWithError(failure.reason.c_str());
             break;
         }
         benchmark::DoNotOptimize(mesh.adjacency.data());

@@ -73,10 +73,10 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         platform::XMesh mesh;
-        std::string reason;
-        if (!platform::LoadXMeshFile(argv[i], mesh, reason))
+        platform::Failure failure;
+        if (!platform::LoadXMeshFile(argv[i], mesh, failure))
         {
-            std::printf("%s: %s\n", argv[i], reason.c_str());
+            std::printf("%s: %s\n", argv[i], failure.reason.c_str());
             status = 1;
             continue;
         }

@@ -40,33 +40,33 @@ bool IsModelFileName(std::string_view path)
     return ModelFileFormatOf(path) != ModelFileFormat::X || HasExtension(path, ".x");
 }
 
-bool LoadModelFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure,
-                   bool withAdjacency)
+bool LoadModelFile(const std::string& path, XMesh& mesh, ModelLoadFailure& failure, bool withAdjacency)
 {
     const ModelFileFormat format = ModelFileFormatOf(path);
-    if (format == ModelFileFormat::X)
-        return LoadXMeshFile(path, mesh, reason, failure, withAdjacency);
-    if (!LoadModelWith(format == ModelFileFormat::Gltf ? LoadGltfMesh : LoadObjMesh, path, mesh, reason,
-                       failure))
-        return false;
-    if (!withAdjacency)
-        return true;
-    try
+    Failure found;
+    const bool loaded =
+        format == ModelFileFormat::X
+            ? LoadXMeshFile(path, mesh, found, withAdjacency)
+            : LoadModelWith(format == ModelFileFormat::Gltf ? LoadGltfMesh : LoadObjMesh, path, mesh, found);
+    if (loaded && withAdjacency && format != ModelFileFormat::X)
     {
-        mesh.adjacency.resize(mesh.indices.size());
-        const PositionView view{reinterpret_cast<const unsigned char*>(mesh.positions.data()), 12,
-                                mesh.VertexCount()};
-        ComputeAdjacency(view, mesh.indices.data(), mesh.TriangleCount(), mesh.adjacency.data());
+        try
+        {
+            mesh.adjacency.resize(mesh.indices.size());
+            const PositionView view{reinterpret_cast<const unsigned char*>(mesh.positions.data()), 12,
+                                    mesh.VertexCount()};
+            ComputeAdjacency(view, mesh.indices.data(), mesh.TriangleCount(), mesh.adjacency.data());
+        }
+        catch (const std::bad_alloc&)
+        {
+            mesh = XMesh{};
+            found = {FailureKind::OutOfMemory, "out of memory"};
+        }
+    }
+    if (loaded && !found)
         return true;
-    }
-    catch (const std::bad_alloc&)
-    {
-        mesh = XMesh{};
-        reason = "out of memory";
-        if (failure)
-            *failure = XLoadFailure::OutOfMemory;
-        return false;
-    }
+    failure = {found.kind, format, std::move(found.reason)};
+    return false;
 }
 
 const char* ModelSourceName(const XMesh& mesh)

@@ -4,6 +4,7 @@
 // with a reason and leaves the document empty; no partial tree is kept.
 #pragma once
 
+#include "platform/core/failure.h"
 #include "platform/mesh/uninitialised_words.h"
 #include "platform/xfile/inflated_bytes.h"
 
@@ -132,17 +133,18 @@ struct XDocument
 };
 
 // Parses the whole file held in `bytes`; the document keeps its own copies of names and strings, so
-// the bytes may go once it returns. Returns false with a reason ("line 12: ...", "byte 300: ...") and clears
-// `document` on any malformed, truncated or oversized input. References are resolved by name across the file;
-// an unresolved one stays with target kXNone for the caller to judge.
-bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason);
+// the bytes may go once it returns. Returns false with the failure and clears `document`: WrongFormat
+// without the "xof " signature, TooLarge beyond a bound, OutOfMemory, and Damaged, with a reason
+// ("line 12: ...", "byte 300: ..."), for any malformed or truncated input. References are resolved
+// by name across the file; an unresolved one stays with target kXNone for the caller to judge.
+bool ParseXFile(std::span<const char> bytes, XDocument& document, Failure& failure);
 
 // As ParseXFile, for bytes that are a whole private read-only mapping of a file. A text file's pages
 // are handed back to the system as they are read, so the file and the values it becomes are not
 // resident together (the bytes still read the same afterwards, from the file again). A binary file's
 // long runs of values are not copied: the document reads them in place (XDocument::borrowed), so
 // the mapping must stay while the document is used.
-bool ParseMappedXFile(std::span<const char> mapped, XDocument& document, std::string& reason);
+bool ParseMappedXFile(std::span<const char> mapped, XDocument& document, Failure& failure);
 
 // True when template `a` of `docA` lays out its values exactly as template `b` of `docB` does
 // (same scalar types, same nesting, same sizing members; names are not compared).

@@ -109,8 +109,9 @@ TEST(SampleLoading, EveryModelLoadsWithItsMaterialsTexturesAndEffect)
     {
         SCOPED_TRACE(expected.path);
         platform::XMesh mesh;
-        std::string reason;
-        ASSERT_TRUE(platform::LoadXMeshFile((root / expected.path).string(), mesh, reason)) << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(platform::LoadXMeshFile((root / expected.path).string(), mesh, failure))
+            << failure.reason;
         EXPECT_EQ(mesh.source, expected.source);
         EXPECT_EQ(mesh.hasNormals, expected.normals);
         EXPECT_EQ(mesh.hasTexCoords, expected.normals) << "only the normal-less sphere has no coordinates";
@@ -152,8 +153,9 @@ TEST(SampleLoading, EveryTriangleIsWoundClockwiseSeenFromOutside)
     {
         SCOPED_TRACE(expected.path);
         platform::XMesh mesh;
-        std::string reason;
-        ASSERT_TRUE(platform::LoadXMeshFile((root / expected.path).string(), mesh, reason)) << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(platform::LoadXMeshFile((root / expected.path).string(), mesh, failure))
+            << failure.reason;
         Vec centre{0, 0, 0};
         for (std::uint32_t v = 0; v < mesh.VertexCount(); ++v)
             for (int k = 0; k < 3; ++k)
@@ -211,8 +213,8 @@ TEST_F(GlowEffect, CompilesWithAParameterOfTheRightTypeForEachKnotDefault)
     EXPECT_NE(technique, nullptr);
 
     platform::XMesh knot;
-    std::string reason;
-    ASSERT_TRUE(platform::LoadXMeshFile((root / "Misc/knot.x").string(), knot, reason)) << reason;
+    platform::Failure failure;
+    ASSERT_TRUE(platform::LoadXMeshFile((root / "Misc/knot.x").string(), knot, failure)) << failure.reason;
     ASSERT_EQ(knot.materials.size(), 1u);
     std::set<std::string> types;
     for (const platform::XEffectDefault& d : knot.materials[0].defaults)

@@ -134,10 +134,10 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--summary") == 0)
             continue;
         platform::XMesh mesh;
-        std::string reason;
-        if (!platform::LoadModelFile(argv[i], mesh, reason, nullptr, false))
+        platform::ModelLoadFailure failure;
+        if (!platform::LoadModelFile(argv[i], mesh, failure, false))
         {
-            std::printf("error: %s\n", reason.c_str());
+            std::printf("error: %s\n", failure.reason.c_str());
             ++failures;
             continue;
         }
