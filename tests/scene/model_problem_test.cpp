@@ -33,14 +33,17 @@ std::string CompressedXMesh(std::uint32_t vertices)
     return test::Compress(body);
 }
 
-// An OBJ polygon of `corners` corners, all on its one vertex.
-std::string ObjPolygon(std::uint32_t corners)
+// An OBJ of `polygons` sixteen-cornered polygons (fourteen triangles each), all on its one vertex.
+// Lines as short as a file's usual ones: a very long line is read slowly by the sanitizer build's
+// checks of the OBJ library's number reading.
+std::string ObjPolygons(std::uint32_t polygons)
 {
-    std::string text = "v 0 0 0\nf";
-    text.reserve(text.size() + std::size_t{corners} * 2 + 1);
-    for (std::uint32_t c = 0; c < corners; ++c)
-        text += " 1";
-    return text + "\n";
+    const std::string polygon = "f 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
+    std::string text = "v 0 0 0\n";
+    text.reserve(text.size() + std::size_t{polygons} * polygon.size());
+    for (std::uint32_t p = 0; p < polygons; ++p)
+        text += polygon;
+    return text;
 }
 
 std::string Half(const std::string& bytes)
@@ -108,8 +111,8 @@ TEST(ModelProblem, BrokenFilesOfEveryFormatGiveTheirKindAndThePanelsWords)
         {"cut.obj", Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\n"), FailureKind::Damaged, u"damaged OBJ file"},
         {"badface.obj", Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 7\n"), FailureKind::Damaged,
          u"damaged OBJ file"},
-        {"huge.obj", Bytes(ObjPolygon(4194400)), FailureKind::TooLarge,
-         u"too large: 4,194,398 triangles, the limit is 4,194,304"},
+        {"huge.obj", Bytes(ObjPolygons(300000)), FailureKind::TooLarge,
+         u"too large: 4,200,000 triangles, the limit is 4,194,304"},
     };
     const auto folder = test::FreshFolder("problems");
     for (const BrokenModel& c : cases)
