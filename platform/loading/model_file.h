@@ -34,7 +34,7 @@ struct ModelLoadFailure
 {
     FailureKind kind = FailureKind::None;
     ModelFileFormat format = ModelFileFormat::X;
-    std::string reason; // empty for FailureKind::None
+    std::string reason; // the few words of why; empty after a load that succeeded
 
     explicit operator bool() const { return kind != FailureKind::None; }
     bool operator==(const ModelLoadFailure&) const = default;
