@@ -3,7 +3,7 @@
 // coordinate is finite. A broken promise traps.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/mesh/xmesh.h"
 
 #include <cmath>
 

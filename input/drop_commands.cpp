@@ -11,8 +11,8 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
+#include "platform/loading/model_file.h"
 #include "platform/win32/win_user.h"
-#include "platform/xfile/model_file.h"
 
 #include <algorithm>
 #include <cctype>

@@ -23,9 +23,9 @@ void UpdateObjectStatics()
     WCHAR materials[256];
     StringCchPrintfW(materials, 256, u"Number of materials: %u", info.nMaterials);
     // A placeholder's second line says why its model is not there.
-    const bool placeholder = g_nCurrent < g_nObjects && g_ChainProblems[g_nCurrent] != ModelProblem::None;
+    const bool placeholder = g_nCurrent < g_nObjects && g_ChainProblems[g_nCurrent];
     if (CDXUTStatic* count = g_InfoPanel.GetStatic(IDC_MATERIALCOUNT))
-        count->SetText(placeholder ? ModelProblemText(g_ChainProblems[g_nCurrent]) : materials);
+        count->SetText(placeholder ? ModelProblemText(g_ChainProblems[g_nCurrent]).c_str() : materials);
 
     WCHAR notice[256] = {};
     if (g_nChainLength > g_nObjects && g_nFailedModels > 0)

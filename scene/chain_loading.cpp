@@ -10,12 +10,11 @@
 #include "scene/chain_preparation.h"
 #include "scene/chain_state.h"
 #include "scene/device_resources.h"
-#include "scene/model_problem.h"
 
 #include "platform/core/debug_output.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 
 #include <algorithm>
 #include <memory>
@@ -198,12 +197,12 @@ void LoadChain(IDirect3DDevice9* device)
         if (FAILED(hr))
         {
             mesh.Unload();
-            g_ChainProblems[k] = DiagnoseModelFailure(hr, g_ObjectInfo[k].strPath);
+            g_ChainProblems[k] = std::move(prepared.mesh.failure);
             D3DXMatrixIdentity(&g_ChainNormalizers[entry]);
             ++g_nFailedModels;
             continue;
         }
-        g_ChainProblems[k] = ModelProblem::None;
+        g_ChainProblems[k] = {};
         g_ObjectInfo[k].nMaterials = mesh.nMaterials;
         g_ChainNormalizers[entry] = NormalizingMatrix(mesh.pGeometry);
     }

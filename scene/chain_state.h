@@ -12,6 +12,7 @@
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/d3dx_math.h"
+#include "platform/loading/model_file.h"
 
 #include <map>
 #include <vector>
@@ -26,15 +27,9 @@ struct ObjectInfo
     UINT nMaterials;         // material count of the model as last loaded
 };
 
-// Why an entry of the ring has no model; a placeholder drawn by the program stands in its cell.
-enum class ModelProblem
-{
-    None,       // the model loaded
-    NotFound,   // nothing at the object's path
-    Unreadable, // something is there that cannot be read (no permission, a folder, a device)
-    NotXFile,   // the file is not an X file at all
-    Damaged,    // an X file that does not load
-};
+// Why an entry of the ring has no model, as the loader found it (kind None when the model loaded); a
+// placeholder drawn by the program stands in its cell.
+using ModelProblem = platform::ModelLoadFailure;
 
 // ---- Chain tables: entry i is the object i - g_nCurrent cells right of the book's current object ----
 extern ObjectInfo g_ObjectInfo[kMaxChainObjects];

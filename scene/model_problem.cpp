@@ -1,58 +1,49 @@
-// This file contains the diagnosis of a failed model load. The loader's own codes settle a missing
-// file; otherwise the file is probed, so that a text file named .x reads as "not a .x file" and a
-// file with an X header that still fails reads as damaged.
+// This file contains the words of a failed model load. They come from the kind the loader found,
+// never from the file's bytes: the format is named where the file is one of its format that is
+// damaged, and a bound's reason already says what the file declares and what the limit is.
 #include "scene/model_problem.h"
 
-#include "platform/core/file_probe.h"
 #include "platform/core/text_conversion.h"
-
-#include <array>
-#include <cstring>
 
 namespace
 {
-// Every X file, text, binary or compressed, begins with this magic and a version.
-constexpr char kXFileMagic[] = {'x', 'o', 'f', ' '};
-} // namespace
 
-ModelProblem DiagnoseModelFailure(HRESULT hr, LPCWSTR path)
+std::u16string DamagedText(platform::ModelFileFormat format)
 {
-    if (hr == E_FILE_NOT_FOUND || hr == E_PATH_NOT_FOUND || !path || !*path)
-        return ModelProblem::NotFound;
-    std::array<char, sizeof(kXFileMagic)> head{};
-    const std::string native = platform::WideToUtf8(path);
-    std::string slashed = native;
-    for (char& c : slashed)
-        if (c == '\\')
-            c = '/';
-    const platform::FileProbeResult probe = platform::ProbeFile(slashed, head);
-    switch (probe.state)
+    switch (format)
     {
-    case platform::FileProbe::Missing:
-        return ModelProblem::NotFound;
-    case platform::FileProbe::Unreadable:
-        return ModelProblem::Unreadable;
-    case platform::FileProbe::Readable:
+    case platform::ModelFileFormat::Gltf:
+        return u"damaged glTF file";
+    case platform::ModelFileFormat::Obj:
+        return u"damaged OBJ file";
+    case platform::ModelFileFormat::X:
         break;
     }
-    if (probe.headBytes < head.size() || std::memcmp(head.data(), kXFileMagic, head.size()) != 0)
-        return ModelProblem::NotXFile;
-    return hr == E_ACCESSDENIED ? ModelProblem::Unreadable : ModelProblem::Damaged;
+    return u"damaged .x file";
 }
 
-LPCWSTR ModelProblemText(ModelProblem problem)
+} // namespace
+
+std::u16string ModelProblemText(const ModelProblem& problem)
 {
-    switch (problem)
+    switch (problem.kind)
     {
-    case ModelProblem::NotFound:
+    case platform::FailureKind::NotFound:
         return u"file not found";
-    case ModelProblem::Unreadable:
+    case platform::FailureKind::Unreadable:
         return u"file cannot be read";
-    case ModelProblem::NotXFile:
-        return u"not a .x file";
-    case ModelProblem::Damaged:
-        return u"damaged .x file";
-    case ModelProblem::None:
+    case platform::FailureKind::WrongFormat:
+        return u"not a model file";
+    case platform::FailureKind::Damaged:
+        return DamagedText(problem.format);
+    case platform::FailureKind::TooLarge:
+        return u"too large: " + platform::Utf8ToWide(problem.reason);
+    case platform::FailureKind::OutOfMemory:
+        return u"out of memory";
+    case platform::FailureKind::None:
+    case platform::FailureKind::Busy:
+    case platform::FailureKind::WriteFailed:
+        // No load ends so: a model file is only read.
         break;
     }
     return u"";

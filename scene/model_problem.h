@@ -1,13 +1,12 @@
-// This file contains the diagnosis of a model that did not load: from the loader's result and a
-// look at the file itself it tells the user, in a few words, why the object stands on the ring as
-// a placeholder. The look reads a few bytes without blocking and changes nothing.
+// This file contains the words the information panel shows for a model that did not load: from the
+// loader's failure (its kind, the format the file's name says and the reason) it tells the user, in
+// a few words, why the object stands on the ring as a placeholder. Nothing here fails.
 #pragma once
 
 #include "scene/chain_state.h"
 
-#include "platform/core/win_types.h"
+#include <string>
 
-// Why the model at `path` failed to load with `hr`; never ModelProblem::None.
-ModelProblem DiagnoseModelFailure(HRESULT hr, LPCWSTR path);
-// The few words the information panel shows for `problem` (empty for ModelProblem::None).
-LPCWSTR ModelProblemText(ModelProblem problem);
+// The few words the information panel shows for `problem`: "file not found", "damaged glTF file",
+// "too large: 5,000,000 vertices, the limit is 4,194,304", ...; empty when the model loaded.
+std::u16string ModelProblemText(const ModelProblem& problem);

@@ -16,7 +16,7 @@
 #include "platform/core/text_conversion.h"
 #include "platform/framework/resource_cache.h"
 #include "platform/graphics/d3dx_texture.h"
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 
 #include <cstring>
 #include <new>
@@ -309,13 +309,12 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, PreparedSceneM
     ID3DXBuffer* materials = nullptr;
     ID3DXBuffer* instances = nullptr;
     DWORD materialCount = 0;
-    std::string reason;
     // The vertices are already in the scene's layout with their normals: one device mesh is made.
     HRESULT hr = platform::CreatePreparedMesh(prepared, D3DXMESH_MANAGED, device, nullptr, &materials,
-                                              &instances, &materialCount, &pGeometry, &reason);
+                                              &instances, &materialCount, &pGeometry);
     if (FAILED(hr))
     {
-        platform::ReportMeshLoadFailure(platform::WideToUtf8(strSourcePath), reason);
+        platform::ReportMeshLoadFailure(platform::WideToUtf8(strSourcePath), prepared.failure.reason);
         return hr;
     }
 
@@ -339,7 +338,10 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, PreparedSceneM
     {
         pMaterialTable = new (std::nothrow) MeshMaterial[materialCount];
         if (!pMaterialTable)
+        {
+            prepared.failure = {platform::FailureKind::OutOfMemory, prepared.failure.format, "out of memory"};
             return E_OUTOFMEMORY;
+        }
     }
     const D3DXMATERIAL* materialList =
         materials ? static_cast<const D3DXMATERIAL*>(materials->GetBufferPointer()) : nullptr;

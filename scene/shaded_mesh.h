@@ -8,7 +8,7 @@
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/texture_image.h"
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 
 #include <memory>
 #include <string>
@@ -82,7 +82,8 @@ public:
     // Needs the scene effect, the pool, the white texture and the cube texture of chain loading.
     HRESULT Load(IDirect3DDevice9* device, LPCWSTR path);
     // As Load, with the file already read and built (on any thread) by PrepareSceneMesh: only the
-    // device's part is done here. The prepared data is used up.
+    // device's part is done here. The prepared data is used up; on failure `prepared.mesh.failure`
+    // says why.
     HRESULT Load(IDirect3DDevice9* device, LPCWSTR path, PreparedSceneMesh& prepared);
     // Draws every subset with its material's effect; inside a scene, after the frame's values are set.
     void Draw(IDirect3DDevice9* device) const;

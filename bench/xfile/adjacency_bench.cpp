@@ -4,8 +4,8 @@
 // triangles. Each reports triangles per second; near-linear cost shows as rates of the same order
 // for every case. The last case loads a text file of the identical quads through LoadXMeshFile with
 // adjacency, as the viewer loads a model without normals; the file is written once and removed.
-#include "platform/xfile/xmesh.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/xfile/xmesh_builder.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -129,10 +129,10 @@ void BM_LoadIdenticalQuadsWithAdjacency(benchmark::State& state)
     for (auto _ : state)
     {
         platform::XMesh mesh;
-        std::string reason;
-        if (!platform::LoadXMeshFile(path, mesh, reason, nullptr, true))
+        platform::Failure failure;
+        if (!platform::LoadXMeshFile(path, mesh, failure, true))
         {
-            state.SkipWithError(reason.c_str());
+            state.SkipWithError(failure.reason.c_str());
             break;
         }
         benchmark::DoNotOptimize(mesh.adjacency.data());

@@ -12,7 +12,7 @@
 #include "bench/xfile/fresh_process.h"
 #include "bench/xfile/xfile_generator.h"
 #include "mszip.h"
-#include "platform/xfile/xmesh.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #ifdef VIVERUZI_HAVE_ASSIMP
 #include <assimp/Importer.hpp>
@@ -51,10 +51,10 @@ std::size_t LoadWith(const std::string& loader, const std::string& path)
     if (loader == "ours" || loader == "ours+adjacency")
     {
         platform::XMesh mesh;
-        std::string reason;
-        if (!platform::LoadXMeshFile(path, mesh, reason, nullptr, loader == "ours+adjacency"))
+        platform::Failure failure;
+        if (!platform::LoadXMeshFile(path, mesh, failure, loader == "ours+adjacency"))
         {
-            std::fprintf(stderr, "load failed: %s\n", reason.c_str());
+            std::fprintf(stderr, "load failed: %s\n", failure.reason.c_str());
             return 0;
         }
         return mesh.TriangleCount();

@@ -3,7 +3,8 @@
 // and the materials' texts and values). Two builds of the loader that print the same lines built the
 // same meshes byte for byte; the check for a change of the loader's internals is to run it on the
 // sample collection and the benchmark's grid files before and after.
-#include "platform/xfile/xmesh.h"
+#include "platform/loading/model_file.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -72,19 +73,18 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         platform::XMesh mesh;
-        std::string reason;
-        if (!platform::LoadXMeshFile(argv[i], mesh, reason))
+        platform::Failure failure;
+        if (!platform::LoadXMeshFile(argv[i], mesh, failure))
         {
-            std::printf("%s: %s\n", argv[i], reason.c_str());
+            std::printf("%s: %s\n", argv[i], failure.reason.c_str());
             status = 1;
             continue;
         }
         const char* name = std::strrchr(argv[i], '/') ? std::strrchr(argv[i], '/') + 1 : argv[i];
         std::printf("%s %s n%d t%d c%d d%d positions %016llx normals %016llx uv %016llx colors %016llx "
                     "indices %016llx attributes %016llx adjacency %016llx materials %016llx\n",
-                    name, platform::XEncodingName(mesh.encoding), mesh.hasNormals, mesh.hasTexCoords,
-                    mesh.hasColors, mesh.defaultMaterial,
-                    static_cast<unsigned long long>(ArrayHash(mesh.positions)),
+                    name, platform::ModelSourceName(mesh), mesh.hasNormals, mesh.hasTexCoords, mesh.hasColors,
+                    mesh.defaultMaterial, static_cast<unsigned long long>(ArrayHash(mesh.positions)),
                     static_cast<unsigned long long>(ArrayHash(mesh.normals)),
                     static_cast<unsigned long long>(ArrayHash(mesh.texCoords)),
                     static_cast<unsigned long long>(ArrayHash(mesh.colors)),

@@ -1,7 +1,7 @@
 // This file contains the libFuzzer entry for the glTF reader: every input is read as a model (a
 // .glb when it starts so, else JSON) that can reach no file beside it, so its buffers are those the
 // input holds (the binary chunk, data URIs). A loaded mesh must keep its promises; a refusal must
-// give a reason.
+// give a kind and a reason.
 #include "fuzz/mesh_promises.h"
 #include "platform/models/gltf_reader.h"
 
@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const std::span<const char> bytes(reinterpret_cast<const char*>(data), size);
     platform::XMesh mesh;
-    std::string reason;
-    if (platform::LoadGltfMesh(bytes, platform::ModelFileReader(), mesh, reason))
+    platform::Failure failure;
+    if (platform::LoadGltfMesh(bytes, platform::ModelFileReader(), mesh, failure))
         CheckMeshPromises(mesh);
-    else if (reason.empty())
+    else if (!failure || failure.reason.empty())
         __builtin_trap();
     return 0;
 }

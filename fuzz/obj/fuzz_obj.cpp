@@ -1,7 +1,7 @@
 // This file contains the libFuzzer entry for the OBJ reader. An input is a model and, after a line
 // "#mtl", the material library that every "mtllib" of the model reads, so that both parsers and
 // the texture names they make are reached. A loaded mesh must keep its promises; a refusal must
-// give a reason.
+// give a kind and a reason.
 #include "fuzz/mesh_promises.h"
 #include "platform/models/obj_reader.h"
 
@@ -18,16 +18,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view library =
         split == std::string_view::npos ? std::string_view() : input.substr(split + 6);
     const platform::ModelFileReader files =
-        [library](const std::string&, std::vector<char>& bytes, std::string&)
+        [library](const std::string&, std::vector<char>& bytes, platform::Failure&)
     {
         bytes.assign(library.begin(), library.end());
         return true;
     };
     platform::XMesh mesh;
-    std::string reason;
-    if (platform::LoadObjMesh(std::span<const char>(model.data(), model.size()), files, mesh, reason))
+    platform::Failure failure;
+    if (platform::LoadObjMesh(std::span<const char>(model.data(), model.size()), files, mesh, failure))
         CheckMeshPromises(mesh);
-    else if (reason.empty())
+    else if (!failure || failure.reason.empty())
         __builtin_trap();
     return 0;
 }

@@ -3,12 +3,12 @@
 // the parser that hands its pages back, the builder, the worker threads), then given what the
 // viewer computes for a model without normals: the adjacency, the vertex normals smoothed over it
 // and the bounding sphere that the normalising matrix is made from. A crash, a hang, a sanitizer
-// report, a broken mesh promise, a non-finite sphere or a refusal without a reason is a failure;
+// report, a broken mesh promise, a non-finite sphere or a refusal without a kind or a reason is a failure;
 // a refused file is not. Inputs reach about 1 MB, so large meshes and the bounds are in reach.
 #include "fuzz/fuzz_defaults.h"
 #include "fuzz/mesh_promises.h"
-#include "platform/xfile/model_file.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/loading/model_file.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <cmath>
 #include <cstddef>
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!WriteInput(data, size))
         return 0;
     platform::XMesh mesh;
-    std::string reason;
-    if (!platform::LoadModelFile(InputPath(), mesh, reason, nullptr, false))
+    platform::ModelLoadFailure failure;
+    if (!platform::LoadModelFile(InputPath(), mesh, failure, false))
     {
-        if (reason.empty())
+        if (!failure || failure.reason.empty())
             __builtin_trap();
         return 0;
     }
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint32_t> adjacency(mesh.indices.size());
     platform::ComputeAdjacency(view, mesh.indices.data(), mesh.TriangleCount(), adjacency.data());
     for (std::size_t i = 0; i < adjacency.size(); ++i)
-        if (adjacency[i] != platform::kXNone && adjacency[i] >= mesh.TriangleCount())
+        if (adjacency[i] != 0xFFFFFFFFu && adjacency[i] >= mesh.TriangleCount())
             __builtin_trap();
     std::vector<float> normals(mesh.positions.size());
     platform::ComputeVertexNormals(view, mesh.indices.data(), mesh.TriangleCount(), adjacency.data(),

@@ -10,8 +10,9 @@
 //   [SECTION] Entry points
 #include "platform/models/gltf_reader.h"
 
+#include "platform/mesh/mesh_assembly.h"
+#include "platform/mesh/model_bounds.h"
 #include "platform/models/gltf_library.h"
-#include "platform/models/mesh_assembly.h"
 
 #include <array>
 #include <cmath>
@@ -27,12 +28,17 @@ namespace
 
 struct GltfError
 {
-    std::string reason;
+    Failure failure;
 };
+
+[[noreturn]] void Fail(Failure failure)
+{
+    throw GltfError{std::move(failure)};
+}
 
 [[noreturn]] void Fail(std::string reason)
 {
-    throw GltfError{std::move(reason)};
+    Fail({FailureKind::Damaged, std::move(reason)});
 }
 
 //-----------------------------------------------------------------------------
@@ -492,7 +498,7 @@ public:
         }
     }
 
-    bool Finish(std::string& reason) { return assembly_.Finish(reason); }
+    bool Finish(Failure& failure) { return assembly_.Finish(failure); }
 
 private:
     void CheckExtensions() const
@@ -593,26 +599,26 @@ private:
                 // Each count alone is judged first, so that the message names what the file declares
                 // and the sums cannot wrap.
                 const std::uint64_t count = AccessorAt(model_, source[0]).count;
-                std::string reason;
-                if (!CheckModelSize(count, 0, reason))
-                    Fail(reason);
+                Failure bound;
+                if (!CheckModelSize(count, 0, bound))
+                    Fail(std::move(bound));
                 const std::uint64_t corners =
                     primitive.indices >= 0 ? AccessorAt(model_, primitive.indices).count : count;
                 const std::uint64_t primitiveTriangles = TrianglesOf(primitive.mode, corners);
-                if (!CheckModelSize(0, primitiveTriangles, reason))
-                    Fail(reason);
+                if (!CheckModelSize(0, primitiveTriangles, bound))
+                    Fail(std::move(bound));
                 if (sources.insert(source).second)
                     vertices += count;
                 triangles += primitiveTriangles;
-                if (!CheckModelSize(vertices, triangles, reason))
-                    Fail(reason);
+                if (!CheckModelSize(vertices, triangles, bound))
+                    Fail(std::move(bound));
             }
         }
         if (triangles == 0 && leftOut > 0)
             Fail("the scene holds only points and lines, which this program does not draw");
-        std::string reason;
-        if (!assembly_.Reserve(vertices, triangles, reason))
-            Fail(reason);
+        Failure bound;
+        if (!assembly_.Reserve(vertices, triangles, bound))
+            Fail(std::move(bound));
         // Subsets in the file's material order, the white one for primitives without one last.
         EmbeddedImages embedded;
         for (int material : usedMaterials_)
@@ -754,7 +760,7 @@ bool KeepEmbeddedImage(tinygltf::Image* image, const int, std::string*, std::str
 struct FileAccess
 {
     const ModelFileReader* files;
-    std::string failure; // the first read failure, which says more than tinygltf's message
+    Failure failure; // the first read failure, which says more than tinygltf's message
 };
 
 bool FileExistsThroughReader(const std::string&, void*)
@@ -772,13 +778,13 @@ bool ReadThroughReader(std::vector<unsigned char>* out, std::string* err, const 
 {
     auto* access = static_cast<FileAccess*>(user);
     std::vector<char> bytes;
-    std::string reason = "no files can be read beside this model";
-    if (!*access->files || !(*access->files)(path, bytes, reason))
+    Failure failure{FailureKind::Unreadable, "no files can be read beside this model"};
+    if (!*access->files || !(*access->files)(path, bytes, failure))
     {
-        if (access->failure.empty())
-            access->failure = reason;
         if (err)
-            *err += reason + "\n";
+            *err += failure.reason + "\n";
+        if (!access->failure)
+            access->failure = std::move(failure);
         return false;
     }
     out->assign(bytes.begin(), bytes.end());
@@ -792,6 +798,17 @@ bool WriteNothing(std::string* err, const std::string&, const std::vector<unsign
     return false;
 }
 
+// Whether the bytes begin as a JSON object (after white space and a UTF-8 byte order mark), as
+// every .gltf file does: anything else is no glTF file at all.
+bool BeginsAsJsonObject(std::span<const char> bytes)
+{
+    std::size_t at = bytes.size() >= 3 && std::memcmp(bytes.data(), "\xEF\xBB\xBF", 3) == 0 ? 3 : 0;
+    while (at < bytes.size() &&
+           (bytes[at] == ' ' || bytes[at] == '\t' || bytes[at] == '\n' || bytes[at] == '\r'))
+        ++at;
+    return at < bytes.size() && bytes[at] == '{';
+}
+
 std::string FirstLine(const std::string& text)
 {
     std::string line = text.substr(0, text.find('\n'));
@@ -800,53 +817,70 @@ std::string FirstLine(const std::string& text)
 
 } // namespace
 
-bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, std::string& reason)
+bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure)
 {
     mesh = XMesh{};
     try
     {
+        const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+        if (!binary && !BeginsAsJsonObject(bytes))
+        {
+            failure = {FailureKind::WrongFormat, "not a glTF file: neither a JSON object nor a glTF binary"};
+            return false;
+        }
         tinygltf::Model model;
         tinygltf::TinyGLTF loader;
         FileAccess access{&files, {}};
         loader.SetFsCallbacks({FileExistsThroughReader, KeepPath, ReadThroughReader, WriteNothing, &access});
         loader.SetImageLoader(KeepEmbeddedImage, nullptr);
         std::string err, warn;
-        const bool binary = bytes.size() >= 4 && std::memcmp(bytes.data(), "glTF", 4) == 0;
+        // The asset's version is looked for here, not by tinygltf, so that a JSON file that is no
+        // glTF file is told apart from a glTF file that is damaged. tinygltf fills the version only
+        // from the file, over the "2.0" a model starts with.
+        model.asset.version.clear();
         const bool parsed =
             binary ? loader.LoadBinaryFromMemory(
                          &model, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
-                         static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu)), "")
+                         static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu)), "",
+                         tinygltf::NO_REQUIRE)
                    : loader.LoadASCIIFromString(
                          &model, &err, &warn, bytes.data(),
-                         static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu)), "");
-        if (!parsed)
+                         static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu)), "",
+                         tinygltf::NO_REQUIRE);
+        if (!parsed && access.failure)
+            failure = {access.failure.kind,
+                       "a file the model needs cannot be read: " + access.failure.reason};
+        else if (!parsed)
+            failure = {FailureKind::Damaged, "not a readable glTF file: " + FirstLine(err)};
+        else if (model.asset.version.empty())
+            failure = {binary ? FailureKind::Damaged : FailureKind::WrongFormat,
+                       "not a glTF file: it gives no asset version"};
+        else
         {
-            reason = access.failure.empty() ? "not a readable glTF file: " + FirstLine(err)
-                                            : "a file the model needs cannot be read: " + access.failure;
-            return false;
+            SceneBuilder builder(model, mesh);
+            builder.Build();
+            if (builder.Finish(failure))
+            {
+                mesh.source = binary ? XMeshSource::GltfBinary : XMeshSource::GltfText;
+                return true;
+            }
         }
-        SceneBuilder builder(model, mesh);
-        builder.Build();
-        if (!builder.Finish(reason))
-            return false;
-        mesh.source = binary ? XMeshSource::GltfBinary : XMeshSource::GltfText;
-        return true;
     }
     catch (const GltfError& e)
     {
-        reason = e.reason;
+        failure = e.failure;
     }
     catch (const std::bad_alloc&)
     {
-        reason = "out of memory";
+        failure = {FailureKind::OutOfMemory, "out of memory"};
     }
     catch (const std::length_error&)
     {
-        reason = "out of memory";
+        failure = {FailureKind::OutOfMemory, "out of memory"};
     }
     catch (const std::exception& e)
     {
-        reason = std::string("not a readable glTF file: ") + e.what();
+        failure = {FailureKind::Damaged, std::string("not a readable glTF file: ") + e.what()};
     }
     mesh = XMesh{};
     return false;

@@ -5,11 +5,11 @@
 // one for primitives without a material: the base colour factor is its diffuse colour, the base
 // colour texture's file its texture. Right-handed, Y-up coordinates become the program's left-handed
 // ones (z turned around, corners reversed), so the model faces the viewer as in other viewers.
-// A failed read gives a reason and leaves the mesh empty.
+// A failed read gives its failure and leaves the mesh empty.
 #pragma once
 
+#include "platform/mesh/xmesh.h"
 #include "platform/models/model_source.h"
-#include "platform/xfile/xmesh.h"
 
 #include <span>
 #include <string>
@@ -18,10 +18,11 @@ namespace platform
 {
 
 // Reads the model in `bytes` (JSON or binary, told by its first bytes); the files it names are read
-// through `files`. False with a reason for a malformed model, Draco-compressed meshes, KTX2 images,
-// another extension the file requires, a scene with no triangles, a model beyond the size limits and
-// non-finite numbers.
-bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh,
-                  std::string& reason);
+// through `files`. False with the failure: WrongFormat for bytes that are neither a JSON object nor
+// a glTF binary, or JSON without a glTF asset version; the kind of the read of a file it needs;
+// TooLarge for a model beyond the size limits (with the counts the file declares); OutOfMemory; and
+// Damaged for a malformed model, Draco-compressed meshes, KTX2 images, another extension the file
+// requires, a scene with no triangles and non-finite numbers.
+bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure);
 
 } // namespace platform

@@ -1,8 +1,8 @@
-// This file contains the whole-file read of the model readers, the folder reader built on it and
-// the size check of a merged mesh.
+// This file contains the whole-file read of the model readers and the folder reader built on it.
 #include "platform/models/model_source.h"
 
 #include "platform/core/regular_file.h"
+#include "platform/mesh/model_bounds.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,86 +11,62 @@
 namespace platform
 {
 
-bool ReadModelSource(const std::string& path, std::vector<char>& bytes, std::string& reason,
-                     XLoadFailure* failure)
+bool ReadModelSource(const std::string& path, std::vector<char>& bytes, Failure& failure)
 {
     bytes.clear();
     RegularFile file;
-    XLoadFailure kind = OpenModelFile(path, file, reason);
-    if (kind == XLoadFailure::None)
+    if (!OpenModelFile(path, file, failure))
+        return false;
+    try
     {
-        try
+        bytes.resize(static_cast<std::size_t>(file.Size()));
+        std::size_t done = 0;
+        while (done < bytes.size())
         {
-            bytes.resize(static_cast<std::size_t>(file.Size()));
-            std::size_t done = 0;
-            while (done < bytes.size())
+            const ssize_t got = ::read(file.Descriptor(), bytes.data() + done, bytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
             {
-                const ssize_t got = ::read(file.Descriptor(), bytes.data() + done, bytes.size() - done);
-                if (got < 0 && errno == EINTR)
-                    continue;
-                if (got <= 0)
-                {
-                    kind = XLoadFailure::Unreadable;
-                    reason = "cannot read " + path + ": " +
-                             (got < 0 ? std::strerror(errno) : "the file got shorter");
-                    break;
-                }
-                done += static_cast<std::size_t>(got);
+                failure = {FailureKind::Unreadable,
+                           "cannot read " + path + ": " +
+                               (got < 0 ? std::strerror(errno) : "the file got shorter")};
+                bytes = {};
+                return false;
             }
+            done += static_cast<std::size_t>(got);
         }
-        catch (const std::bad_alloc&)
-        {
-            kind = XLoadFailure::OutOfMemory;
-            reason = "out of memory";
-        }
+        return true;
     }
-    if (kind != XLoadFailure::None)
-        bytes = {};
-    if (failure)
-        *failure = kind;
-    return kind == XLoadFailure::None;
+    catch (const std::bad_alloc&)
+    {
+        failure = {FailureKind::OutOfMemory, "out of memory"};
+    }
+    bytes = {};
+    return false;
 }
 
 ModelFileReader FolderFileReader(const std::string& folder)
 {
-    return [folder](const std::string& name, std::vector<char>& bytes, std::string& reason)
+    return [folder](const std::string& name, std::vector<char>& bytes, Failure& failure)
     {
         const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
-        return ReadModelSource(absolute ? name : folder + name, bytes, reason);
+        return ReadModelSource(absolute ? name : folder + name, bytes, failure);
     };
 }
 
-bool LoadModelWith(ModelReader reader, const std::string& path, XMesh& mesh, std::string& reason,
-                   XLoadFailure* failure)
+bool LoadModelWith(ModelReader reader, const std::string& path, XMesh& mesh, Failure& failure)
 {
     mesh = XMesh{};
     std::vector<char> bytes;
-    if (!ReadModelSource(path, bytes, reason, failure))
-        return false;
-    if (reader(bytes, FolderFileReader(ModelFolderOf(path)), mesh, reason))
-        return true;
-    if (failure)
-        *failure = reason == "out of memory" ? XLoadFailure::OutOfMemory : XLoadFailure::Invalid;
-    return false;
+    return ReadModelSource(path, bytes, failure) &&
+           reader(bytes, FolderFileReader(ModelFolderOf(path)), mesh, failure);
 }
 
 std::string ModelFolderOf(const std::string& path)
 {
     const std::size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, std::string& reason)
-{
-    if (vertices > kMaxModelVertices)
-        reason = "the model holds " + std::to_string(vertices) + " vertices; the largest model loaded has " +
-                 std::to_string(kMaxModelVertices);
-    else if (triangles > kMaxModelTriangles)
-        reason = "the model holds " + std::to_string(triangles) +
-                 " triangles; the largest model loaded has " + std::to_string(kMaxModelTriangles);
-    else
-        return true;
-    return false;
 }
 
 } // namespace platform

@@ -1,11 +1,11 @@
 // This file contains how the readers of glTF and OBJ models reach their files: the whole-file read
 // that every model, buffer and material file goes through (only regular files, opened so that a
-// FIFO or a device cannot block, and no larger than a model file may be), the folder of a model
-// path, and the check of a model's size against the bounds of core/load_limits.h.
+// FIFO or a device cannot block, and no larger than a model file may be) and the folder of a model
+// path. A failed read leaves no bytes and gives its kind and reason.
 #pragma once
 
-#include "platform/core/load_limits.h"
-#include "platform/xfile/xmesh.h"
+#include "platform/core/failure.h"
+#include "platform/mesh/xmesh.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,37 +17,29 @@
 namespace platform
 {
 
-// Reads the whole file at `path` (UTF-8, '/' or '\' separators). False with a reason naming the
-// path for nothing there, something that is not a regular file, an empty file, one larger than
-// kMaxModelFileBytes (refused before a byte is read) and a read error; `failure`, when given, tells the kind.
-// `bytes` is left empty on failure.
-bool ReadModelSource(const std::string& path, std::vector<char>& bytes, std::string& reason,
-                     XLoadFailure* failure = nullptr);
+// Reads the whole file at `path` (UTF-8, '/' or '\' separators). False with `bytes` empty and the
+// failure: as OpenModelFile gives it (model_bounds.h: nothing there, not a regular file, empty,
+// larger than kMaxModelFileBytes before a byte is read), Unreadable for a read error, OutOfMemory.
+bool ReadModelSource(const std::string& path, std::vector<char>& bytes, Failure& failure);
 
 // The files a model names beside itself (buffers, material libraries), read by a name relative to
 // the model's folder. A reader given none (an in-memory model) refuses every such name.
 using ModelFileReader =
-    std::function<bool(const std::string& name, std::vector<char>& bytes, std::string& reason)>;
+    std::function<bool(const std::string& name, std::vector<char>& bytes, Failure& failure)>;
 
 // A reader of the files in `folder` (ending in '/' or empty for the current folder) through
 // ReadModelSource.
 ModelFileReader FolderFileReader(const std::string& folder);
 
-// A reader of one model format: the model's bytes, the files it names, the mesh and the reason of a
-// failure.
+// A reader of one model format: the model's bytes, the files it names, the mesh and the failure.
 using ModelReader = bool (*)(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh,
-                             std::string& reason);
+                             Failure& failure);
 
-// Reads the file at `path` and gives it to `reader`, with the files it names read from the file's
-// folder. Same contract as LoadXMeshFile.
-bool LoadModelWith(ModelReader reader, const std::string& path, XMesh& mesh, std::string& reason,
-                   XLoadFailure* failure = nullptr);
+// Reads the file at `path` as ReadModelSource does and gives it to `reader`, with the files it names
+// read from the file's folder. False with the failure of the read or of the reader, `mesh` empty.
+bool LoadModelWith(ModelReader reader, const std::string& path, XMesh& mesh, Failure& failure);
 
 // The part of `path` up to and including its last '/' or '\'; empty when it has none.
 std::string ModelFolderOf(const std::string& path);
-
-// False with a reason naming the counts when a mesh of `vertices` and `triangles` is beyond
-// kMaxModelVertices or kMaxModelTriangles.
-bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, std::string& reason);
 
 } // namespace platform

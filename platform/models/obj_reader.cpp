@@ -9,7 +9,9 @@
 #include "platform/models/obj_reader.h"
 
 #include "platform/core/debug_output.h"
-#include "platform/models/mesh_assembly.h"
+#include "platform/core/load_limits.h"
+#include "platform/mesh/mesh_assembly.h"
+#include "platform/mesh/model_bounds.h"
 #include "platform/models/polygon_triangulation.h"
 
 #include <tiny_obj_loader.h>
@@ -65,11 +67,11 @@ public:
                     std::map<std::string, int>* names, std::string* warn, std::string*) override
     {
         std::vector<char> bytes;
-        std::string reason = "no files can be read beside this model";
-        if (!files_ || !files_(name, bytes, reason))
+        Failure failure{FailureKind::Unreadable, "no files can be read beside this model"};
+        if (!files_ || !files_(name, bytes, failure))
         {
             if (warn)
-                *warn += reason + "\n";
+                *warn += failure.reason + "\n";
             return false;
         }
         SpanBuffer buffer(bytes);
@@ -102,8 +104,15 @@ struct ObjContent
     std::vector<int> faceMaterials;
     std::vector<tinyobj::material_t> materials;
     int material = -1;
+    std::uint64_t vertexCount = 0; // counted on past the bound, so that a refusal says how many
     std::uint64_t triangles = 0;
-    std::string error; // the first fault; everything after it is ignored
+    Failure error; // the first fault; everything after it is ignored
+
+    // Whether what comes next is kept: not after a fault, nor beyond a bound.
+    bool Keeping() const
+    {
+        return !error && vertexCount <= kMaxModelVertices && triangles <= kMaxModelTriangles;
+    }
 };
 
 // A file's 1-based or negative (counted back) number; -1 for none, -2 for one the file lacks.
@@ -120,41 +129,33 @@ int Resolve(int raw, std::size_t count)
 void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z, tinyobj::real_t)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (!c.error.empty())
-        return;
-    if (c.positions.size() / 3 >= kMaxModelVertices)
-        c.error = "the model holds more than " + std::to_string(kMaxModelVertices) +
-                  " vertices; the largest model loaded has " + std::to_string(kMaxModelVertices);
-    else
+    ++c.vertexCount;
+    if (c.Keeping())
         c.positions.insert(c.positions.end(), {x, y, z});
 }
 
 void OnNormal(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (c.error.empty() && c.normals.size() / 3 < kMaxModelVertices)
+    if (c.Keeping() && c.normals.size() / 3 < kMaxModelVertices)
         c.normals.insert(c.normals.end(), {x, y, z});
 }
 
 void OnTexCoord(void* user, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (c.error.empty() && c.texCoords.size() / 2 < kMaxModelVertices)
+    if (c.Keeping() && c.texCoords.size() / 2 < kMaxModelVertices)
         c.texCoords.insert(c.texCoords.end(), {u, v});
 }
 
 void OnFace(void* user, tinyobj::index_t* indices, int count)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (!c.error.empty() || count < 3)
+    if (count < 3)
         return;
     c.triangles += static_cast<std::uint64_t>(count - 2);
-    std::string reason;
-    if (!CheckModelSize(0, c.triangles, reason))
-    {
-        c.error = reason;
+    if (!c.Keeping())
         return;
-    }
     for (int i = 0; i < count; ++i)
     {
         const std::array<int, 3> corner = {Resolve(indices[i].vertex_index, c.positions.size() / 3),
@@ -162,7 +163,9 @@ void OnFace(void* user, tinyobj::index_t* indices, int count)
                                            Resolve(indices[i].texcoord_index, c.texCoords.size() / 2)};
         if (corner[0] < 0 || corner[1] == -2 || corner[2] == -2)
         {
-            c.error = "a face names a vertex, normal or texture coordinate the file does not have before it";
+            c.error = {
+                FailureKind::Damaged,
+                "a face names a vertex, normal or texture coordinate the file does not have before it"};
             return;
         }
         c.corners.push_back(corner);
@@ -198,6 +201,28 @@ bool HasPointsOrLines(std::span<const char> bytes)
     return false;
 }
 
+// False with the failure when what the file holds cannot make a mesh. The bounds come first: past
+// them, faces name vertices that were not kept.
+bool CheckContent(const ObjContent& c, std::span<const char> bytes, Failure& failure)
+{
+    if (!CheckModelSize(c.vertexCount, c.triangles, failure))
+        return false;
+    if (c.error)
+        failure = c.error;
+    else if (c.vertexCount == 0 && !HasPointsOrLines(bytes))
+        // Any bytes read as OBJ, their unknown lines passed over: a file that names no vertex holds
+        // nothing of a model.
+        failure = {FailureKind::WrongFormat, "the file holds no OBJ vertex or face"};
+    else if (c.faceSizes.empty())
+        failure = {FailureKind::Damaged,
+                   HasPointsOrLines(bytes)
+                       ? "the model holds only points and lines, which this program does not draw"
+                       : "the model holds no faces"};
+    else
+        return true;
+    return false;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Building the mesh
 //-----------------------------------------------------------------------------
@@ -229,10 +254,10 @@ struct CornerHash
     }
 };
 
-bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
+bool Build(const ObjContent& c, XMesh& mesh, Failure& failure)
 {
     MeshAssembly assembly(mesh);
-    if (!assembly.Reserve(0, c.triangles, reason))
+    if (!assembly.Reserve(0, c.triangles, failure))
         return false;
     // Subsets in the libraries' order, the white one for faces without a material last.
     std::set<int> used;
@@ -313,10 +338,10 @@ bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
             assembly.AddTriangle(subset, a, d, b);
         }
         if (assembly.VertexCount() > kMaxModelVertices)
-            return CheckModelSize(assembly.VertexCount(), 0, reason);
+            return CheckModelSize(assembly.VertexCount(), 0, failure);
         first += size;
     }
-    return assembly.Finish(reason);
+    return assembly.Finish(failure);
 }
 
 } // namespace
@@ -325,7 +350,7 @@ bool Build(const ObjContent& c, XMesh& mesh, std::string& reason)
 // [SECTION] Entry points
 //-----------------------------------------------------------------------------
 
-bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, std::string& reason)
+bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure)
 {
     mesh = XMesh{};
     try
@@ -343,13 +368,7 @@ bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMes
         LibraryReader libraries(files);
         std::string warn, err;
         tinyobj::LoadObjWithCallback(stream, callbacks, &content, &libraries, &warn, &err);
-        if (!content.error.empty())
-            reason = content.error;
-        else if (content.faceSizes.empty())
-            reason = HasPointsOrLines(bytes)
-                         ? "the model holds only points and lines, which this program does not draw"
-                         : "the model holds no faces";
-        else if (Build(content, mesh, reason))
+        if (CheckContent(content, bytes, failure) && Build(content, mesh, failure))
         {
             mesh.source = XMeshSource::Obj;
             return true;
@@ -357,11 +376,11 @@ bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMes
     }
     catch (const std::bad_alloc&)
     {
-        reason = "out of memory";
+        failure = {FailureKind::OutOfMemory, "out of memory"};
     }
     catch (const std::length_error&)
     {
-        reason = "out of memory";
+        failure = {FailureKind::OutOfMemory, "out of memory"};
     }
     mesh = XMesh{};
     return false;

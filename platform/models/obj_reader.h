@@ -4,12 +4,12 @@
 // the material libraries, with a white one for faces without a material: Kd (with d) is its diffuse
 // colour, map_Kd its texture, named from the model's folder (a library in another folder names its
 // textures from its own). Right-handed, Y-up coordinates become the program's left-handed ones (z
-// turned around, corners reversed) and texture rows run from the top. A failed read gives a reason
+// turned around, corners reversed) and texture rows run from the top. A failed read gives its failure
 // and leaves the mesh empty.
 #pragma once
 
+#include "platform/mesh/xmesh.h"
 #include "platform/models/model_source.h"
-#include "platform/xfile/xmesh.h"
 
 #include <span>
 #include <string>
@@ -17,10 +17,12 @@
 namespace platform
 {
 
-// Reads the model in `bytes`; material libraries are read through `files`. False with a reason for
-// a model without faces (or with only points and lines), faces naming vertices the file does not
-// have, a model beyond the size limits and non-finite numbers. A material library that cannot be
-// read leaves its faces white; polygons beyond the time ear clipping may take are split as fans.
-bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, std::string& reason);
+// Reads the model in `bytes`; material libraries are read through `files`. False with the failure:
+// WrongFormat for bytes that name no vertex, TooLarge for a model beyond the size limits (with the
+// counts the file holds), OutOfMemory, and Damaged for a model without faces (or with only points
+// and lines), faces naming vertices the file does not have and non-finite numbers. A material
+// library that cannot be read leaves its faces white; polygons beyond the time ear clipping may
+// take are split as fans.
+bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure);
 
 } // namespace platform

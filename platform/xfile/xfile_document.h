@@ -4,6 +4,8 @@
 // with a reason and leaves the document empty; no partial tree is kept.
 #pragma once
 
+#include "platform/core/failure.h"
+#include "platform/mesh/uninitialised_words.h"
 #include "platform/xfile/inflated_bytes.h"
 
 #include <array>
@@ -28,9 +30,6 @@ enum class XEncoding : std::uint8_t
     CompressedText,
     CompressedBinary,
 };
-
-// The encoding's name as tools print it ("text", "binary", "compressed text", "compressed binary").
-const char* XEncodingName(XEncoding encoding);
 
 // The type of one template member. Every scalar takes one 32-bit slot in XDocument::slots: integers
 // as their value (signed ones sign-extended), FLOAT and DOUBLE as a 32-bit float's bits, strings as
@@ -88,24 +87,7 @@ struct XObject
     bool isReference = false;
 };
 
-// Leaves new elements uninitialised: the parser writes every slot it adds, so zeroing them first
-// would only touch the memory twice.
-template <class T> struct UninitialisedAllocator : std::allocator<T>
-{
-    template <class U> struct rebind
-    {
-        using other = UninitialisedAllocator<U>;
-    };
-    UninitialisedAllocator() = default;
-    template <class U> UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept {}
-    template <class U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template <class U, class... Args> void construct(U* p, Args&&... args)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
-    }
-};
-
-using XSlots = std::vector<std::uint32_t, UninitialisedAllocator<std::uint32_t>>;
+using XSlots = UninitialisedWords;
 
 // A long run of values not copied into the slots: slots [slot, slot + count) are room only, never
 // written. Their values are the `count` little-endian 32-bit words at `bytes`, where a binary file
@@ -151,17 +133,18 @@ struct XDocument
 };
 
 // Parses the whole file held in `bytes`; the document keeps its own copies of names and strings, so
-// the bytes may go once it returns. Returns false with a reason ("line 12: ...", "byte 300: ...") and clears
-// `document` on any malformed, truncated or oversized input. References are resolved by name across the file;
-// an unresolved one stays with target kXNone for the caller to judge.
-bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason);
+// the bytes may go once it returns. Returns false with the failure and clears `document`: WrongFormat
+// without the "xof " signature, TooLarge beyond a bound, OutOfMemory, and Damaged, with a reason
+// ("line 12: ...", "byte 300: ..."), for any malformed or truncated input. References are resolved
+// by name across the file; an unresolved one stays with target kXNone for the caller to judge.
+bool ParseXFile(std::span<const char> bytes, XDocument& document, Failure& failure);
 
 // As ParseXFile, for bytes that are a whole private read-only mapping of a file. A text file's pages
 // are handed back to the system as they are read, so the file and the values it becomes are not
 // resident together (the bytes still read the same afterwards, from the file again). A binary file's
 // long runs of values are not copied: the document reads them in place (XDocument::borrowed), so
 // the mapping must stay while the document is used.
-bool ParseMappedXFile(std::span<const char> mapped, XDocument& document, std::string& reason);
+bool ParseMappedXFile(std::span<const char> mapped, XDocument& document, Failure& failure);
 
 // True when template `a` of `docA` lays out its values exactly as template `b` of `docB` does
 // (same scalar types, same nesting, same sizing members; names are not compared).

@@ -15,6 +15,7 @@
 #include "platform/xfile/text_scan.h"
 
 #include "platform/core/load_limits.h"
+#include "platform/mesh/model_bounds.h"
 
 #include <isa-l/igzip_lib.h>
 #include <xxhash.h>
@@ -46,12 +47,12 @@ namespace
 
 struct ParseError
 {
-    std::string reason;
+    Failure failure;
 };
 
-[[noreturn]] void Fail(std::string reason)
+[[noreturn]] void Fail(std::string reason, FailureKind kind = FailureKind::Damaged)
 {
-    throw ParseError{std::move(reason)};
+    throw ParseError{{kind, std::move(reason)}};
 }
 
 constexpr std::size_t kHeaderSize = 16;
@@ -157,11 +158,11 @@ bool ReadDigits(const char* p, int count, std::uint32_t& value)
 
 void ReadHeader(std::span<const char> bytes, XDocument& doc)
 {
+    const char* h = bytes.data();
+    if (bytes.size() < 4 || std::memcmp(h, "xof ", 4) != 0)
+        Fail("not a .x file (no \"xof \" signature)", FailureKind::WrongFormat);
     if (bytes.size() < kHeaderSize)
         Fail("the file is shorter than the 16-byte .x header");
-    const char* h = bytes.data();
-    if (std::memcmp(h, "xof ", 4) != 0)
-        Fail("not a .x file (no \"xof \" signature)");
     if (!ReadDigits(h + 4, 2, doc.versionMajor) || !ReadDigits(h + 6, 2, doc.versionMinor))
         Fail("bad version in the .x header");
     const std::string_view format(h + 8, 4);
@@ -212,8 +213,7 @@ public:
         const std::uint32_t declared = LoadDword(p_);
         p_ += 4;
         if (declared > kMaxModelInflatedBytes)
-            Fail("the compressed file declares " + std::to_string(declared) +
-                 " bytes of data; the largest model read holds " + std::to_string(kMaxModelInflatedBytes));
+            throw ParseError{TooLargeFailure(declared, "bytes once inflated", kMaxModelInflatedBytes)};
         // Each block takes at least 6 input bytes and yields at most 32 KiB.
         const std::size_t possible = (static_cast<std::size_t>(end_ - p_) / 6 + 1) * kMszipBlockLimit;
         limit_ = std::min<std::size_t>(declared, possible);
@@ -1713,8 +1713,8 @@ private:
     {
         XSlots& slots = doc_.slots;
         if (count > kMaxModelValues - std::min<std::size_t>(slots.size(), kMaxModelValues))
-            r_.Error("the file holds more than the " + std::to_string(kMaxModelValues) +
-                     " values a model file may have");
+            throw ParseError{TooLargeFailure(std::max<std::uint64_t>(count, slots.size() + count), "values",
+                                             kMaxModelValues)};
         if (slots.size() + count > slots.capacity())
             slots.reserve(std::min<std::size_t>(
                 std::max(slots.size() + count, slots.capacity() + slots.capacity() / 2), kMaxModelValues));
@@ -1884,7 +1884,7 @@ private:
                 r_.Error("array " + Quoted(m.name) + " of " + Quoted(tpl.name) + " claims " + declared +
                          " elements, more than the file holds");
             if (templateIndex == meshTemplate_)
-                CheckMeshSize(m.name, exact, declared);
+                CheckMeshSize(m.name, exact);
             if (m.type != XType::Template)
             {
                 ReadScalars(m.type, count);
@@ -1903,14 +1903,12 @@ private:
     }
 
     // A Mesh larger than the largest model is refused from its counts, before its arrays are read.
-    void CheckMeshSize(const std::string& member, std::uint64_t count, const std::string& declared)
+    void CheckMeshSize(const std::string& member, std::uint64_t count)
     {
         if (member == "vertices" && count > kMaxModelVertices)
-            r_.Error("a Mesh declares " + declared + " vertices; the largest model loaded has " +
-                     std::to_string(kMaxModelVertices));
+            throw ParseError{TooLargeFailure(count, "vertices", kMaxModelVertices)};
         if (member == "faces" && count > kMaxModelTriangles)
-            r_.Error("a Mesh declares " + declared + " faces; the largest model loaded has " +
-                     std::to_string(kMaxModelTriangles) + " triangles");
+            throw ParseError{TooLargeFailure(count, "faces", kMaxModelTriangles)};
     }
 
     // A template of a count and the integers it counts (MeshFace), read without the general walk.
@@ -2318,8 +2316,7 @@ bool SameLayoutAt(const XDocument& da, std::uint32_t a, const XDocument& db, std
     return true;
 }
 
-bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, bool withStandard,
-           bool mappedFile)
+bool Parse(std::span<const char> bytes, XDocument& doc, Failure& failure, bool withStandard, bool mappedFile)
 {
     doc = XDocument{};
     try
@@ -2367,15 +2364,15 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
     }
     catch (const ParseError& e)
     {
-        reason = e.reason;
+        failure = e.failure;
     }
     catch (const std::bad_alloc&)
     {
-        reason = "out of memory";
+        failure = {FailureKind::OutOfMemory, "out of memory"};
     }
     catch (const std::length_error&)
     {
-        reason = "out of memory";
+        failure = {FailureKind::OutOfMemory, "out of memory"};
     }
     doc = XDocument{};
     return false;
@@ -2387,30 +2384,14 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
 // [SECTION] Entry points
 //-----------------------------------------------------------------------------
 
-const char* XEncodingName(XEncoding encoding)
+bool ParseXFile(std::span<const char> bytes, XDocument& document, Failure& failure)
 {
-    switch (encoding)
-    {
-    case XEncoding::Text:
-        return "text";
-    case XEncoding::Binary:
-        return "binary";
-    case XEncoding::CompressedText:
-        return "compressed text";
-    case XEncoding::CompressedBinary:
-        return "compressed binary";
-    }
-    return "unknown";
+    return Parse(bytes, document, failure, true, false);
 }
 
-bool ParseXFile(std::span<const char> bytes, XDocument& document, std::string& reason)
+bool ParseMappedXFile(std::span<const char> mapped, XDocument& document, Failure& failure)
 {
-    return Parse(bytes, document, reason, true, false);
-}
-
-bool ParseMappedXFile(std::span<const char> mapped, XDocument& document, std::string& reason)
-{
-    return Parse(mapped, document, reason, true, true);
+    return Parse(mapped, document, failure, true, true);
 }
 
 bool SameLayout(const XDocument& docA, std::uint32_t a, const XDocument& docB, std::uint32_t b)
@@ -2426,9 +2407,9 @@ const XDocument& StandardTemplates()
     static const XDocument standard = []
     {
         XDocument doc;
-        std::string reason;
+        Failure failure;
         const bool ok = Parse(std::span<const char>(kStandardTemplateText, kStandardTemplateSize), doc,
-                              reason, false, false);
+                              failure, false, false);
         assert(ok && "the standard template declarations must parse");
         (void)ok;
         return doc;

@@ -10,11 +10,12 @@
 //   [SECTION] One Mesh object
 //   [SECTION] Frames, merging and finishing
 //   [SECTION] Entry points
-#include "platform/xfile/xmesh.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/mesh/model_bounds.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -40,12 +41,12 @@ namespace
 
 struct BuildError
 {
-    std::string reason;
+    Failure failure;
 };
 
 [[noreturn]] void Fail(std::string reason)
 {
-    throw BuildError{std::move(reason)};
+    throw BuildError{{FailureKind::Damaged, std::move(reason)}};
 }
 
 constexpr std::uint32_t kMaxFrameDepth = 128;
@@ -282,6 +283,22 @@ bool IsIdentity(const Matrix& a)
     return std::memcmp(a.m, Matrix{}.m, sizeof a.m) == 0;
 }
 
+XMeshSource SourceOf(XEncoding encoding)
+{
+    switch (encoding)
+    {
+    case XEncoding::Binary:
+        return XMeshSource::XBinary;
+    case XEncoding::CompressedText:
+        return XMeshSource::XCompressedText;
+    case XEncoding::CompressedBinary:
+        return XMeshSource::XCompressedBinary;
+    case XEncoding::Text:
+        break;
+    }
+    return XMeshSource::XText;
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Materials and effect instances
 //-----------------------------------------------------------------------------
@@ -319,7 +336,7 @@ public:
 
     void Build()
     {
-        out_.encoding = doc_.encoding;
+        out_.source = SourceOf(doc_.encoding);
         // A run is taken by the one mesh that reads it, which holds only where no object but a
         // material is named by another, so that every mesh and its children are read once.
         if (floatRuns_ && !floatRuns_->empty())
@@ -667,12 +684,9 @@ private:
         }
         const std::uint64_t total = std::uint64_t{vertexCount} + extraSource.size();
         // Checked before the merged arrays grow, so a model beyond the bounds costs no more memory.
-        if (out_.VertexCount() + total > kMaxModelVertices)
-            Fail("the file's meshes hold " + std::to_string(out_.VertexCount() + total) +
-                 " vertices; the largest model loaded has " + std::to_string(kMaxModelVertices));
-        if (out_.attributes.size() + triangles > kMaxModelTriangles)
-            Fail("the file's meshes hold " + std::to_string(out_.attributes.size() + triangles) +
-                 " triangles; the largest model loaded has " + std::to_string(kMaxModelTriangles));
+        Failure bound;
+        if (!CheckModelSize(out_.VertexCount() + total, out_.attributes.size() + triangles, bound))
+            throw BuildError{std::move(bound)};
         const std::uint32_t base = out_.VertexCount();
         const std::uint32_t materialBase = static_cast<std::uint32_t>(out_.materials.size());
         Spend(extraSource.size() * 3 + triangles * 4);
@@ -1146,8 +1160,8 @@ void OrderAndConnect(XMesh& mesh, bool withAdjacency, Workspace& workspace)
 namespace
 {
 
-// Runs one step of the build; a failure clears the mesh and gives the reason.
-template <class Step> bool Guarded(XMesh& mesh, std::string& reason, Step step)
+// Runs one step of the build; a failure clears the mesh and gives its kind and reason.
+template <class Step> bool Guarded(XMesh& mesh, Failure& failure, Step step)
 {
     try
     {
@@ -1156,15 +1170,15 @@ template <class Step> bool Guarded(XMesh& mesh, std::string& reason, Step step)
     }
     catch (const BuildError& e)
     {
-        reason = e.reason;
+        failure = e.failure;
     }
     catch (const std::bad_alloc&)
     {
-        reason = "out of memory";
+        failure = {FailureKind::OutOfMemory, "out of memory"};
     }
     catch (const std::length_error&)
     {
-        reason = "out of memory";
+        failure = {FailureKind::OutOfMemory, "out of memory"};
     }
     mesh = XMesh{};
     return false;
@@ -1174,20 +1188,20 @@ template <class Step> bool Guarded(XMesh& mesh, std::string& reason, Step step)
 // the faces: the source, the parsed values and the working arrays of adjacency are never all held
 // at once. A document that reads values in place keeps the source until it is built.
 template <class SourceDone>
-bool LoadFromBytes(std::span<const char> bytes, bool mappedFile, XMesh& mesh, std::string& reason,
+bool LoadFromBytes(std::span<const char> bytes, bool mappedFile, XMesh& mesh, Failure& failure,
                    SourceDone sourceDone, bool withAdjacency)
 {
     mesh = XMesh{};
     XDocument document;
     const bool parsed =
-        mappedFile ? ParseMappedXFile(bytes, document, reason) : ParseXFile(bytes, document, reason);
+        mappedFile ? ParseMappedXFile(bytes, document, failure) : ParseXFile(bytes, document, failure);
     const bool inPlace =
         std::any_of(document.borrowed.begin(), document.borrowed.end(),
                     [](const XBorrowedRun& run) { return run.bytes && run.floats == kXNone; });
     if (!inPlace)
         sourceDone();
     const bool built =
-        parsed && Guarded(mesh, reason, [&] { Builder(document, mesh, &document.floatRuns).Build(); });
+        parsed && Guarded(mesh, failure, [&] { Builder(document, mesh, &document.floatRuns).Build(); });
     if (inPlace)
         sourceDone();
     if (!built)
@@ -1195,16 +1209,16 @@ bool LoadFromBytes(std::span<const char> bytes, bool mappedFile, XMesh& mesh, st
     // The parsed values are paged in and no longer needed: adjacency works in their memory.
     Workspace workspace(std::move(document.slots));
     document = XDocument{};
-    return Guarded(mesh, reason, [&] { OrderAndConnect(mesh, withAdjacency, workspace); });
+    return Guarded(mesh, failure, [&] { OrderAndConnect(mesh, withAdjacency, workspace); });
 }
 
 } // namespace
 
-bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason)
+bool BuildXMesh(const XDocument& document, XMesh& mesh, Failure& failure)
 {
     mesh = XMesh{};
-    return Guarded(mesh, reason, [&] { Builder(document, mesh).Build(); }) &&
-           Guarded(mesh, reason,
+    return Guarded(mesh, failure, [&] { Builder(document, mesh).Build(); }) &&
+           Guarded(mesh, failure,
                    [&]
                    {
                        Workspace workspace;
@@ -1212,63 +1226,31 @@ bool BuildXMesh(const XDocument& document, XMesh& mesh, std::string& reason)
                    });
 }
 
-bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, std::string& reason)
+bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, Failure& failure)
 {
     return LoadFromBytes(
-        bytes, false, mesh, reason, [] {}, true);
+        bytes, false, mesh, failure, [] {}, true);
 }
 
-XLoadFailure OpenModelFile(const std::string& path, RegularFile& file, std::string& reason)
-{
-    std::string native = path;
-    std::replace(native.begin(), native.end(), '\\', '/');
-    bool missing = false;
-    if (!OpenRegularFile(native, file, reason, &missing))
-        return missing ? XLoadFailure::NotFound : XLoadFailure::Unreadable;
-    if (file.Size() == 0)
-    {
-        reason = "the file is empty: " + path;
-        return XLoadFailure::Invalid;
-    }
-    if (file.Size() > kMaxModelFileBytes)
-    {
-        // Refused before a byte is read, so a huge or sparse file costs nothing.
-        reason = path + " holds " + std::to_string(file.Size()) + " bytes; the largest model file read is " +
-                 std::to_string(kMaxModelFileBytes) + " bytes";
-        return XLoadFailure::TooLarge;
-    }
-    return XLoadFailure::None;
-}
-
-bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure,
-                   bool withAdjacency)
+bool LoadXMeshFile(const std::string& path, XMesh& mesh, Failure& failure, bool withAdjacency)
 {
     mesh = XMesh{};
     RegularFile file;
-    XLoadFailure kind = OpenModelFile(path, file, reason);
-    if (kind == XLoadFailure::None)
+    if (!OpenModelFile(path, file, failure))
+        return false;
+    const auto size = static_cast<std::size_t>(file.Size());
+    // Mapped, so the bytes are read once, straight from the page cache.
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Descriptor(), 0);
+    if (mapped == MAP_FAILED)
     {
-        const auto size = static_cast<std::size_t>(file.Size());
-        // Mapped, so the bytes are read once, straight from the page cache.
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Descriptor(), 0);
-        if (mapped == MAP_FAILED)
-        {
-            kind = XLoadFailure::Unreadable;
-            reason = "cannot read " + path + ": " + std::strerror(errno);
-        }
-        else
-        {
-            ::madvise(mapped, size, MADV_SEQUENTIAL);
-            // The mapping goes as soon as the file is parsed, before the mesh is built.
-            if (!LoadFromBytes(
-                    std::span<const char>(static_cast<const char*>(mapped), size), true, mesh, reason,
-                    [&] { ::munmap(mapped, size); }, withAdjacency))
-                kind = reason == "out of memory" ? XLoadFailure::OutOfMemory : XLoadFailure::Invalid;
-        }
+        failure = {FailureKind::Unreadable, "cannot read " + path + ": " + std::strerror(errno)};
+        return false;
     }
-    if (failure)
-        *failure = kind;
-    return kind == XLoadFailure::None;
+    ::madvise(mapped, size, MADV_SEQUENTIAL);
+    // The mapping goes as soon as the file is parsed, before the mesh is built.
+    return LoadFromBytes(
+        std::span<const char>(static_cast<const char*>(mapped), size), true, mesh, failure,
+        [&] { ::munmap(mapped, size); }, withAdjacency);
 }
 
 } // namespace platform

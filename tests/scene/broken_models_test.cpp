@@ -128,7 +128,7 @@ TEST_P(BrokenModel, KeepsItsCellThroughTurnsDeleteAndExchange)
             movedTo = i;
     ASSERT_NE(-1, movedTo) << "the exchanged object is still on the ring";
     EXPECT_NE(g_nCurrent, movedTo);
-    EXPECT_EQ(c.reason != nullptr, g_ChainProblems[movedTo] != ModelProblem::None)
+    EXPECT_EQ(c.reason != nullptr, static_cast<bool>(g_ChainProblems[movedTo]))
         << "the placeholder moved with its object";
     EXPECT_EQ(0, viewer.Exit());
 
@@ -155,11 +155,24 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BrokenModelCase{"Missing", [](const std::string& m) { std::filesystem::remove(m); },
                         u"file not found"},
-        BrokenModelCase{"Empty", [](const std::string& m) { booktest::WriteBytes(m, ""); }, u"not a .x file"},
+        BrokenModelCase{"Folder",
+                        [](const std::string& m)
+                        {
+                            std::filesystem::remove(m);
+                            std::filesystem::create_directory(m);
+                        },
+                        u"file cannot be read"},
+        BrokenModelCase{"Empty", [](const std::string& m) { booktest::WriteBytes(m, ""); },
+                        u"not a model file"},
         BrokenModelCase{"NotAnXFile",
                         [](const std::string& m) { booktest::WriteBytes(m, "my shopping list\n"); },
-                        u"not a .x file"},
+                        u"not a model file"},
         BrokenModelCase{"Truncated", Truncate, u"damaged .x file"},
+        // A sparse file: refused from its size, before a byte is read.
+        BrokenModelCase{"LargerThanAModelFile",
+                        [](const std::string& m)
+                        { std::filesystem::resize_file(m, std::uintmax_t{5} << 30); },
+                        u"too large: 5,368,709,120 bytes, the limit is 536,870,912"},
         BrokenModelCase{"TextureMissing",
                         [](const std::string& m)
                         { std::filesystem::remove(std::filesystem::path(m).replace_extension(".dds")); },

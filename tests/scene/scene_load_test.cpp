@@ -16,7 +16,7 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/resource_cache.h"
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -114,9 +114,13 @@ protected:
             paths.push_back(Narrow(g_ObjectInfo[i].strPath));
         return paths;
     }
-    std::vector<ModelProblem> Problems() const
+    // The kind of each entry's problem, None where the model loaded.
+    std::vector<platform::FailureKind> Problems() const
     {
-        return std::vector<ModelProblem>(g_ChainProblems, g_ChainProblems + g_nMeshes);
+        std::vector<platform::FailureKind> kinds;
+        for (int i = 0; i < g_nMeshes; ++i)
+            kinds.push_back(g_ChainProblems[i].kind);
+        return kinds;
     }
     IDirect3DTexture9* CachedTexture(const std::string& path)
     {
@@ -145,7 +149,7 @@ TEST_F(SceneLoad, EveryModelLoadsWithANormalizerAndTheBooksCurrentObjectInFront)
     EXPECT_EQ(0, g_nCurrent);
     EXPECT_EQ(models, EntryPaths());
     EXPECT_EQ("a.x", Narrow(g_ObjectInfo[0].strName));
-    EXPECT_EQ(std::vector<ModelProblem>(3, ModelProblem::None), Problems());
+    EXPECT_EQ(std::vector<platform::FailureKind>(3, platform::FailureKind::None), Problems());
     EXPECT_EQ(models[0], carousel_.GetPath()) << "loading moved the book";
     EXPECT_EQ(3u, g_ObjectArcBalls.size());
     EXPECT_EQ(u"", std::u16string(g_InfoPanel.GetStatic(IDC_CHAINNOTICE)->GetText()));
@@ -206,9 +210,9 @@ TEST_F(SceneLoad, ModelsThatFailToLoadKeepTheirCellsAsPlaceholdersWithTheReason)
     EXPECT_EQ(7, g_nMeshes) << "every object keeps its place on the ring";
     EXPECT_EQ(7, g_nObjects);
     EXPECT_EQ(models, EntryPaths());
-    EXPECT_EQ((std::vector<ModelProblem>{ModelProblem::None, ModelProblem::NotFound, ModelProblem::Damaged,
-                                         ModelProblem::NotXFile, ModelProblem::NotXFile,
-                                         ModelProblem::Unreadable, ModelProblem::None}),
+    using K = platform::FailureKind;
+    EXPECT_EQ((std::vector<K>{K::None, K::NotFound, K::Damaged, K::WrongFormat, K::WrongFormat, K::Unreadable,
+                              K::None}),
               Problems());
     EXPECT_EQ(5, g_nFailedModels);
     EXPECT_EQ(7u, g_ChainMeshes.size());
@@ -667,7 +671,7 @@ TEST_F(SceneLoad, PreparationHandsOutEveryModelInChainOrderWhateverItHoldsAheadA
             const platform::PreparedMesh taken = preparation.Take(i).mesh;
             const platform::PreparedMesh alone = PrepareSceneMesh(paths[i]).mesh;
             EXPECT_EQ(alone.result, taken.result);
-            EXPECT_EQ(alone.reason, taken.reason);
+            EXPECT_EQ(alone.failure, taken.failure);
             EXPECT_EQ(alone.vertices, taken.vertices);
             EXPECT_EQ(alone.data.indices, taken.data.indices);
             EXPECT_EQ(alone.data.attributes, taken.data.attributes);

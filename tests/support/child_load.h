@@ -1,11 +1,11 @@
 // This file contains the running of one model load in a child process, for the tests of hostile
 // files: the child loads the file as the viewer does (adjacency included) under an address-space
-// limit, and the parent reads back whether it loaded, the reason, the elapsed time and the peak
-// memory. A load that blocks or runs away cannot take the test run with it: the parent ends the
-// child after a generous guard and reports that, which is a failure of the case, not a timing.
+// limit, and the parent reads back whether it loaded, the failure's kind and reason, the elapsed
+// time and the peak memory. A load that blocks or runs away cannot take the test run with it: the parent ends
+// the child after a generous guard and reports that, which is a failure of the case, not a timing.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +40,7 @@ struct ChildLoad
     bool ended = false;  // the child ended by itself within the guard
     bool loaded = false; // LoadXMeshFile returned true
     std::uint32_t triangles = 0;
+    platform::FailureKind kind = platform::FailureKind::None;
     std::string reason;
     double seconds = 0;
     long peakKilobytes = 0;
@@ -64,10 +65,10 @@ inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard
         ::setrlimit(RLIMIT_AS, &limit);
 #endif
         platform::XMesh mesh;
-        std::string reason;
-        const bool loaded = platform::LoadXMeshFile(path, mesh, reason, nullptr, true);
-        const std::string message =
-            (loaded ? "1 " + std::to_string(mesh.TriangleCount()) : "0 0") + " " + reason;
+        platform::Failure failure;
+        const bool loaded = platform::LoadXMeshFile(path, mesh, failure, true);
+        const std::string message = (loaded ? "1 " + std::to_string(mesh.TriangleCount()) : "0 0") + " " +
+                                    std::to_string(static_cast<int>(failure.kind)) + " " + failure.reason;
         const ssize_t written = ::write(channel[1], message.data(), message.size());
         ::_exit(written == static_cast<ssize_t>(message.size()) ? 0 : 1);
     }
@@ -98,10 +99,13 @@ inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard
         result.reason = "the child died (status " + std::to_string(status) + ")";
         return result;
     }
-    const std::size_t first = message.find(' '), second = message.find(' ', first + 1);
+    const std::size_t first = message.find(' '), second = message.find(' ', first + 1),
+                      third = message.find(' ', second + 1);
     result.loaded = message.compare(0, 1, "1") == 0;
     result.triangles = static_cast<std::uint32_t>(std::stoul(message.substr(first + 1, second - first - 1)));
-    result.reason = message.substr(second + 1);
+    result.kind =
+        static_cast<platform::FailureKind>(std::stoi(message.substr(second + 1, third - second - 1)));
+    result.reason = message.substr(third + 1);
     return result;
 }
 

@@ -5,7 +5,7 @@
 // triangle turns its front outwards in the program's convention.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/mesh/xmesh.h"
 
 #include <array>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // only build bytes in memory; a zlib failure fails the test that asked for it.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -32,18 +32,18 @@ inline std::string ReadFile(const std::string& path)
     return out.str();
 }
 
-// Loads `bytes`; on failure `reason` holds why.
-inline bool Load(const std::string& bytes, platform::XMesh& mesh, std::string& reason)
+// Loads `bytes`; on failure `failure` holds why.
+inline bool Load(const std::string& bytes, platform::XMesh& mesh, platform::Failure& failure)
 {
-    return platform::LoadXMesh(std::span<const char>(bytes.data(), bytes.size()), mesh, reason);
+    return platform::LoadXMesh(std::span<const char>(bytes.data(), bytes.size()), mesh, failure);
 }
 
 // Loads a text file made of the standard header and `body`, expecting success.
 inline platform::XMesh LoadText(const std::string& body, const char* floats = "0032")
 {
     platform::XMesh mesh;
-    std::string reason;
-    EXPECT_TRUE(Load(std::string("xof 0303txt ") + floats + "\n" + body, mesh, reason)) << reason;
+    platform::Failure failure;
+    EXPECT_TRUE(Load(std::string("xof 0303txt ") + floats + "\n" + body, mesh, failure)) << failure.reason;
     return mesh;
 }
 

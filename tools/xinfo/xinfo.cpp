@@ -3,9 +3,9 @@
 // with their material colours, textures, effects and effect defaults, and the bounding sphere. With --summary
 // it prints one line per file for scripts. A file that fails prints "error: REASON"; the exit
 // status is then 1. It writes nothing but standard output.
-#include "platform/xfile/model_file.h"
-#include "platform/xfile/xmesh.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/loading/model_file.h"
+#include "platform/mesh/xmesh.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include "platform/core/standard_options.h"
 
@@ -134,10 +134,10 @@ int main(int argc, char** argv)
         if (std::strcmp(argv[i], "--summary") == 0)
             continue;
         platform::XMesh mesh;
-        std::string reason;
-        if (!platform::LoadModelFile(argv[i], mesh, reason, nullptr, false))
+        platform::ModelLoadFailure failure;
+        if (!platform::LoadModelFile(argv[i], mesh, failure, false))
         {
-            std::printf("error: %s\n", reason.c_str());
+            std::printf("error: %s\n", failure.reason.c_str());
             ++failures;
             continue;
         }

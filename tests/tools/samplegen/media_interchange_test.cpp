@@ -3,9 +3,8 @@
 // program's own loader finds.
 #include "tests/support/generated_collection.h"
 
-#include "platform/xfile/xmesh.h"
-
-#include "platform/xfile/model_file.h"
+#include "platform/loading/model_file.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/postprocess.h>
@@ -43,8 +42,8 @@ TEST(SampleInterchange, AnotherReaderFindsTheSameTrianglesAndTextures)
         ++models;
         SCOPED_TRACE(entry.path().string());
         platform::XMesh mesh;
-        std::string reason;
-        ASSERT_TRUE(platform::LoadXMeshFile(entry.path().string(), mesh, reason)) << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(platform::LoadXMeshFile(entry.path().string(), mesh, failure)) << failure.reason;
         std::set<std::string> ours;
         for (const platform::XMaterial& m : mesh.materials)
             ours.insert(m.textureFilename);
@@ -73,8 +72,8 @@ TEST(SampleInterchange, GltfAndObjSamplesLookAsInAnotherReader)
         SCOPED_TRACE(name);
         const std::string path = (root / name).string();
         platform::XMesh mesh;
-        std::string reason;
-        ASSERT_TRUE(platform::LoadModelFile(path, mesh, reason)) << reason;
+        platform::ModelLoadFailure failure;
+        ASSERT_TRUE(platform::LoadModelFile(path, mesh, failure)) << failure.reason;
         std::set<std::string> ours;
         for (const platform::XMaterial& m : mesh.materials)
         {

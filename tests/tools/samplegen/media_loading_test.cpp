@@ -6,7 +6,7 @@
 #include "tests/support/generated_collection.h"
 
 #include "platform/graphics/d3dx_effect.h"
-#include "platform/xfile/xmesh.h"
+#include "platform/xfile/xmesh_builder.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace
 struct ExpectedModel
 {
     const char* path;
-    platform::XEncoding encoding;
+    platform::XMeshSource source;
     bool normals;
     std::set<std::string> textures;
     const char* effect; // the one effect file a material names, or null
@@ -32,39 +32,43 @@ struct ExpectedModel
 
 const std::vector<ExpectedModel>& Expected()
 {
-    using E = platform::XEncoding;
+    using E = platform::XMeshSource;
     static const std::vector<ExpectedModel> models = {
         {"Airplane/airplane.x",
-         E::Text,
+         E::XText,
          true,
          {"airplane_body.png", "airplane_wing.png", "airplane_tail.png", "airplane_prop.png"},
          nullptr},
-        {"Misc/sphere0.x", E::Text, false, {"sphere0.png"}, nullptr},
-        {"Misc/sphere.x", E::Text, true, {"sphere.png"}, nullptr},
-        {"Misc/ball.x", E::Text, true, {"beachball.png"}, nullptr},
+        {"Misc/sphere0.x", E::XText, false, {"sphere0.png"}, nullptr},
+        {"Misc/sphere.x", E::XText, true, {"sphere.png"}, nullptr},
+        {"Misc/ball.x", E::XText, true, {"beachball.png"}, nullptr},
         {"Misc/OcclusionBox.x",
-         E::Text,
+         E::XText,
          true,
          {"occlusionbox_wall.png", "occlusionbox_inside.png", "occlusionbox_core.png"},
          nullptr},
-        {"Misc/teapot.x", E::CompressedText, true, {"teapot_porcelain.png", "teapot_gold.png"}, nullptr},
-        {"Misc/knot.x", E::Text, true, {"knot.png"}, "Glow.fx"},
-        {"Earth/sphereband.x", E::Text, true, {"earthbands.png"}, nullptr},
+        {"Misc/teapot.x", E::XCompressedText, true, {"teapot_porcelain.png", "teapot_gold.png"}, nullptr},
+        {"Misc/knot.x", E::XText, true, {"knot.png"}, "Glow.fx"},
+        {"Earth/sphereband.x", E::XText, true, {"earthbands.png"}, nullptr},
         {"Car/car2.x",
-         E::Binary,
+         E::XBinary,
          true,
          {"car_paint.png", "car_glass.png", "car_tire.png", "car_chrome.png", "car_headlight.png",
           "car_taillight.png"},
          nullptr},
-        {"Arrow/arrow.x", E::Text, true, {"arrow_wood.png", "arrow_steel.png", "arrow_feather.png"}, nullptr},
+        {"Arrow/arrow.x",
+         E::XText,
+         true,
+         {"arrow_wood.png", "arrow_steel.png", "arrow_feather.png"},
+         nullptr},
         {"Dwarf/Dwarf.x",
-         E::Text,
+         E::XText,
          true,
          {"dwarf_skin.png", "dwarf_tunic.png", "dwarf_trousers.png", "dwarf_boots.png", "dwarf_belt.png",
           "dwarf_buckle.png", "dwarf_beard.png", "dwarf_hat.png", "dwarf_eyes.png"},
          nullptr},
         {"Virus/cytovirus.x",
-         E::CompressedBinary,
+         E::XCompressedBinary,
          true,
          {"cytovirus_capsid.png", "cytovirus_stalk.png", "cytovirus_knob.png"},
          nullptr},
@@ -105,9 +109,10 @@ TEST(SampleLoading, EveryModelLoadsWithItsMaterialsTexturesAndEffect)
     {
         SCOPED_TRACE(expected.path);
         platform::XMesh mesh;
-        std::string reason;
-        ASSERT_TRUE(platform::LoadXMeshFile((root / expected.path).string(), mesh, reason)) << reason;
-        EXPECT_EQ(mesh.encoding, expected.encoding);
+        platform::Failure failure;
+        ASSERT_TRUE(platform::LoadXMeshFile((root / expected.path).string(), mesh, failure))
+            << failure.reason;
+        EXPECT_EQ(mesh.source, expected.source);
         EXPECT_EQ(mesh.hasNormals, expected.normals);
         EXPECT_EQ(mesh.hasTexCoords, expected.normals) << "only the normal-less sphere has no coordinates";
         EXPECT_FALSE(mesh.defaultMaterial);
@@ -148,8 +153,9 @@ TEST(SampleLoading, EveryTriangleIsWoundClockwiseSeenFromOutside)
     {
         SCOPED_TRACE(expected.path);
         platform::XMesh mesh;
-        std::string reason;
-        ASSERT_TRUE(platform::LoadXMeshFile((root / expected.path).string(), mesh, reason)) << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(platform::LoadXMeshFile((root / expected.path).string(), mesh, failure))
+            << failure.reason;
         Vec centre{0, 0, 0};
         for (std::uint32_t v = 0; v < mesh.VertexCount(); ++v)
             for (int k = 0; k < 3; ++k)
@@ -207,8 +213,8 @@ TEST_F(GlowEffect, CompilesWithAParameterOfTheRightTypeForEachKnotDefault)
     EXPECT_NE(technique, nullptr);
 
     platform::XMesh knot;
-    std::string reason;
-    ASSERT_TRUE(platform::LoadXMeshFile((root / "Misc/knot.x").string(), knot, reason)) << reason;
+    platform::Failure failure;
+    ASSERT_TRUE(platform::LoadXMeshFile((root / "Misc/knot.x").string(), knot, failure)) << failure.reason;
     ASSERT_EQ(knot.materials.size(), 1u);
     std::set<std::string> types;
     for (const platform::XEffectDefault& d : knot.materials[0].defaults)

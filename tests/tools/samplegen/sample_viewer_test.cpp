@@ -14,8 +14,8 @@
 
 #include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
+#include "platform/loading/d3dx_mesh.h"
 #include "platform/win32/win_user.h"
-#include "platform/xfile/d3dx_mesh.h"
 
 #include <gtest/gtest.h>
 

@@ -8,14 +8,14 @@
 //   [SECTION] The mesh object
 //   [SECTION] Loading
 //   [SECTION] Normals and bounding sphere
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 
 #include "platform/core/debug_output.h"
 #include "platform/core/text_conversion.h"
 #include "platform/graphics/gl_device.h"
-#include "platform/xfile/model_file.h"
-#include "platform/xfile/xmesh.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/loading/model_file.h"
+#include "platform/mesh/xmesh.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <algorithm>
 #include <cstring>
@@ -618,35 +618,40 @@ HRESULT MakeAdjacencyBuffer(const std::vector<std::uint32_t>& adjacency, LPD3DXB
     return hr;
 }
 
-HRESULT FailureCode(XLoadFailure failure)
+// The code the framework is given for a failure of the model; the kind itself travels beside it.
+HRESULT FailureCode(FailureKind kind)
 {
-    switch (failure)
+    switch (kind)
     {
-    case XLoadFailure::NotFound:
+    case FailureKind::NotFound:
         return E_FILE_NOT_FOUND;
-    case XLoadFailure::OutOfMemory:
-    case XLoadFailure::TooLarge:
-        return E_OUTOFMEMORY;
-    case XLoadFailure::Unreadable:
+    case FailureKind::Unreadable:
         return E_ACCESSDENIED;
+    case FailureKind::TooLarge:
+    case FailureKind::OutOfMemory:
+        return E_OUTOFMEMORY;
     default:
         return D3DXERR_INVALIDDATA;
     }
 }
 
+// Sets the prepared mesh's failure, keeping the format its name says.
+void SetFailure(PreparedMesh& prepared, FailureKind kind, std::string reason)
+{
+    prepared.failure = {kind, prepared.failure.format, std::move(reason)};
+}
+
 // Makes the device mesh and the buffers a load hands out from the prepared data.
 HRESULT CreateFromPrepared(PreparedMesh& prepared, DWORD options, IDirect3DDevice9* device,
                            LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
-                           DWORD* numMaterials, LPD3DXMESH* mesh, std::string& reason)
+                           DWORD* numMaterials, LPD3DXMESH* mesh)
 {
     if (FAILED(prepared.result))
-    {
-        reason = prepared.reason;
         return prepared.result;
-    }
     if (adjacency && !prepared.withAdjacency)
     {
-        reason = "the mesh was prepared without its adjacency";
+        // The prepared mesh stays as it is, for a call that asks no adjacency of it.
+        SetFailure(prepared, FailureKind::None, "the mesh was prepared without its adjacency");
         return D3DERR_INVALIDCALL;
     }
     HRESULT hr = Mesh::Create(device, options, std::move(prepared.data), std::move(prepared.vertices), mesh);
@@ -659,7 +664,8 @@ HRESULT CreateFromPrepared(PreparedMesh& prepared, DWORD options, IDirect3DDevic
         hr = MakeEffectBuffer(prepared.cpu.materials, effectInstances);
     if (FAILED(hr))
     {
-        reason = "the device could not hold the mesh";
+        prepared.result = hr;
+        SetFailure(prepared, FailureKind::OutOfMemory, "the device could not hold the mesh");
         return hr;
     }
     if (numMaterials)
@@ -678,12 +684,12 @@ PreparedMesh PrepareMeshFromX(const std::string& path, bool withAdjacency)
 {
     PreparedMesh prepared;
     prepared.withAdjacency = withAdjacency;
-    XLoadFailure failure = XLoadFailure::None;
+    prepared.failure.format = ModelFileFormatOf(path);
     try
     {
-        if (!LoadModelFile(path, prepared.cpu, prepared.reason, &failure, withAdjacency))
+        if (!LoadModelFile(path, prepared.cpu, prepared.failure, withAdjacency))
         {
-            prepared.result = FailureCode(failure);
+            prepared.result = FailureCode(prepared.failure.kind);
             return prepared;
         }
         Interleave(prepared.cpu, prepared.vertices, prepared.data);
@@ -700,7 +706,7 @@ PreparedMesh PrepareMeshFromX(const std::string& path, bool withAdjacency)
     catch (const std::bad_alloc&)
     {
         prepared = PreparedMesh{};
-        prepared.reason = "out of memory";
+        prepared.failure = {FailureKind::OutOfMemory, ModelFileFormatOf(path), "out of memory"};
         prepared.result = E_OUTOFMEMORY;
     }
     return prepared;
@@ -712,10 +718,11 @@ HRESULT PrepareMeshInLayout(PreparedMesh& prepared, const D3DVERTEXELEMENT9* lay
         return prepared.result;
     Declaration declaration;
     UINT stride = 0;
+    const ModelFileFormat format = prepared.failure.format;
     if (!ReadDeclaration(layout, declaration, stride))
     {
         prepared = PreparedMesh{};
-        prepared.reason = "the vertex layout is not one a mesh can have";
+        prepared.failure = {FailureKind::None, format, "the vertex layout is not one a mesh can have"};
         prepared.result = D3DERR_INVALIDCALL;
         return prepared.result;
     }
@@ -733,7 +740,7 @@ HRESULT PrepareMeshInLayout(PreparedMesh& prepared, const D3DVERTEXELEMENT9* lay
     catch (const std::bad_alloc&)
     {
         prepared = PreparedMesh{};
-        prepared.reason = "out of memory";
+        prepared.failure = {FailureKind::OutOfMemory, format, "out of memory"};
         prepared.result = E_OUTOFMEMORY;
         return prepared.result;
     }
@@ -772,7 +779,7 @@ HRESULT PrepareMeshInLayout(PreparedMesh& prepared, const D3DVERTEXELEMENT9* lay
 
 HRESULT CreatePreparedMesh(PreparedMesh& prepared, DWORD options, IDirect3DDevice9* device,
                            LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
-                           DWORD* numMaterials, LPD3DXMESH* mesh, std::string* reason)
+                           DWORD* numMaterials, LPD3DXMESH* mesh)
 {
     for (LPD3DXBUFFER* out : {adjacency, materials, effectInstances})
         if (out)
@@ -781,48 +788,52 @@ HRESULT CreatePreparedMesh(PreparedMesh& prepared, DWORD options, IDirect3DDevic
         *numMaterials = 0;
     if (mesh)
         *mesh = nullptr;
-    std::string why;
     HRESULT hr = D3DERR_INVALIDCALL;
     if (!device || !mesh)
-        why = "a mesh load needs a device and a place for the mesh";
+        SetFailure(prepared, FailureKind::None, "a mesh load needs a device and a place for the mesh");
     else
     {
         try
         {
             hr = CreateFromPrepared(prepared, options, device, adjacency, materials, effectInstances,
-                                    numMaterials, mesh, why);
+                                    numMaterials, mesh);
         }
         catch (const std::bad_alloc&)
         {
-            why = "out of memory";
             hr = E_OUTOFMEMORY;
+            prepared.result = hr;
+            SetFailure(prepared, FailureKind::OutOfMemory, "out of memory");
         }
     }
-    if (FAILED(hr))
+    if (SUCCEEDED(hr))
     {
-        for (LPD3DXBUFFER* out : {adjacency, materials, effectInstances})
-            if (out)
-                SafeRelease(*out);
-        if (mesh)
-            SafeRelease(*mesh);
-        if (numMaterials)
-            *numMaterials = 0;
+        SetFailure(prepared, FailureKind::None, {});
+        return hr;
     }
-    if (reason)
-        *reason = FAILED(hr) ? why : std::string();
+    for (LPD3DXBUFFER* out : {adjacency, materials, effectInstances})
+        if (out)
+            SafeRelease(*out);
+    if (mesh)
+        SafeRelease(*mesh);
+    if (numMaterials)
+        *numMaterials = 0;
     return hr;
 }
 
 HRESULT LoadMeshFromX(const std::string& path, DWORD options, IDirect3DDevice9* device,
                       LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
-                      DWORD* numMaterials, LPD3DXMESH* mesh, std::string* reason)
+                      DWORD* numMaterials, LPD3DXMESH* mesh, ModelLoadFailure* failure)
 {
     // A call that cannot succeed reads no file.
     PreparedMesh prepared;
+    prepared.failure.format = ModelFileFormatOf(path);
     if (device && mesh)
         prepared = PrepareMeshFromX(path, adjacency != nullptr);
-    return CreatePreparedMesh(prepared, options, device, adjacency, materials, effectInstances, numMaterials,
-                              mesh, reason);
+    const HRESULT hr = CreatePreparedMesh(prepared, options, device, adjacency, materials, effectInstances,
+                                          numMaterials, mesh);
+    if (failure)
+        *failure = std::move(prepared.failure);
+    return hr;
 }
 
 } // namespace platform
@@ -831,12 +842,12 @@ HRESULT D3DXLoadMeshFromXA(LPCSTR pFilename, DWORD Options, IDirect3DDevice9* pD
                            LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials,
                            LPD3DXBUFFER* ppEffectInstances, DWORD* pNumMaterials, LPD3DXMESH* ppMesh)
 {
-    std::string reason;
+    platform::ModelLoadFailure failure;
     const std::string path = pFilename ? pFilename : "";
     const HRESULT hr = platform::LoadMeshFromX(path, Options, pD3DDevice, ppAdjacency, ppMaterials,
-                                               ppEffectInstances, pNumMaterials, ppMesh, &reason);
+                                               ppEffectInstances, pNumMaterials, ppMesh, &failure);
     if (FAILED(hr))
-        platform::ReportMeshLoadFailure(path, reason);
+        platform::ReportMeshLoadFailure(path, failure.reason);
     return hr;
 }
 

@@ -1,6 +1,6 @@
-// Tests that malformed, truncated and hostile .x files are refused with a reason: a table of broken
-// files in every encoding, every truncation of the real cubes, and byte flips through them. None
-// may crash, hang or allocate by an unchecked count (the sanitizer build watches for that).
+// Tests that malformed, truncated and hostile .x files are refused with their kind and a reason: a
+// table of broken files in every encoding, every truncation of the real cubes, and byte flips through them.
+// None may crash, hang or allocate by an unchecked count (the sanitizer build watches for that).
 #include "tests/support/xfile_test_support.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@ struct BrokenCase
     const char* name;
     std::string bytes;
     const char* reason; // a part of the reason given
+    platform::FailureKind kind = platform::FailureKind::Damaged;
 };
 
 std::string Text(const std::string& body)
@@ -70,8 +71,9 @@ std::vector<BrokenCase> Cases()
     for (int i = 0; i < 300; ++i)
         manyTriangles += "3;0,1,2;,";
     return {
-        {"Empty", "", "shorter than"},
-        {"NotAnXFile", "PK\x03\x04 this is a zip file", "not a .x file"},
+        {"Empty", "", "not a .x file", platform::FailureKind::WrongFormat},
+        {"NotAnXFile", "PK\x03\x04 this is a zip file", "not a .x file", platform::FailureKind::WrongFormat},
+        {"ShorterThanTheHeader", "xof 0303txt", "shorter than"},
         {"UnknownFormat", "xof 0303zip 0032", "unknown .x format"},
         {"UnknownFloatSize", "xof 0303txt 0016", "float size"},
         {"BadVersion", "xof 03x3txt 0032", "version"},
@@ -144,13 +146,14 @@ class BrokenFile : public ::testing::TestWithParam<BrokenCase>
 {
 };
 
-TEST_P(BrokenFile, IsRefusedWithAReason)
+TEST_P(BrokenFile, IsRefusedWithItsKindAndAReason)
 {
     platform::XMesh mesh;
-    std::string reason;
-    EXPECT_FALSE(test::Load(GetParam().bytes, mesh, reason));
-    EXPECT_FALSE(reason.empty());
-    EXPECT_NE(reason.find(GetParam().reason), std::string::npos) << reason;
+    platform::Failure failure;
+    EXPECT_FALSE(test::Load(GetParam().bytes, mesh, failure));
+    EXPECT_EQ(failure.kind, GetParam().kind) << failure.reason;
+    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_NE(failure.reason.find(GetParam().reason), std::string::npos) << failure.reason;
     EXPECT_EQ(mesh.VertexCount(), 0u);
     EXPECT_TRUE(mesh.materials.empty());
 }
@@ -158,7 +161,7 @@ TEST_P(BrokenFile, IsRefusedWithAReason)
 INSTANTIATE_TEST_SUITE_P(Table, BrokenFile, ::testing::ValuesIn(Cases()),
                          [](const auto& testInfo) { return std::string(testInfo.param.name); });
 
-TEST(BrokenFiles, EveryTruncationOfTheRealCubesFailsCleanlyOrLoadsWhatIsThere)
+TEST(BrokenFiles, EveryTruncationOfTheRealCubesFailsAsDamagedOrLoadsWhatIsThere)
 {
     for (const char* name : {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x"})
     {
@@ -168,11 +171,15 @@ TEST(BrokenFiles, EveryTruncationOfTheRealCubesFailsCleanlyOrLoadsWhatIsThere)
         for (std::size_t size = 0; size < bytes.size(); ++size)
         {
             platform::XMesh mesh;
-            std::string reason;
-            if (!test::Load(bytes.substr(0, size), mesh, reason))
+            platform::Failure failure;
+            if (!test::Load(bytes.substr(0, size), mesh, failure))
             {
                 ++failures;
-                EXPECT_FALSE(reason.empty()) << name << " cut at " << size;
+                EXPECT_FALSE(failure.reason.empty()) << name << " cut at " << size;
+                // A cut before the whole signature leaves no .x file at all.
+                EXPECT_EQ(failure.kind,
+                          size < 4 ? platform::FailureKind::WrongFormat : platform::FailureKind::Damaged)
+                    << name << " cut at " << size << ": " << failure.reason;
             }
         }
         // Only cuts in the trailing data after the mesh can still load.
@@ -189,10 +196,14 @@ TEST(BrokenFiles, ByteFlipsThroughTheBinaryCubeNeverCrash)
             std::string changed = bytes;
             changed[at] = value;
             platform::XMesh mesh;
-            std::string reason;
-            if (!test::Load(changed, mesh, reason))
+            platform::Failure failure;
+            // The header stays whole and the file is too small for any bound: every refusal is of
+            // a damaged file.
+            if (!test::Load(changed, mesh, failure))
             {
-                EXPECT_FALSE(reason.empty()) << "byte " << at;
+                EXPECT_FALSE(failure.reason.empty()) << "byte " << at;
+                EXPECT_EQ(failure.kind, platform::FailureKind::Damaged)
+                    << "byte " << at << ": " << failure.reason;
             }
         }
 }
@@ -201,9 +212,9 @@ TEST(BrokenFiles, ByteFlipsThroughTheBinaryCubeNeverCrash)
 TEST(BrokenFiles, AnIntegerMemberWrittenAsAHugeFloatIsRefused)
 {
     platform::XMesh mesh;
-    std::string reason;
-    EXPECT_FALSE(platform::LoadXMeshFile(test::DataPath("fuzz_float_integer.x"), mesh, reason));
-    EXPECT_NE(reason.find("integer member out of range"), std::string::npos) << reason;
+    platform::Failure failure;
+    EXPECT_FALSE(platform::LoadXMeshFile(test::DataPath("fuzz_float_integer.x"), mesh, failure));
+    EXPECT_NE(failure.reason.find("integer member out of range"), std::string::npos) << failure.reason;
 }
 
 } // namespace

@@ -5,7 +5,8 @@
 // already in the program's left-handed space. A failed Finish leaves the mesh empty.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/core/failure.h"
+#include "platform/mesh/xmesh.h"
 
 #include <cstdint>
 #include <string>
@@ -26,9 +27,9 @@ public:
     std::uint32_t AddDefaultMaterial();
     std::uint32_t MaterialCount() const { return static_cast<std::uint32_t>(out_.materials.size()); }
 
-    // Makes room for this many more vertices and triangles; false with a reason when the mesh would
-    // grow beyond the limits, before any memory is taken for it.
-    bool Reserve(std::uint64_t vertices, std::uint64_t triangles, std::string& reason);
+    // Makes room for this many more vertices and triangles; false with a TooLarge failure when the
+    // mesh would grow beyond the limits, before any memory is taken for it.
+    bool Reserve(std::uint64_t vertices, std::uint64_t triangles, Failure& failure);
 
     // A vertex; `normal` and `texCoord` may be null. Returns its index.
     std::uint32_t AddVertex(const float position[3], const float* normal, const float* texCoord);
@@ -39,9 +40,9 @@ public:
     void AddTriangle(std::uint32_t material, std::uint32_t a, std::uint32_t b, std::uint32_t c);
     std::uint64_t TriangleCount() const { return triangleCount_; }
 
-    // Writes the mesh. False with a reason for a mesh without triangles or with a number that is
-    // not finite.
-    bool Finish(std::string& reason);
+    // Writes the mesh. False with a Damaged failure for a mesh without triangles or with a number
+    // that is not finite.
+    bool Finish(Failure& failure);
 
 private:
     void ComputeMissingNormals();

@@ -3,7 +3,7 @@
 // mesh whose faces carry their own copies of shared corners still welds into one surface. Large
 // meshes are shared among a few worker threads that are joined before each function returns.
 // Nothing here fails apart from std::bad_alloc, thrown before any output is written.
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,10 +1,12 @@
 // This file contains the one place a model file is read into the merged mesh, whatever its format:
 // .x files by the .x loader, glTF 2.0 (.gltf, .glb) and Wavefront OBJ (.obj) files by their readers,
 // told apart by the file's name and, for glTF, by its first bytes. Every mesh comes out the same, so
-// that what is built on it does not know the format.
+// that what is built on it does not know the format; a failure comes out with its kind, the format
+// and the reason, so that the user can be told why in the words of the file's format.
 #pragma once
 
-#include "platform/xfile/xmesh.h"
+#include "platform/core/failure.h"
+#include "platform/mesh/xmesh.h"
 
 #include <string>
 #include <string_view>
@@ -27,9 +29,22 @@ ModelFileFormat ModelFileFormatOf(std::string_view path);
 // ignored).
 bool IsModelFileName(std::string_view path);
 
+// Why a model file did not load: the kind and reason its reader found, and the format its name says.
+struct ModelLoadFailure
+{
+    FailureKind kind = FailureKind::None;
+    ModelFileFormat format = ModelFileFormat::X;
+    std::string reason; // the few words of why; empty after a load that succeeded
+
+    explicit operator bool() const { return kind != FailureKind::None; }
+    bool operator==(const ModelLoadFailure&) const = default;
+};
+
 // Reads the model file at `path` (UTF-8) into `mesh` as LoadXMeshFile does, whatever its format;
-// without `withAdjacency` the adjacency is left empty. Same contract as LoadXMeshFile.
-bool LoadModelFile(const std::string& path, XMesh& mesh, std::string& reason, XLoadFailure* failure = nullptr,
+// without `withAdjacency` the adjacency is left empty. False with `mesh` empty and the failure as
+// the format's reader gives it (xfile/xmesh_builder.h, models/gltf_reader.h, models/obj_reader.h),
+// the format added.
+bool LoadModelFile(const std::string& path, XMesh& mesh, ModelLoadFailure& failure,
                    bool withAdjacency = true);
 
 // The name tools print for the kind of file a mesh was read from ("text", "glTF binary", "OBJ" ...).

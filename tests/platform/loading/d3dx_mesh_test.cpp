@@ -3,7 +3,7 @@
 // the bounding sphere, drawing one subset, and the codes and outputs of failed loads. Every test
 // releases what it made; the fixture checks that the device has no objects left.
 #include "platform/core/text_conversion.h"
-#include "platform/xfile/d3dx_mesh.h"
+#include "platform/loading/d3dx_mesh.h"
 #include "tests/support/gl_test_context.h"
 
 #include <epoxy/gl.h>
@@ -326,16 +326,24 @@ TEST_F(XMeshDevice, FailedLoadsReturnACodeAReasonAndNoOutputs)
     EXPECT_EQ(mesh, nullptr);
     EXPECT_EQ(count, 0u);
 
-    std::string reason;
+    platform::ModelLoadFailure failure;
     EXPECT_EQ(platform::LoadMeshFromX(std::string(VIVERUZI_TEST_DATA) + "/xfile/README.md", D3DXMESH_MANAGED,
-                                      Device(), nullptr, nullptr, nullptr, nullptr, &mesh, &reason),
+                                      Device(), nullptr, nullptr, nullptr, nullptr, &mesh, &failure),
               D3DXERR_INVALIDDATA);
-    EXPECT_NE(reason.find("not a .x file"), std::string::npos) << reason;
+    EXPECT_NE(failure.reason.find("not a .x file"), std::string::npos) << failure.reason;
+    EXPECT_EQ(failure.kind, platform::FailureKind::WrongFormat);
     EXPECT_EQ(mesh, nullptr);
 
     EXPECT_EQ(D3DXLoadMeshFromXW(Path("test_cube_text.x").c_str(), D3DXMESH_MANAGED, nullptr, nullptr,
                                  nullptr, nullptr, nullptr, &mesh),
               D3DERR_INVALIDCALL);
+    // A call made wrongly is no failure of the model: it has a reason but no kind.
+    EXPECT_EQ(platform::LoadMeshFromX(std::string(VIVERUZI_TEST_DATA) + "/xfile/test_cube_text.x",
+                                      D3DXMESH_MANAGED, nullptr, nullptr, nullptr, nullptr, nullptr, &mesh,
+                                      &failure),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(failure.kind, platform::FailureKind::None);
+    EXPECT_FALSE(failure.reason.empty());
 }
 
 } // namespace

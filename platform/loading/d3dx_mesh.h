@@ -12,7 +12,8 @@
 #include "platform/graphics/d3dx_math.h"
 #include "platform/graphics/unknown.h"
 
-#include "platform/xfile/xmesh.h"
+#include "platform/loading/model_file.h"
+#include "platform/mesh/xmesh.h"
 
 #include <cstdint>
 #include <string>
@@ -150,8 +151,9 @@ using LPD3DXBASEMESH = ID3DXMesh*;
 // 0xFFFFFFFF for none), the materials (D3DXMATERIAL each), the effect instances (one per
 // material), the material count. Subset i uses material i; a file without material lists gets one
 // white material. Results: S_OK; D3DERR_INVALIDCALL for a missing argument; E_FILE_NOT_FOUND;
-// D3DXERR_INVALIDDATA for a malformed file (the reason goes to the debugger output);
-// E_OUTOFMEMORY; the device's code when its buffers cannot be made.
+// E_ACCESSDENIED for a file that cannot be read; D3DXERR_INVALIDDATA for a file not of its format or
+// damaged; E_OUTOFMEMORY for a model beyond a bound or the memory at hand; the device's code when
+// its buffers cannot be made. The reason goes to the debugger output.
 HRESULT D3DXLoadMeshFromXW(LPCWSTR pFilename, DWORD Options, IDirect3DDevice9* pD3DDevice,
                            LPD3DXBUFFER* ppAdjacency, LPD3DXBUFFER* ppMaterials,
                            LPD3DXBUFFER* ppEffectInstances, DWORD* pNumMaterials, LPD3DXMESH* ppMesh);
@@ -190,8 +192,8 @@ struct MeshData
 // once on other threads; CreatePreparedMesh then makes the device objects on the device's thread.
 struct PreparedMesh
 {
-    HRESULT result = E_FAIL; // S_OK, or the code the load returns
-    std::string reason;      // why it failed
+    HRESULT result = E_FAIL;  // S_OK, or the code the load returns
+    ModelLoadFailure failure; // why it failed; kind None for S_OK and for a call made wrongly
     bool withAdjacency = false;
     DWORD fileFvf = 0; // after PrepareMeshInLayout: the vertex format the file gave
     XMesh cpu;         // the materials, and the adjacency when asked for
@@ -200,30 +202,32 @@ struct PreparedMesh
 };
 
 // Reads and builds the mesh at `path` (UTF-8); the adjacency only with `withAdjacency`. Never
-// throws; a failure is in `result` and `reason`.
+// throws; a failure is in `result` and `failure`, whose kind is the reader's.
 PreparedMesh PrepareMeshFromX(const std::string& path, bool withAdjacency);
 
 // Turns the prepared vertices into `layout`, as ID3DXMesh::CloneMesh would turn the loaded mesh,
 // and for a file without normals computes them as GenerateAdjacency and D3DXComputeNormals would on
 // that clone (when `layout` has FLOAT3 positions and normals): the same bytes, made without the
-// device. D3DERR_INVALIDCALL for a bad layout, E_OUTOFMEMORY without memory; either is then also
-// the prepared mesh's result, so that no device mesh is made from it.
+// device. D3DERR_INVALIDCALL for a bad layout, E_OUTOFMEMORY (kind OutOfMemory) without memory;
+// either is then also the prepared mesh's result and failure, so that no device mesh is made from it.
 HRESULT PrepareMeshInLayout(PreparedMesh& prepared, const D3DVERTEXELEMENT9* layout);
 
-// The device half: as LoadMeshFromX from here on, with the same outputs, codes and reasons; the
-// vertex data is moved into the device mesh. Asking for the adjacency of a mesh prepared without it
-// gives D3DERR_INVALIDCALL.
+// The device half: as LoadMeshFromX from here on, with the same outputs and codes; the vertex data
+// is moved into the device mesh. On failure `prepared.failure` says why: the preparation's failure,
+// OutOfMemory when the device cannot hold the mesh, kind None for a call made wrongly (no device,
+// or the adjacency of a mesh prepared without it: D3DERR_INVALIDCALL).
 HRESULT CreatePreparedMesh(PreparedMesh& prepared, DWORD options, IDirect3DDevice9* device,
                            LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
-                           DWORD* numMaterials, LPD3DXMESH* mesh, std::string* reason);
+                           DWORD* numMaterials, LPD3DXMESH* mesh);
 
 // Writes why the mesh at `path` did not load to the debugger output, as D3DXLoadMeshFromXW does.
 void ReportMeshLoadFailure(const std::string& path, const std::string& reason);
 
-// D3DXLoadMeshFromXA that also gives the reason of a failure (empty on success), for tools and
-// tests; D3DXLoadMeshFromXW/A write the same reason to the debugger output.
+// D3DXLoadMeshFromXA that also gives why a load failed (as CreatePreparedMesh leaves it; kind None
+// and no reason on success), for tools and tests; D3DXLoadMeshFromXW/A write the same reason to the
+// debugger output.
 HRESULT LoadMeshFromX(const std::string& path, DWORD options, IDirect3DDevice9* device,
                       LPD3DXBUFFER* adjacency, LPD3DXBUFFER* materials, LPD3DXBUFFER* effectInstances,
-                      DWORD* numMaterials, LPD3DXMESH* mesh, std::string* reason);
+                      DWORD* numMaterials, LPD3DXMESH* mesh, ModelLoadFailure* failure);
 
 } // namespace platform

@@ -1,8 +1,8 @@
 // This file contains the mesh assembly of the interchange readers.
-#include "platform/models/mesh_assembly.h"
+#include "platform/mesh/mesh_assembly.h"
 
-#include "platform/models/model_source.h"
-#include "platform/xfile/xmesh_geometry.h"
+#include "platform/mesh/model_bounds.h"
+#include "platform/mesh/xmesh_geometry.h"
 
 #include <cmath>
 
@@ -22,11 +22,11 @@ std::uint32_t MeshAssembly::AddDefaultMaterial()
     return AddMaterial(XMaterial{});
 }
 
-bool MeshAssembly::Reserve(std::uint64_t vertices, std::uint64_t triangles, std::string& reason)
+bool MeshAssembly::Reserve(std::uint64_t vertices, std::uint64_t triangles, Failure& failure)
 {
     const std::uint64_t totalVertices = std::uint64_t{VertexCount()} + vertices;
     const std::uint64_t totalTriangles = triangleCount_ + triangles;
-    if (!CheckModelSize(totalVertices, totalTriangles, reason))
+    if (!CheckModelSize(totalVertices, totalTriangles, failure))
         return false;
     out_.positions.reserve(static_cast<std::size_t>(totalVertices * 3));
     hasNormal_.reserve(static_cast<std::size_t>(totalVertices));
@@ -95,7 +95,7 @@ void MeshAssembly::ComputeMissingNormals()
                 out_.normals[std::size_t{v} * 3 + i] = computed[std::size_t{v} * 3 + i];
 }
 
-bool MeshAssembly::Finish(std::string& reason)
+bool MeshAssembly::Finish(Failure& failure)
 {
     const auto finite = [](const std::vector<float>& values)
     {
@@ -105,9 +105,9 @@ bool MeshAssembly::Finish(std::string& reason)
         return true;
     };
     if (triangleCount_ == 0)
-        reason = "the model holds no triangles to draw";
+        failure = {FailureKind::Damaged, "the model holds no triangles to draw"};
     else if (!finite(out_.positions) || !finite(out_.normals) || !finite(out_.texCoords))
-        reason = "the model holds a coordinate that is not a finite number";
+        failure = {FailureKind::Damaged, "the model holds a coordinate that is not a finite number"};
     else
     {
         out_.indices.reserve(static_cast<std::size_t>(triangleCount_ * 3));

@@ -28,9 +28,9 @@ const char* const kWords =
 std::vector<std::uint32_t> ParsedSlots(const std::string& bytes)
 {
     platform::XDocument doc;
-    std::string reason;
-    EXPECT_TRUE(platform::ParseXFile(std::span<const char>(bytes.data(), bytes.size()), doc, reason))
-        << reason;
+    platform::Failure failure;
+    EXPECT_TRUE(platform::ParseXFile(std::span<const char>(bytes.data(), bytes.size()), doc, failure))
+        << failure.reason;
     std::vector<std::uint32_t> values(doc.slots.begin(), doc.slots.end());
     for (const platform::XBorrowedRun& run : doc.borrowed)
     {
@@ -52,9 +52,9 @@ std::vector<std::uint32_t> Slots(const std::string& file)
 std::string Reason(const std::string& file)
 {
     platform::XDocument doc;
-    std::string reason;
-    EXPECT_FALSE(platform::ParseXFile(std::span<const char>(file.data(), file.size()), doc, reason));
-    return reason;
+    platform::Failure failure;
+    EXPECT_FALSE(platform::ParseXFile(std::span<const char>(file.data(), file.size()), doc, failure));
+    return failure.reason;
 }
 
 std::uint32_t NearestFloat(const std::string& decimal)
@@ -130,11 +130,12 @@ TEST(TextNumbers, DecimalsOfEveryShapeReadAsTheirNearestFloatWhereverTheyLie)
         std::vector<std::string> list(100, "0.25");
         list[60] = bad;
         platform::XDocument doc;
-        std::string reason;
+        platform::Failure failure;
         const std::string file = ValuesFile(list, {","});
-        EXPECT_FALSE(platform::ParseXFile(std::span<const char>(file.data(), file.size()), doc, reason))
+        EXPECT_FALSE(platform::ParseXFile(std::span<const char>(file.data(), file.size()), doc, failure))
             << bad;
-        EXPECT_NE(reason.find("expected a number"), std::string::npos) << bad << ": " << reason;
+        EXPECT_NE(failure.reason.find("expected a number"), std::string::npos)
+            << bad << ": " << failure.reason;
     }
 }
 

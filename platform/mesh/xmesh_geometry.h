@@ -4,7 +4,7 @@
 // fail apart from running out of memory (std::bad_alloc).
 #pragma once
 
-#include "platform/xfile/xfile_document.h"
+#include "platform/mesh/uninitialised_words.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -32,7 +32,10 @@ class Workspace
 {
 public:
     Workspace() = default;
-    explicit Workspace(XSlots buffer) : buffer_(std::move(buffer)) { buffer_.resize(buffer_.capacity()); }
+    explicit Workspace(UninitialisedWords buffer) : buffer_(std::move(buffer))
+    {
+        buffer_.resize(buffer_.capacity());
+    }
 
     // Room for `count` values of a trivial type, uninitialised. Throws std::bad_alloc.
     template <class T> T* Take(std::size_t count)
@@ -57,7 +60,7 @@ public:
     }
 
 private:
-    XSlots buffer_;
+    UninitialisedWords buffer_;
     std::size_t used_ = 0;
     std::vector<std::unique_ptr<std::uint64_t[]>> owned_;
 };

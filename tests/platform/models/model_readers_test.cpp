@@ -4,7 +4,7 @@
 #include "tests/support/model_fixtures.h"
 #include "tests/support/xfile_test_support.h"
 
-#include "platform/xfile/model_file.h"
+#include "platform/loading/model_file.h"
 #include "platform/models/polygon_triangulation.h"
 
 #include <gtest/gtest.h>
@@ -19,8 +19,8 @@ namespace
 platform::XMesh LoadOk(const std::filesystem::path& path)
 {
     platform::XMesh mesh;
-    std::string reason;
-    EXPECT_TRUE(platform::LoadModelFile(path.string(), mesh, reason)) << path << ": " << reason;
+    platform::ModelLoadFailure failure;
+    EXPECT_TRUE(platform::LoadModelFile(path.string(), mesh, failure)) << path << ": " << failure.reason;
     return mesh;
 }
 
@@ -397,6 +397,7 @@ struct BrokenModel
     const char* name;
     std::string bytes;
     const char* reasonPart;
+    platform::FailureKind kind = platform::FailureKind::Damaged;
 };
 
 std::string Replace(std::string text, const std::string& from, const std::string& to)
@@ -417,14 +418,16 @@ std::string DoublingNodes()
     return nodes + R"({"mesh": 0}])";
 }
 
-TEST(ModelReaders, BrokenFilesAreRefusedWithAReason)
+TEST(ModelReaders, BrokenFilesAreRefusedWithTheirKindAndAReason)
 {
     const std::string box = test::BoxGltf(test::DataUri(test::BoxBuffer()));
     const std::string glb = test::BoxGlb();
     const std::vector<BrokenModel> cases = {
-        {"notjson.gltf", "this is not json", "glTF"},
+        {"notjson.gltf", "this is not json", "not a glTF file", platform::FailureKind::WrongFormat},
+        {"jsonnotgltf.gltf", R"({"meshes": []})", "no asset version", platform::FailureKind::WrongFormat},
+        {"cutjson.gltf", box.substr(0, box.size() / 2), "not a readable glTF file"},
         {"empty.gltf", R"({"asset": {"version": "2.0"}})", "no triangles"},
-        {"nobuffer.gltf", test::BoxGltf("missing.bin"), "missing.bin"},
+        {"nobuffer.gltf", test::BoxGltf("missing.bin"), "missing.bin", platform::FailureKind::NotFound},
         {"shortview.gltf",
          Replace(box, R"("byteOffset": 768, "byteLength": 72)", R"("byteOffset": 768, "byteLength": 700)"),
          "past the end"},
@@ -457,8 +460,9 @@ TEST(ModelReaders, BrokenFilesAreRefusedWithAReason)
         {"huge.gltf",
          Replace(box, R"({"bufferView": 0, "componentType": 5126, "count": 24,)",
                  R"({"componentType": 5126, "count": 3000000000,)"),
-         "3000000000 vertices"},
+         "3,000,000,000 vertices, the limit is 4,194,304", platform::FailureKind::TooLarge},
         {"instances.gltf", Replace(box, R"("nodes": [{"mesh": 0}])", DoublingNodes()), "more than"},
+        {"notobj.obj", "my shopping list\n", "no OBJ vertex or face", platform::FailureKind::WrongFormat},
         {"nofaces.obj", "v 0 0 0\nv 1 0 0\n", "no faces"},
         {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", "only points and lines"},
         {"badcorner.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 7\n", "does not have"},
@@ -470,11 +474,11 @@ TEST(ModelReaders, BrokenFilesAreRefusedWithAReason)
         SCOPED_TRACE(c.name);
         test::WriteFile(folder / c.name, c.bytes);
         platform::XMesh mesh;
-        std::string reason;
-        platform::XLoadFailure failure = platform::XLoadFailure::None;
-        EXPECT_FALSE(platform::LoadModelFile((folder / c.name).string(), mesh, reason, &failure));
-        EXPECT_NE(reason.find(c.reasonPart), std::string::npos) << reason;
-        EXPECT_EQ(failure, platform::XLoadFailure::Invalid);
+        platform::ModelLoadFailure failure;
+        EXPECT_FALSE(platform::LoadModelFile((folder / c.name).string(), mesh, failure));
+        EXPECT_NE(failure.reason.find(c.reasonPart), std::string::npos) << failure.reason;
+        EXPECT_EQ(failure.kind, c.kind) << failure.reason;
+        EXPECT_EQ(failure.format, platform::ModelFileFormatOf(c.name));
         EXPECT_EQ(mesh.VertexCount(), 0u);
     }
     std::filesystem::remove_all(folder);
@@ -486,21 +490,13 @@ TEST(ModelReaders, OnlyRegularFilesAreRead)
     const auto fifo = folder / "pipe.gltf";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     platform::XMesh mesh;
-    std::string reason;
-    platform::XLoadFailure failure = platform::XLoadFailure::None;
-    EXPECT_FALSE(platform::LoadModelFile(fifo.string(), mesh, reason, &failure));
-    EXPECT_NE(reason.find("not a regular file"), std::string::npos) << reason;
-    EXPECT_FALSE(platform::LoadModelFile((folder / "none.obj").string(), mesh, reason, &failure));
-    EXPECT_EQ(failure, platform::XLoadFailure::NotFound);
+    platform::ModelLoadFailure failure;
+    EXPECT_FALSE(platform::LoadModelFile(fifo.string(), mesh, failure));
+    EXPECT_NE(failure.reason.find("not a regular file"), std::string::npos) << failure.reason;
+    EXPECT_EQ(failure.kind, platform::FailureKind::Unreadable);
+    EXPECT_FALSE(platform::LoadModelFile((folder / "none.obj").string(), mesh, failure));
+    EXPECT_EQ(failure.kind, platform::FailureKind::NotFound);
     std::filesystem::remove_all(folder);
-}
-
-TEST(ModelReaders, ModelFileNamesAreKnownByTheirExtension)
-{
-    for (const char* name : {"a.x", "b.GLTF", "c.glb", "dir/d.Obj"})
-        EXPECT_TRUE(platform::IsModelFileName(name)) << name;
-    for (const char* name : {"a.trvx", "b.png", "c", "d.objx", "e.mtl"})
-        EXPECT_FALSE(platform::IsModelFileName(name)) << name;
 }
 
 } // namespace

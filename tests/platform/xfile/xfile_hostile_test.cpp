@@ -1,6 +1,7 @@
 // Tests of hostile model files made by the tests: each is loaded in a child process as the viewer
-// loads it (adjacency included) under an address-space limit, and must end with a clear refusal
-// naming what the file declares, or, for geometry that is only awkward, with the model loaded.
+// loads it (adjacency included) under an address-space limit, and must end with a clear refusal of
+// its kind naming what the file declares, or, for geometry that is only awkward, with the model
+// loaded.
 // Elapsed time and peak memory are recorded for each case, not asserted.
 #include "tests/support/child_load.h"
 #include "tests/support/xfile_test_support.h"
@@ -89,8 +90,9 @@ struct HostileFile
 {
     const char* name;
     std::function<void(const std::string& path)> make;
-    bool loads;           // awkward geometry that must load; otherwise a refusal
-    const char* expected; // a text the refusal's reason holds
+    bool loads;                 // awkward geometry that must load; otherwise a refusal
+    platform::FailureKind kind; // the refusal's kind
+    const char* expected;       // a text the refusal's reason holds
 };
 
 class HostileFileTest : public testing::TestWithParam<HostileFile>
@@ -115,6 +117,7 @@ TEST_P(HostileFileTest, EndsWithAClearRefusalOrALoadedModel)
     RecordProperty("peak_kilobytes", std::to_string(result.peakKilobytes));
     ASSERT_TRUE(result.ended) << c.name << " did not end: " << result.reason;
     EXPECT_EQ(c.loads, result.loaded) << result.reason;
+    EXPECT_EQ(c.kind, result.kind) << result.reason;
     if (c.loads)
         EXPECT_EQ(result.triangles, 80000u);
     else
@@ -125,22 +128,24 @@ INSTANTIATE_TEST_SUITE_P(
     Files, HostileFileTest,
     testing::Values(
         HostileFile{"fifo", [](const std::string& p) { ASSERT_EQ(0, ::mkfifo(p.c_str(), 0600)); }, false,
-                    "is a named pipe (FIFO), not a regular file"},
+                    platform::FailureKind::Unreadable, "is a named pipe (FIFO), not a regular file"},
         HostileFile{"folder", [](const std::string& p) { std::filesystem::create_directory(p); }, false,
-                    "is a folder, not a regular file"},
+                    platform::FailureKind::Unreadable, "is a folder, not a regular file"},
         HostileFile{"coincident_quads_on_shared_corners",
-                    [](const std::string& p) { Write(p, CoincidentQuads(40000, false)); }, true, ""},
+                    [](const std::string& p) { Write(p, CoincidentQuads(40000, false)); }, true,
+                    platform::FailureKind::None, ""},
         HostileFile{"coincident_quads_with_corners_of_their_own",
-                    [](const std::string& p) { Write(p, CoincidentQuads(40000, true)); }, true, ""},
+                    [](const std::string& p) { Write(p, CoincidentQuads(40000, true)); }, true,
+                    platform::FailureKind::None, ""},
         HostileFile{"sparse",
                     [](const std::string& p)
                     {
                         Write(p, "xof 0303txt 0032\n");
                         ASSERT_EQ(0, ::truncate(p.c_str(), off_t{5} << 30));
                     },
-                    false, "holds 5368709120 bytes; the largest model file read is 536870912 bytes"},
+                    false, platform::FailureKind::TooLarge, "5,368,709,120 bytes, the limit is 536,870,912"},
         HostileFile{"compressed_huge_mesh", [](const std::string& p) { Write(p, CompressedMesh(5000000)); },
-                    false, "a Mesh declares 5000000 vertices; the largest model loaded has 4194304"},
+                    false, platform::FailureKind::TooLarge, "5,000,000 vertices, the limit is 4,194,304"},
         HostileFile{"compressed_huge_size",
                     [](const std::string& p)
                     {
@@ -149,11 +154,13 @@ INSTANTIATE_TEST_SUITE_P(
                         bytes.replace(16, 4, reinterpret_cast<const char*>(&declared), 4);
                         Write(p, bytes);
                     },
-                    false, "the compressed file declares 4026531840 bytes of data"},
+                    false, platform::FailureKind::TooLarge,
+                    "4,026,531,840 bytes once inflated, the limit is 536,870,912"},
         HostileFile{"meshes_over_the_limit_together",
                     [](const std::string& p) { Write(p, BinaryMeshes(2, 2200000)); }, false,
-                    "the file's meshes hold 4400000 vertices; the largest model loaded has 4194304"},
+                    platform::FailureKind::TooLarge, "4,400,000 vertices, the limit is 4,194,304"},
         HostileFile{"nan_position", [](const std::string& p) { Write(p, NaNTriangle()); }, false,
+                    platform::FailureKind::Damaged,
                     "vertex 1 has a position that is not a finite number (nan)"},
         HostileFile{"infinite_normal",
                     [](const std::string& p)
@@ -161,14 +168,16 @@ INSTANTIATE_TEST_SUITE_P(
                         Write(p, "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
                                  " MeshNormals { 1; 0;0;1e39;; 1; 3;0,0,0;; } }\n");
                     },
-                    false, "vertex 0 has a normal that is not a finite number (inf)"},
+                    false, platform::FailureKind::Damaged,
+                    "vertex 0 has a normal that is not a finite number (inf)"},
         HostileFile{"nan_texture_coordinate",
                     [](const std::string& p)
                     {
                         Write(p, "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
                                  " MeshTextureCoords { 3; 0;0;, 1.#QNAN0;0;, 0;1;; } }\n");
                     },
-                    false, "vertex 1 has a texture coordinate that is not a finite number (nan)"},
+                    false, platform::FailureKind::Damaged,
+                    "vertex 1 has a texture coordinate that is not a finite number (nan)"},
         HostileFile{
             "nan_frame_matrix",
             [](const std::string& p)
@@ -176,18 +185,21 @@ INSTANTIATE_TEST_SUITE_P(
                 Write(p, "xof 0303txt 0032\nFrame Root { FrameTransformMatrix { 1,0,0,0, 0,-1.#IND00,0,0,"
                          " 0,0,1,0, 0,0,0,1;; }\n Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; } }\n");
             },
-            false, "the FrameTransformMatrix of frame 'Root' holds a value that is not a finite number"},
+            false, platform::FailureKind::Damaged,
+            "the FrameTransformMatrix of frame 'Root' holds a value that is not a finite number"},
         HostileFile{"material_count_the_list_cannot_hold",
                     [](const std::string& p)
                     {
                         Write(p, "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
                                  " MeshMaterialList { 4000000000; 1; 0;; } }\n");
                     },
-                    false, "MeshMaterialList declares 4000000000 materials and holds 0"},
+                    false, platform::FailureKind::Damaged,
+                    "MeshMaterialList declares 4000000000 materials and holds 0"},
         HostileFile{"array_claiming_more_than_the_file_holds",
                     [](const std::string& p)
                     { Write(p, "xof 0303txt 0032\nMesh { 4000000000; 0;0;0;, 1;0;0;; 1; 3;0,1,2;; }\n"); },
-                    false, "claims 4000000000 elements, more than the file holds"}),
+                    false, platform::FailureKind::Damaged,
+                    "claims 4000000000 elements, more than the file holds"}),
     [](const testing::TestParamInfo<HostileFile>& file) { return std::string(file.param.name); });
 
 } // namespace

@@ -61,13 +61,13 @@ TEST(XMeshLoad, RealCubeGivesTheSameMeshInAllThreeEncodings)
     const char* files[3] = {"test_cube_text.x", "test_cube_binary.x", "test_cube_compressed.x"};
     for (int i = 0; i < 3; ++i)
     {
-        std::string reason;
-        ASSERT_TRUE(platform::LoadXMeshFile(test::DataPath(files[i]), meshes[i], reason))
-            << files[i] << ": " << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(platform::LoadXMeshFile(test::DataPath(files[i]), meshes[i], failure))
+            << files[i] << ": " << failure.reason;
     }
-    EXPECT_EQ(meshes[0].encoding, platform::XEncoding::Text);
-    EXPECT_EQ(meshes[1].encoding, platform::XEncoding::Binary);
-    EXPECT_EQ(meshes[2].encoding, platform::XEncoding::CompressedBinary);
+    EXPECT_EQ(meshes[0].source, platform::XMeshSource::XText);
+    EXPECT_EQ(meshes[1].source, platform::XMeshSource::XBinary);
+    EXPECT_EQ(meshes[2].source, platform::XMeshSource::XCompressedBinary);
 
     const XMesh& text = meshes[0];
     EXPECT_EQ(text.VertexCount(), 24u);
@@ -135,8 +135,8 @@ TEST(XMeshLoad, SixtyFourBitFloatsReadInTextAndBinary)
     binary.Name("Mesh").Open().Integers({3}).Doubles({0.5, 0, 0, 1, 0, 0, 0, 1, 0}).Integers({1, 3, 0, 1, 2});
     binary.Name("MeshTextureCoords").Open().Integers({3}).Doubles({0.25, 0.75, 1, 0, 0, 1}).Close().Close();
     XMesh fromBinary;
-    std::string reason;
-    ASSERT_TRUE(test::Load(binary.Bytes(), fromBinary, reason)) << reason;
+    platform::Failure failure;
+    ASSERT_TRUE(test::Load(binary.Bytes(), fromBinary, failure)) << failure.reason;
     EXPECT_FLOAT_EQ(fromBinary.positions[0], 0.5f);
     EXPECT_FLOAT_EQ(fromBinary.texCoords[1], 0.75f);
 
@@ -195,8 +195,8 @@ TEST(XMeshLoad, LongFaceListsOfTrianglesWithSomePolygonsBecomeTheirFans)
     {
         SCOPED_TRACE(bytes.substr(8, 4));
         XMesh mesh;
-        std::string reason;
-        ASSERT_TRUE(test::Load(bytes, mesh, reason)) << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(test::Load(bytes, mesh, failure)) << failure.reason;
         EXPECT_EQ(mesh.TriangleCount(), static_cast<std::uint32_t>(triangles));
         EXPECT_EQ(mesh.indices, expected);
         EXPECT_EQ(mesh.VertexCount(), 6u);
@@ -379,10 +379,10 @@ TEST(XMeshLoad, CompressedFilesReadAcrossBlocksPrimedByTheBlockBefore)
     const std::string text = test::ReadFile(test::DataPath("test_cube_text.x"));
     const std::string packed = test::Compress(text, 300);
     XMesh fromText, fromPacked;
-    std::string reason;
-    ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
-    ASSERT_TRUE(test::Load(packed, fromPacked, reason)) << reason;
-    EXPECT_EQ(fromPacked.encoding, platform::XEncoding::CompressedText);
+    platform::Failure failure;
+    ASSERT_TRUE(test::Load(text, fromText, failure)) << failure.reason;
+    ASSERT_TRUE(test::Load(packed, fromPacked, failure)) << failure.reason;
+    EXPECT_EQ(fromPacked.source, platform::XMeshSource::XCompressedText);
     ExpectSameArrays(fromPacked, fromText);
 }
 
@@ -431,9 +431,9 @@ TEST(XMeshLoad, CompressedTextParsedAsItInflatesGivesTheMeshAndTheReasonsOfTheWh
         SCOPED_TRACE(side + filler.size());
         const std::string text = LargeTextMesh(side, filler);
         XMesh fromText, fromPacked;
-        std::string reason;
-        ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
-        ASSERT_TRUE(test::Load(test::Compress(text), fromPacked, reason)) << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(test::Load(text, fromText, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(test::Compress(text), fromPacked, failure)) << failure.reason;
         ExpectSameArrays(fromPacked, fromText);
         ASSERT_EQ(fromPacked.materials.size(), 1u);
         EXPECT_EQ(fromPacked.materials[0].textureFilename, fromText.materials[0].textureFilename);
@@ -441,11 +441,12 @@ TEST(XMeshLoad, CompressedTextParsedAsItInflatesGivesTheMeshAndTheReasonsOfTheWh
         // A fault near the end is told at the same line as in the plain text.
         std::string broken = text;
         broken.insert(broken.rfind("MeshMaterialList"), "3;1,2,@;");
-        std::string textReason, packedReason;
-        EXPECT_FALSE(test::Load(broken, fromText, textReason));
-        EXPECT_FALSE(test::Load(test::Compress(broken), fromPacked, packedReason));
-        EXPECT_EQ(packedReason, textReason);
-        EXPECT_NE(textReason.find("line "), std::string::npos) << textReason;
+        platform::Failure textFailure, packedFailure;
+        EXPECT_FALSE(test::Load(broken, fromText, textFailure));
+        EXPECT_FALSE(test::Load(test::Compress(broken), fromPacked, packedFailure));
+        EXPECT_EQ(packedFailure.reason, textFailure.reason);
+        EXPECT_EQ(packedFailure.kind, platform::FailureKind::Damaged);
+        EXPECT_NE(textFailure.reason.find("line "), std::string::npos) << textFailure.reason;
     }
 }
 
@@ -523,13 +524,13 @@ TEST(XMeshLoad, LongTextArraysTheMeshTakesOverGiveTheMeshOfACopy)
         SCOPED_TRACE(c.what);
         const std::string text = "xof 0303txt 0032\n" + c.body;
         platform::XDocument document;
-        std::string reason;
-        ASSERT_TRUE(platform::ParseXFile(std::span<const char>(text.data(), text.size()), document, reason))
-            << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(platform::ParseXFile(std::span<const char>(text.data(), text.size()), document, failure))
+            << failure.reason;
         XMesh copied, taken, takenFromPacked;
-        ASSERT_TRUE(platform::BuildXMesh(document, copied, reason)) << reason;
-        ASSERT_TRUE(test::Load(text, taken, reason)) << reason;
-        ASSERT_TRUE(test::Load(test::Compress(text), takenFromPacked, reason)) << reason;
+        ASSERT_TRUE(platform::BuildXMesh(document, copied, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(text, taken, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(test::Compress(text), takenFromPacked, failure)) << failure.reason;
         ExpectSameArrays(taken, copied);
         ExpectSameArrays(takenFromPacked, copied);
         EXPECT_GE(taken.VertexCount(), 10000u);
@@ -541,9 +542,9 @@ TEST(XMeshLoad, BinaryFilesMayDeclareTheirOwnTemplatesAndCarryStrings)
     // The real binary cube declares its templates in tokens; its SkinWeights holds a string.
     const std::string bytes = test::ReadFile(test::DataPath("test_cube_binary.x"));
     platform::XDocument doc;
-    std::string reason;
-    ASSERT_TRUE(platform::ParseXFile(std::span<const char>(bytes.data(), bytes.size()), doc, reason))
-        << reason;
+    platform::Failure failure;
+    ASSERT_TRUE(platform::ParseXFile(std::span<const char>(bytes.data(), bytes.size()), doc, failure))
+        << failure.reason;
     bool sawBone = false;
     for (std::string_view s : doc.strings)
         sawBone |= s == "Cube";
@@ -569,9 +570,10 @@ Mesh {
 
     // The fuzzer's find: a material count flipped to almost 2^32 and a face using material 2^26.
     platform::XMesh found;
-    std::string reason;
-    EXPECT_FALSE(platform::LoadXMeshFile(test::DataPath("fuzz_material_count.x"), found, reason));
-    EXPECT_NE(reason.find("faces use material 100663296, the list names 1"), std::string::npos) << reason;
+    platform::Failure failure;
+    EXPECT_FALSE(platform::LoadXMeshFile(test::DataPath("fuzz_material_count.x"), found, failure));
+    EXPECT_NE(failure.reason.find("faces use material 100663296, the list names 1"), std::string::npos)
+        << failure.reason;
 }
 
 TEST(XMeshLoad, MirroringFramesReverseTheWindingSoFacesKeepTheirFront)
@@ -612,11 +614,12 @@ Mesh {
     EXPECT_EQ(mesh.colors, (std::vector<std::uint32_t>{0xFFFF0000u, 0xFFFF0000u, 0xFF0000FFu}));
 
     platform::XMesh broken;
-    std::string reason;
+    platform::Failure failure;
     EXPECT_FALSE(test::Load("xof 0303txt 0032 Mesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; DeclData { 1; "
                             "2;0;3;0;; 3; 0,0,0; } }",
-                            broken, reason));
-    EXPECT_NE(reason.find("DeclData holds 3 values, its 3 vertices need 9"), std::string::npos) << reason;
+                            broken, failure));
+    EXPECT_NE(failure.reason.find("DeclData holds 3 values, its 3 vertices need 9"), std::string::npos)
+        << failure.reason;
 }
 
 } // namespace
@@ -756,9 +759,9 @@ TEST(XMeshLoad, LongBinaryRunsReadInPlaceFromAFileGiveTheMeshOfACopy)
         const std::string path = (folder / "strip.x").string();
         std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
         XMesh copied, inPlace;
-        std::string reason;
-        ASSERT_TRUE(test::Load(bytes, copied, reason)) << reason;
-        ASSERT_TRUE(platform::LoadXMeshFile(path, inPlace, reason)) << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(test::Load(bytes, copied, failure)) << failure.reason;
+        ASSERT_TRUE(platform::LoadXMeshFile(path, inPlace, failure)) << failure.reason;
         EXPECT_EQ(inPlace.TriangleCount(), 2998u);
         ExpectSameArrays(inPlace, copied);
         ASSERT_EQ(inPlace.materials.size(), 2u);
@@ -844,10 +847,10 @@ TEST(XMeshLoad, NormalFacesRepeatingTheMeshFacesGiveTheMeshOfTheirOwnCopy)
         SCOPED_TRACE(differs);
         const StripFiles files = NormalsStrip(kColumns, differs);
         XMesh fromText, fromPacked, fromBinary;
-        std::string reason;
-        ASSERT_TRUE(test::Load(files.text, fromText, reason)) << reason;
-        ASSERT_TRUE(test::Load(test::Compress(files.text), fromPacked, reason)) << reason;
-        ASSERT_TRUE(test::Load(files.binary, fromBinary, reason)) << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(test::Load(files.text, fromText, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(test::Compress(files.text), fromPacked, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(files.binary, fromBinary, failure)) << failure.reason;
         EXPECT_EQ(fromText.VertexCount(), 2 * kColumns + (differs > 0 && differs < kColumns ? 1 : 0));
         ExpectSameArrays(fromText, fromBinary);
         ExpectSameArrays(fromPacked, fromBinary);
@@ -892,10 +895,10 @@ TEST(XMeshLoad, NormalFacesTakeTheMeshFacesOnlyWhereTheirValuesAreTheSame)
         w.Name("Mesh").Open().Integers({11}).Floats(positions).Integers(faces);
         w.Name("MeshNormals").Open().Integers({11}).Floats(normals).Integers(c.values).Close().Close();
         XMesh fromText, fromPacked, fromBinary;
-        std::string reason;
-        ASSERT_TRUE(test::Load(text, fromText, reason)) << reason;
-        ASSERT_TRUE(test::Load(test::Compress(text), fromPacked, reason)) << reason;
-        ASSERT_TRUE(test::Load(w.Bytes(), fromBinary, reason)) << reason;
+        platform::Failure failure;
+        ASSERT_TRUE(test::Load(text, fromText, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(test::Compress(text), fromPacked, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(w.Bytes(), fromBinary, failure)) << failure.reason;
         ExpectSameArrays(fromText, fromBinary);
         ExpectSameArrays(fromPacked, fromBinary);
     }

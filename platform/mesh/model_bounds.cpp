@@ -1,0 +1,62 @@
+// This file contains the opening of a model file within its bounds, the size check of a mesh and the
+// reason every refused bound gives.
+#include "platform/mesh/model_bounds.h"
+
+#include "platform/core/load_limits.h"
+#include "platform/core/regular_file.h"
+
+#include <algorithm>
+
+namespace platform
+{
+namespace
+{
+
+std::string WithSeparators(std::uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
+} // namespace
+
+Failure TooLargeFailure(std::uint64_t count, std::string_view unit, std::uint64_t limit)
+{
+    return {FailureKind::TooLarge,
+            WithSeparators(count) + " " + std::string(unit) + ", the limit is " + WithSeparators(limit)};
+}
+
+bool OpenModelFile(const std::string& path, RegularFile& file, Failure& failure)
+{
+    std::string native = path;
+    std::replace(native.begin(), native.end(), '\\', '/');
+    bool missing = false;
+    std::string reason;
+    if (!OpenRegularFile(native, file, reason, &missing))
+        failure = {missing ? FailureKind::NotFound : FailureKind::Unreadable, std::move(reason)};
+    else if (file.Size() == 0)
+        // No reader takes a file without a byte: it is a model file of no format.
+        failure = {FailureKind::WrongFormat, "the file is empty: " + path};
+    else if (file.Size() > kMaxModelFileBytes)
+        // Refused before a byte is read, so a huge or sparse file costs nothing.
+        failure = TooLargeFailure(file.Size(), "bytes", kMaxModelFileBytes);
+    else
+        return true;
+    file.Close();
+    return false;
+}
+
+bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, Failure& failure)
+{
+    if (vertices > kMaxModelVertices)
+        failure = TooLargeFailure(vertices, "vertices", kMaxModelVertices);
+    else if (triangles > kMaxModelTriangles)
+        failure = TooLargeFailure(triangles, "triangles", kMaxModelTriangles);
+    else
+        return true;
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,152 @@
+// Tests of the words the information panel gives a model that did not load: a table of broken
+// files of each format, each prepared as the scene prepares a chain's models, with the kind the
+// loader found and the words the panel shows for it; and the words of the kinds no file on disk
+// is made to give here.
+#include "scene/model_problem.h"
+#include "scene/shaded_mesh.h"
+
+#include "tests/support/model_fixtures.h"
+#include "tests/support/xfile_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+namespace
+{
+
+using platform::FailureKind;
+using platform::ModelFileFormat;
+
+// A compressed text .x file declaring `vertices` vertices and holding them all, so that only the
+// bound refuses it; small on disk however many it declares.
+std::string CompressedXMesh(std::uint32_t vertices)
+{
+    std::string body = "xof 0303txt 0032\nMesh {\n" + std::to_string(vertices) + ";\n";
+    body.reserve(body.size() + std::size_t{vertices} * 7 + 64);
+    for (std::uint32_t v = 0; v < vertices; ++v)
+        body += "0;0;0;,";
+    body.back() = ';';
+    body += "\n1; 3;0,1,2;;\n}\n";
+    return test::Compress(body);
+}
+
+// An OBJ of `polygons` sixteen-cornered polygons (fourteen triangles each), all on its one vertex.
+// Lines as short as a file's usual ones: a very long line is read slowly by the sanitizer build's
+// checks of the OBJ library's number reading.
+std::string ObjPolygons(std::uint32_t polygons)
+{
+    const std::string polygon = "f 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
+    std::string text = "v 0 0 0\n";
+    text.reserve(text.size() + std::size_t{polygons} * polygon.size());
+    for (std::uint32_t p = 0; p < polygons; ++p)
+        text += polygon;
+    return text;
+}
+
+std::string Half(const std::string& bytes)
+{
+    return bytes.substr(0, bytes.size() / 2);
+}
+
+struct BrokenModel
+{
+    const char* name;
+    std::function<void(const std::filesystem::path& path)> make;
+    FailureKind kind;
+    const char16_t* words;
+};
+
+std::function<void(const std::filesystem::path&)> Bytes(std::string bytes)
+{
+    return [bytes](const std::filesystem::path& path) { test::WriteFile(path, bytes); };
+}
+
+void Nothing(const std::filesystem::path&) {}
+
+void Folder(const std::filesystem::path& path)
+{
+    std::filesystem::create_directory(path);
+}
+
+TEST(ModelProblem, BrokenFilesOfEveryFormatGiveTheirKindAndThePanelsWords)
+{
+    const std::string box = test::BoxGltf(test::DataUri(test::BoxBuffer()));
+    const std::string cube = test::ReadFile(test::DataPath("test_cube_text.x"));
+    const std::string hugeAccessor = [&]
+    {
+        std::string text = box;
+        const std::string from = R"({"bufferView": 0, "componentType": 5126, "count": 24,)";
+        text.replace(text.find(from), from.size(), R"({"componentType": 5126, "count": 5000000,)");
+        return text;
+    }();
+    const BrokenModel cases[] = {
+        {"missing.x", Nothing, FailureKind::NotFound, u"file not found"},
+        {"folder.x", Folder, FailureKind::Unreadable, u"file cannot be read"},
+        {"empty.x", Bytes(""), FailureKind::WrongFormat, u"not a model file"},
+        {"notes.x", Bytes("my shopping list\n"), FailureKind::WrongFormat, u"not a model file"},
+        {"cut.x", Bytes(Half(cube)), FailureKind::Damaged, u"damaged .x file"},
+        {"huge.x", Bytes(CompressedXMesh(5000000)), FailureKind::TooLarge,
+         u"too large: 5,000,000 vertices, the limit is 4,194,304"},
+
+        {"missing.gltf", Nothing, FailureKind::NotFound, u"file not found"},
+        {"folder.glb", Folder, FailureKind::Unreadable, u"file cannot be read"},
+        {"empty.glb", Bytes(""), FailureKind::WrongFormat, u"not a model file"},
+        {"notes.gltf", Bytes("my shopping list\n"), FailureKind::WrongFormat, u"not a model file"},
+        {"other.gltf", Bytes(R"({"name": "a JSON file of something else"})"), FailureKind::WrongFormat,
+         u"not a model file"},
+        {"cut.gltf", Bytes(Half(box)), FailureKind::Damaged, u"damaged glTF file"},
+        {"cut.glb", Bytes(Half(test::BoxGlb())), FailureKind::Damaged, u"damaged glTF file"},
+        {"huge.gltf", Bytes(hugeAccessor), FailureKind::TooLarge,
+         u"too large: 5,000,000 vertices, the limit is 4,194,304"},
+        // The kind of the file the model needs is the model's.
+        {"nobuffer.gltf", Bytes(test::BoxGltf("missing.bin")), FailureKind::NotFound, u"file not found"},
+
+        {"missing.obj", Nothing, FailureKind::NotFound, u"file not found"},
+        {"folder.obj", Folder, FailureKind::Unreadable, u"file cannot be read"},
+        {"empty.obj", Bytes(""), FailureKind::WrongFormat, u"not a model file"},
+        {"notes.obj", Bytes("my shopping list\n"), FailureKind::WrongFormat, u"not a model file"},
+        {"cut.obj", Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\n"), FailureKind::Damaged, u"damaged OBJ file"},
+        {"badface.obj", Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 7\n"), FailureKind::Damaged,
+         u"damaged OBJ file"},
+        {"huge.obj", Bytes(ObjPolygons(300000)), FailureKind::TooLarge,
+         u"too large: 4,200,000 triangles, the limit is 4,194,304"},
+    };
+    const auto folder = test::FreshFolder("problems");
+    for (const BrokenModel& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto path = folder / c.name;
+        c.make(path);
+        const PreparedSceneMesh prepared = PrepareSceneMesh(path.string());
+        const ModelProblem& problem = prepared.mesh.failure;
+        EXPECT_TRUE(FAILED(prepared.mesh.result));
+        EXPECT_EQ(problem.kind, c.kind) << problem.reason;
+        EXPECT_EQ(problem.format, platform::ModelFileFormatOf(c.name));
+        EXPECT_FALSE(problem.reason.empty());
+        EXPECT_EQ(ModelProblemText(problem), c.words) << problem.reason;
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ModelProblem, KindsNoFileIsMadeToGiveHaveTheirWordsToo)
+{
+    const struct
+    {
+        ModelProblem problem;
+        const char16_t* words;
+    } cases[] = {
+        {{FailureKind::OutOfMemory, ModelFileFormat::Obj, "out of memory"}, u"out of memory"},
+        {{FailureKind::TooLarge, ModelFileFormat::X, "5,000,000 vertices, the limit is 4,194,304"},
+         u"too large: 5,000,000 vertices, the limit is 4,194,304"},
+        {{FailureKind::Unreadable, ModelFileFormat::Gltf, "cannot open 'a.gltf': Permission denied"},
+         u"file cannot be read"},
+        {{FailureKind::None, ModelFileFormat::X, ""}, u""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ModelProblemText(c.problem), c.words) << c.problem.reason;
+}
+
+} // namespace
