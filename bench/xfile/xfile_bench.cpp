@@ -9,7 +9,8 @@
 // turn, which is how a change of the loader's internals (a fast path taken out, say) is measured.
 //
 // Usage: xfile_bench [--runs N]        the whole comparison (default 7 runs per loader and file)
-//        xfile_bench --against OTHER [--runs N]   our loads against those of OTHER, another build
+//        xfile_bench --against OTHER [--runs N] [--loader L]   our loads (L: ours, the default, or
+//                                             ours+adjacency) against those of OTHER, another build
 //        xfile_bench --load LOADER FILE [COUNT]   one process's load(s), used by the comparison
 //        xfile_bench --write FOLDER           writes the grid files, used by the comparison
 #include "bench/xfile/fresh_process.h"
@@ -159,16 +160,16 @@ std::vector<Figures> Compare(const std::vector<Contender>& contenders, const std
 
 // Our loader in this build against our loader in `other`, file by file: the medians of each and
 // the ratios of the other's figures to this build's.
-void CompareBuilds(const std::string& self, const std::string& other, const std::vector<std::string>& paths,
-                   int runs)
+void CompareBuilds(const std::string& self, const std::string& other, const std::string& loader,
+                   const std::vector<std::string>& paths, int runs)
 {
-    std::printf("Loads of a grid of 1,002,528 triangles by two builds, each in a fresh process; medians of\n"
-                "%d runs, the builds started in turn. this = %s\nother = %s\n\n",
-                runs, self.c_str(), other.c_str());
+    std::printf("Loads (%s) of a grid of 1,002,528 triangles by two builds, each in a fresh process;\n"
+                "medians of %d runs, the builds started in turn. this = %s\nother = %s\n\n",
+                loader.c_str(), runs, self.c_str(), other.c_str());
     std::printf("%-16s %-6s %8s %8s %8s\n", "file", "build", "cpu s", "wall s", "peak MiB");
     for (std::size_t e = 0; e < paths.size(); ++e)
     {
-        const std::vector<Figures> f = Compare({{self, "ours"}, {other, "ours"}}, paths[e], runs);
+        const std::vector<Figures> f = Compare({{self, loader}, {other, loader}}, paths[e], runs);
         for (std::size_t b = 0; b < 2; ++b)
             std::printf("%-16s %-6s %8.4f %8.4f %8.1f\n", kEncodings[e].name, b == 0 ? "this" : "other",
                         f[b].cpu, f[b].wall, f[b].peak);
@@ -213,13 +214,15 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
         return WriteGridFiles(argv[2]) ? 0 : 1;
     int runs = 7;
-    std::string other;
+    std::string other, ourLoader = "ours";
     for (int i = 1; i + 1 < argc; i += 2)
     {
         if (std::strcmp(argv[i], "--runs") == 0)
             runs = std::max(1, std::atoi(argv[i + 1]));
         else if (std::strcmp(argv[i], "--against") == 0)
             other = argv[i + 1];
+        else if (std::strcmp(argv[i], "--loader") == 0)
+            ourLoader = argv[i + 1];
         else
         {
             std::fprintf(stderr, "unknown option %s\n", argv[i]);
@@ -245,7 +248,7 @@ int main(int argc, char** argv)
         paths.push_back(std::string(folder) + "/" + name);
     if (!other.empty())
     {
-        CompareBuilds(self, other, paths, runs);
+        CompareBuilds(self, other, ourLoader, paths, runs);
         for (const std::string& path : paths)
             std::remove(path.c_str());
         rmdir(folder);
