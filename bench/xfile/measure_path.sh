@@ -36,7 +36,7 @@ git -C "$work/src" checkout -q --force --detach "$commit"
 git -C "$work/src" clean -fdq
 git -C "$work/src" apply --check "$patch" || { echo "$name.patch no longer applies to $commit" >&2; exit 1; }
 
-cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF \
+cmake -S "$work/src" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON \
     -DVIVERUZI_BENCH=ON >"$work/configure.log"
 case $bench in
 xfile) targets="xfile_bench xmesh_fingerprint sample_media" ;;

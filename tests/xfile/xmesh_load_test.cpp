@@ -163,14 +163,14 @@ TEST(XMeshLoad, LongFaceListsOfTrianglesWithSomePolygonsBecomeTheirFans)
     // Mostly triangles, in a list long enough to be read in several pieces; the normals' faces
     // repeat it. Now and then a quad or a pentagon, each a little further on from the one before,
     // so that they fall at every place among the triangles before and after them; a line and a
-    // point.
+    // point. In text, compressed text and binary, whose lists are told apart from triangle lists.
     std::vector<int> cornersOf(9000, 3);
     for (int j = 0, f = 100; f < 9000; ++j, f += 64 + j)
         cornersOf[static_cast<std::size_t>(f)] = 4 + j % 2;
     cornersOf[4321] = 2;
     cornersOf[5000] = 1;
     std::string faceText;
-    std::vector<std::uint32_t> expected;
+    std::vector<std::uint32_t> expected, faceValues = {static_cast<std::uint32_t>(cornersOf.size())};
     const int kFaces = static_cast<int>(cornersOf.size());
     int triangles = 0;
     for (int f = 0; f < kFaces; ++f)
@@ -180,6 +180,8 @@ TEST(XMeshLoad, LongFaceListsOfTrianglesWithSomePolygonsBecomeTheirFans)
         for (int i = 0; i < corners; ++i)
             corner.push_back(static_cast<std::uint32_t>((f + i) % 6));
         faceText += std::to_string(corners) + ";";
+        faceValues.push_back(static_cast<std::uint32_t>(corners));
+        faceValues.insert(faceValues.end(), corner.begin(), corner.end());
         for (int i = 0; i < corners; ++i)
             faceText += std::to_string(corner[static_cast<std::size_t>(i)]) + (i + 1 < corners ? "," : "");
         faceText += f + 1 < kFaces ? ";,\n" : ";;\n";
@@ -191,7 +193,12 @@ TEST(XMeshLoad, LongFaceListsOfTrianglesWithSomePolygonsBecomeTheirFans)
         "xof 0303txt 0032\nMesh {\n6; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, -1;0;0;, 0;-1;0;;\n" +
         std::to_string(kFaces) + ";\n" + faceText + "MeshNormals {\n6; 0;0;1;, 0;0;1;, " +
         "0;0;1;, 0;0;1;, 0;0;1;, 0;0;1;;\n" + std::to_string(kFaces) + ";\n" + faceText + "}\n}\n";
-    for (const std::string& bytes : {text, test::Compress(text)})
+    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
+    const std::vector<float> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    test::BinaryWriter w;
+    w.Name("Mesh").Open().Integers({6}).Floats(positions).Integers(faceValues);
+    w.Name("MeshNormals").Open().Integers({6}).Floats(normals).Integers(faceValues).Close().Close();
+    for (const std::string& bytes : {text, test::Compress(text), w.Bytes()})
     {
         SCOPED_TRACE(bytes.substr(8, 4));
         XMesh mesh;
@@ -764,6 +771,41 @@ TEST(XMeshLoad, LongBinaryRunsReadInPlaceFromAFileGiveTheMeshOfACopy)
         ASSERT_EQ(inPlace.materials.size(), 2u);
         EXPECT_EQ(inPlace.materials[1].diffuse[0], 0.5f);
         EXPECT_EQ(inPlace.positions[3 * 2999 + 2], 0.25f * 1499);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(XMeshLoad, LargeMappedFilesGiveTheMeshOfTheirBytesHeldInMemory)
+{
+    // Files of several times the few megabytes after which a mapped file's pages are handed back
+    // as the parser reads past them: the text grid's normals repeat its faces, whose bytes are
+    // handed back before they are compared again; the binary strip's long lists are read in place
+    // from pages handed back before. Both must read as the bytes held in memory do, and a fault
+    // near the end of the text is told at the same line.
+    const std::string text = "xof 0303txt 0032\n" + GridMesh("M", 300, false, "");
+    std::string broken = text;
+    broken.insert(broken.rfind(" MeshTextureCoords"), "3;1,2,@;");
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"text", text}, {"binary", BinaryStrip(120000, 3, 0)}, {"broken text", broken}};
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("xmesh_mapped_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_GT(bytes.size(), std::size_t{10} << 20);
+        const std::string path = (folder / "large.x").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        XMesh held, mapped;
+        std::string heldReason, mappedReason;
+        const bool loaded = test::Load(bytes, held, heldReason);
+        EXPECT_EQ(platform::LoadXMeshFile(path, mapped, mappedReason), loaded) << mappedReason;
+        EXPECT_EQ(mappedReason, heldReason);
+        ExpectSameArrays(mapped, held);
+        EXPECT_EQ(loaded, std::string(what) != "broken text") << heldReason;
     }
     std::filesystem::remove_all(folder);
 }
