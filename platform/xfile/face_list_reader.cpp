@@ -1,8 +1,8 @@
 // This file contains the ways a face list is read. Text: a list that repeats the one read before
 // is stepped over by its bytes (a mapped file's) or by the hashes of the pieces the earlier list was
-// read in (inflated text, whose bytes are gone), else compared as it is read; any other is read as
-// one list of integers and walked for its counts, 64 triangles at a time, or face by face where
-// that fails. Binary: whole faces taken from the file's integer lists, in place where long.
+// read in (inflated text, whose bytes are gone); any other is read as one list of integers and
+// walked for its counts, or face by face where that fails. Binary: whole faces taken from the
+// file's integer lists, in place where long.
 //
 // Index:
 //   [SECTION] The entry
@@ -48,14 +48,11 @@ template <class Reader> void XFaceListReader<Reader>::Read(const XTemplate& tpl,
         std::size_t alike = 0;
         if (count > 0 && last_.templateIndex == templateIndex && last_.count == count)
         {
-            // The same text is the same faces, found at memory speed; otherwise the values are
-            // compared as they are read, whatever their layout.
+            // The same text is the same faces, found at memory speed. Any other list is read as new
+            // faces, from after the pieces that hashed alike, whose values are the last list's.
             if (SkipRepeatedBytes() || SkipRepeatedHashes(walk, alike))
                 return;
-            bool same = false;
-            walk = ReadComparingWithLast(tpl, count, same, alike, walk);
-            if (same)
-                return;
+            std::memcpy(slots_.Append(alike), doc_.slots.data() + last_.slot, alike * 4);
         }
         // Inflated bytes are gone once read: the list is kept as the hashes of its pieces.
         ReadAsIntegerList(tpl, walk, count, !r_.KeepsReadBytes() && doc_.slots.size() == begin);
@@ -87,7 +84,7 @@ template <class Reader> bool XFaceListReader<Reader>::SkipRepeatedBytes()
 // Steps over faces whose bytes hash as the pieces of the list read last, where its bytes are gone
 // (inflated text): all alike, the list is kept as a second reading of the last one, and true
 // returned. Otherwise the reader stands after the pieces alike, `alike` values and the walk over
-// them on.
+// them on, which are the last list's first values.
 template <class Reader> bool XFaceListReader<Reader>::SkipRepeatedHashes(Walk& walk, std::size_t& alike)
 {
     for (const Piece& piece : last_.pieces)
@@ -103,43 +100,6 @@ template <class Reader> bool XFaceListReader<Reader>::SkipRepeatedHashes(Walk& w
     assert(alike == last_.slots);
     slots_.AppendRepeat(last_.slot, alike);
     return true;
-}
-
-// Reads faces while they repeat those of the list read last (a mesh's normals indexed as its
-// positions, as most exporters write them), comparing them instead of storing them. All alike, the
-// list is kept as a second reading of the last one (`same`). At the first difference the values
-// read so far are stored as usual; returns where the walk over them stands. The first `at` values
-// are known to be alike already, and `walk` is the walk over them.
-template <class Reader>
-auto XFaceListReader<Reader>::ReadComparingWithLast(const XTemplate& tpl, std::uint64_t count, bool& same,
-                                                    std::size_t at, Walk walk) -> Walk
-{
-    const std::size_t from = last_.slot, length = last_.slots;
-    while (walk.faces < count)
-    {
-        // Small pieces, so that the values compared are still in the cache.
-        const std::size_t n = std::min<std::size_t>(NextPiece(walk, count), std::size_t{1} << 14);
-        comparing_.resize(n);
-        if (!ReadPiece(tpl, walk, comparing_.data(), n))
-        {
-            // The faces alike so far are stored, and the rest is read again as new faces, which
-            // refuse what the file gets wrong.
-            std::memcpy(slots_.Append(at), doc_.slots.data() + from, at * 4);
-            return walk;
-        }
-        if (at + n > length || std::memcmp(doc_.slots.data() + from + at, comparing_.data(), n * 4) != 0)
-        {
-            std::uint32_t* out = slots_.Append(at + n);
-            std::memcpy(out, doc_.slots.data() + from, at * 4);
-            std::memcpy(out + at, comparing_.data(), n * 4);
-            return walk;
-        }
-        at += n;
-        r_.DropConsumed();
-    }
-    slots_.AppendRepeat(from, at);
-    same = true;
-    return walk;
 }
 
 //-----------------------------------------------------------------------------
@@ -228,26 +188,8 @@ template <class Reader>
 void XFaceListReader<Reader>::WalkCounts(const XTemplate& tpl, Walk& walk, const std::uint32_t* values,
                                          std::size_t n)
 {
-    // Triangles, as most faces are, are walked a block at a time: each a count of 3, which the
-    // file can hold when it can hold one, and its values.
-    constexpr std::size_t kBlock = 64;
-    const bool threeFits = r_.RemainingBytes() / Reader::kMinBytesPerValue >= 3;
-    std::size_t blocksFrom = 0; // where a block may begin, past one that held another count
     for (std::size_t k = 0; k < n; ++k)
     {
-        if (threeFits && !walk.inFace && k >= blocksFrom && n - k >= kBlock * 4)
-        {
-            std::uint32_t notThree = 0;
-            for (std::size_t b = 0; b < kBlock; ++b)
-                notThree |= values[k + b * 4] ^ 3u;
-            if (notThree == 0)
-            {
-                walk.faces += kBlock;
-                k += kBlock * 4 - 1;
-                continue;
-            }
-            blocksFrom = k + kBlock * 4;
-        }
         if (walk.inFace)
         {
             if (--walk.owed == 0)

@@ -74,8 +74,6 @@ private:
     // The ways of reading a list, each in one place.
     bool SkipRepeatedBytes();
     bool SkipRepeatedHashes(Walk& walk, std::size_t& alike);
-    Walk ReadComparingWithLast(const XTemplate& tpl, std::uint64_t count, bool& same, std::size_t at,
-                               Walk walk);
     void ReadAsIntegerList(const XTemplate& tpl, Walk& walk, std::uint64_t count, bool record);
     void ReadFaceByFace(const XTemplate& tpl, Walk& walk, std::uint64_t count);
     void ReadBinaryLists(const XTemplate& tpl, std::uint64_t count);
@@ -92,8 +90,7 @@ private:
     XSlotWriter<Reader>& slots_;
     bool inPlace_;
     LastList last_;
-    std::vector<Piece> pieces_;            // the pieces of the list being read
-    std::vector<std::uint32_t> comparing_; // values read to be compared with the last list's
+    std::vector<Piece> pieces_; // the pieces of the list being read
 };
 
 } // namespace platform
