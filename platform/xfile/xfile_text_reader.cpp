@@ -164,19 +164,15 @@ float XTextReader::ReadFloat()
 {
     SkipFiller();
     const char* p = p_;
+    if (p != end_ && *p == '+')
+        ++p;
     float v = 0;
-    if (!ParseShortFloat(p, v))
-    {
-        p = p_;
-        if (p != end_ && *p == '+')
-            ++p;
-        const auto [ptr, ec] = std::from_chars(p, end_, v);
-        if (ec == std::errc::result_out_of_range)
-            v = OutOfRange(p, ptr);
-        else if (ec != std::errc())
-            Error("expected a number");
-        p = ptr;
-    }
+    const auto [ptr, ec] = std::from_chars(p, end_, v);
+    if (ec == std::errc::result_out_of_range)
+        v = OutOfRange(p, ptr);
+    else if (ec != std::errc())
+        Error("expected a number");
+    p = ptr;
     if (p == end_ && More())
     {
         InflateAll(); // the number may go on past what is inflated so far: read it again whole
@@ -212,69 +208,6 @@ float XTextReader::OutOfRange(const char* begin, const char* end)
     const bool tiny = e != std::string_view::npos && e + 1 < text.size() && text[e + 1] == '-';
     const float magnitude = tiny ? 0.0f : std::numeric_limits<float>::infinity();
     return negative ? -magnitude : magnitude;
-}
-
-// The digits and the power of ten are exact doubles, so their quotient is the correctly rounded
-// double, and rounding that to float matches rounding the decimal itself unless it lands exactly
-// halfway between two floats, which is left to std::from_chars.
-bool XTextReader::ParseShortFloat(const char*& cursor, float& value) const
-{
-    static constexpr double kPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                         1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                         1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-    const char* p = cursor;
-    const bool negative = p != end_ && *p == '-';
-    if (p != end_ && (*p == '-' || *p == '+'))
-        ++p;
-    std::uint64_t mantissa = 0;
-    int digits = 0, exponent = 0;
-    bool any = false;
-    while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
-    {
-        mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-        any = true;
-        if (mantissa != 0 && ++digits > 15)
-            return false;
-    }
-    if (p != end_ && *p == '.')
-    {
-        ++p;
-        while (p != end_ && static_cast<unsigned char>(*p - '0') < 10)
-        {
-            mantissa = mantissa * 10 + static_cast<unsigned>(*p++ - '0');
-            --exponent;
-            any = true;
-            if (mantissa != 0 && ++digits > 15)
-                return false;
-        }
-    }
-    if (!any)
-        return false;
-    if (p != end_ && (*p == 'e' || *p == 'E'))
-    {
-        ++p;
-        const bool negativeExponent = p != end_ && *p == '-';
-        if (p != end_ && (*p == '-' || *p == '+'))
-            ++p;
-        int e = 0;
-        const char* start = p;
-        while (p != end_ && static_cast<unsigned char>(*p - '0') < 10 && e < 1000)
-            e = e * 10 + (*p++ - '0');
-        if (p == start)
-            return false;
-        exponent += negativeExponent ? -e : e;
-    }
-    if (exponent < -22 || exponent > 22)
-        return false;
-    double d = static_cast<double>(mantissa);
-    d = exponent < 0 ? d / kPowers[-exponent] : d * kPowers[exponent];
-    std::uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    if (mantissa != 0 && (bits & 0x1FFFFFFFu) == 0x10000000u)
-        return false; // exactly halfway between two floats
-    value = static_cast<float>(negative ? -d : d);
-    cursor = p;
-    return true;
 }
 
 std::string_view XTextReader::ReadString()

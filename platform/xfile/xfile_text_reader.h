@@ -222,9 +222,6 @@ private:
     [[gnu::cold, gnu::noinline]] void BadInteger(bool range) const;
     // A decimal beyond a float's range is the infinity it rounds to, or zero when it is too small.
     static float OutOfRange(const char* begin, const char* end);
-    // The common short decimal ("-0.639216", "12", "1.5e3") read exactly without the general
-    // parser; false to defer.
-    bool ParseShortFloat(const char*& cursor, float& value) const;
 
     //-----------------------------------------------------------------------------
     // [SECTION] Plain numbers
