@@ -4,7 +4,6 @@
 // with the byte it stands at (XParseError); the reader holds no memory of its own.
 #pragma once
 
-#include "platform/xfile/source_pages.h"
 #include "platform/xfile/xfile_header.h"
 #include "platform/xfile/xfile_token.h"
 
@@ -21,19 +20,16 @@ namespace platform
 class XBinaryReader
 {
 public:
-    XBinaryReader(const char* begin, const char* end, std::uint32_t floatBits, SourcePages* pages)
+    XBinaryReader(const char* begin, const char* end, std::uint32_t floatBits)
         : begin_(reinterpret_cast<const unsigned char*>(begin)), p_(begin_),
-          end_(reinterpret_cast<const unsigned char*>(end)), floatSize_(floatBits / 8), pages_(pages)
+          end_(reinterpret_cast<const unsigned char*>(end)), floatSize_(floatBits / 8)
     {
     }
 
-    // Hands back the source bytes already read, where the source allows it; the rest of the list
-    // at hand is still to be read.
-    void DropConsumed()
-    {
-        if (pages_)
-            pages_->ReleaseBefore(reinterpret_cast<const char*>(listLeft_ > 0 ? list_ : p_));
-    }
+    // Binary bytes are not handed back as they are read: a mapped file's long lists are read in
+    // place when the mesh is built, so its pages are wanted again, and handing back the others
+    // lowered no benchmark's peak (docs/loader-performance.md).
+    void DropConsumed() {}
 
     static constexpr std::size_t kMinBytesPerValue = 4;
     static constexpr std::size_t kMinBytesPerSlotReserve = 4;
@@ -203,7 +199,6 @@ private:
     const unsigned char* list_ = nullptr;
     std::size_t listLeft_ = 0;
     bool listIsFloat_ = false;
-    SourcePages* pages_;
 };
 
 } // namespace platform

@@ -78,8 +78,6 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
         ReadXHeader(bytes, doc);
         const char* begin = bytes.data() + kXHeaderSize;
         const char* end = bytes.data() + bytes.size();
-        SourcePages filePages(bytes.data(), end);
-        SourcePages* pages = mappedFile ? &filePages : nullptr;
         if (doc.encoding == XEncoding::CompressedText)
         {
             // Inflated as it is parsed; what is parsed goes back to the system on the way.
@@ -95,19 +93,22 @@ bool Parse(std::span<const char> bytes, XDocument& doc, std::string& reason, boo
             InflateWhole(bytes, doc.inflated);
             begin = doc.inflated.data();
             end = begin + doc.inflated.size();
-            XBinaryReader reader(begin, end, doc.floatBits, nullptr);
+            XBinaryReader reader(begin, end, doc.floatBits);
             XObjectParser<XBinaryReader>(reader, doc).ParseFile();
         }
         else if (doc.encoding == XEncoding::Text)
         {
-            XTextReader reader(begin, end, pages);
+            // A mapped file's pages go back as they are read past: they read the same when touched
+            // again, from the file.
+            SourcePages filePages(bytes.data(), end);
+            XTextReader reader(begin, end, mappedFile ? &filePages : nullptr);
             XObjectParser<XTextReader>(reader, doc).ParseFile();
         }
         else
         {
-            // From a mapped file the long runs are read in place: pages handed back read the same
-            // when the document comes to them. Bytes of the caller's are copied, as they may go.
-            XBinaryReader reader(begin, end, doc.floatBits, pages);
+            // From a mapped file the long runs are read in place. Bytes of the caller's are copied,
+            // as they may go.
+            XBinaryReader reader(begin, end, doc.floatBits);
             XObjectParser<XBinaryReader>(reader, doc, mappedFile).ParseFile();
         }
         ResolveReferences(doc);
