@@ -1280,7 +1280,6 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, std::string& reason, XL
         }
         else
         {
-            ::madvise(mapped, size, MADV_SEQUENTIAL);
             // The mapping goes as soon as the file is parsed, before the mesh is built.
             if (!LoadFromBytes(
                     std::span<const char>(static_cast<const char*>(mapped), size), true, mesh, reason,
