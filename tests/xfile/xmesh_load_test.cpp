@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include <unistd.h>
 
@@ -673,6 +675,51 @@ TEST(XMeshLoad, ManyFacesOnOneEdgePairInOrderBothWays)
     for (std::uint32_t t = 0; t < kCopies * 2; ++t)
         for (std::uint32_t e = 0; e < 3; ++e)
             EXPECT_EQ(stack.adjacency[t * 3 + e], t < kCopies ? t + kCopies : t - kCopies) << t << " " << e;
+}
+
+TEST(XMeshLoad, LargeMeshesPairTheEdgesOfTheirWeldedCorners)
+{
+    // A grid of 300 x 300 corners written as separate triangles, each with vertices of its own:
+    // enough vertices and corners for the welding and the adjacency to be shared among worker
+    // threads. Every inner edge pairs the two triangles on either side of it, as a walk over the
+    // grid's own corner numbers finds, and every edge on the rim has no neighbour.
+    constexpr std::uint32_t kSide = 300;
+    std::vector<std::uint32_t> cornerOf; // the grid corner of each vertex, three a triangle
+    for (std::uint32_t r = 0; r + 1 < kSide; ++r)
+        for (std::uint32_t c = 0; c + 1 < kSide; ++c)
+        {
+            const std::uint32_t a = r * kSide + c, b = a + kSide;
+            cornerOf.insert(cornerOf.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    const std::size_t triangles = cornerOf.size() / 3;
+    std::string text = "Mesh {\n" + std::to_string(cornerOf.size()) + ";\n";
+    for (std::size_t v = 0; v < cornerOf.size(); ++v)
+        text += std::to_string(cornerOf[v] % kSide) + ";" + std::to_string(cornerOf[v] / kSide) + ";0" +
+                (v + 1 < cornerOf.size() ? ";,\n" : ";;\n");
+    text += std::to_string(triangles) + ";\n";
+    for (std::size_t t = 0; t < triangles; ++t)
+        text += "3;" + std::to_string(3 * t) + "," + std::to_string(3 * t + 1) + "," +
+                std::to_string(3 * t + 2) + (t + 1 < triangles ? ";,\n" : ";;\n");
+    const XMesh mesh = test::LoadText(text + "}\n");
+    ASSERT_EQ(mesh.TriangleCount(), triangles);
+
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> trianglesOnEdge;
+    auto edge = [&](std::size_t t, std::size_t e)
+    {
+        const std::uint64_t from = cornerOf[3 * t + e], to = cornerOf[3 * t + (e + 1) % 3];
+        return std::min(from, to) << 32 | std::max(from, to);
+    };
+    for (std::size_t t = 0; t < triangles; ++t)
+        for (std::size_t e = 0; e < 3; ++e)
+            trianglesOnEdge[edge(t, e)].push_back(static_cast<std::uint32_t>(t));
+    std::vector<std::uint32_t> expected;
+    for (std::size_t t = 0; t < triangles; ++t)
+        for (std::size_t e = 0; e < 3; ++e)
+        {
+            const std::vector<std::uint32_t>& on = trianglesOnEdge[edge(t, e)];
+            expected.push_back(on.size() < 2 ? kNone : on[0] == t ? on[1] : on[0]);
+        }
+    EXPECT_EQ(mesh.adjacency, expected);
 }
 
 } // namespace
