@@ -5,8 +5,12 @@
 // time (user + system), wall time and the process's peak memory, printed with its target and the
 // ratio to Assimp. A warm row follows: several loads in one process, as the loads of one chain are.
 // The temporary files are removed at the end; a failed load stops the benchmark with an error.
+// Against another build of this benchmark, the same files are loaded by our loader of each build in
+// turn, which is how a change of the loader's internals (a fast path taken out, say) is measured.
 //
 // Usage: xfile_bench [--runs N]        the whole comparison (default 7 runs per loader and file)
+//        xfile_bench --against OTHER [--runs N] [--loader L]   our loads (L: ours, the default, or
+//                                             ours+adjacency) against those of OTHER, another build
 //        xfile_bench --load LOADER FILE [COUNT]   one process's load(s), used by the comparison
 //        xfile_bench --write FOLDER           writes the grid files, used by the comparison
 #include "bench/xfile/fresh_process.h"
@@ -119,19 +123,27 @@ struct Figures
     double cpu = 0, wall = 0, peak = 0;
 };
 
-// The medians of `runs` fresh processes of each loader, started in turn (A B A B ...), after one
-// warm-up pair that brings the file into the page cache.
-std::vector<Figures> Compare(const char* self, const std::vector<std::string>& loaders,
-                             const std::string& path, int runs)
+// A loader of one build of this benchmark: the program that loads, and the loader it loads with.
+struct Contender
 {
-    std::vector<std::vector<double>> cpu(loaders.size()), wall(loaders.size()), peak(loaders.size());
+    std::string program, loader;
+};
+
+// The medians of `runs` fresh processes of each contender, started in turn (A B A B ...), after
+// one warm-up round that brings the file into the page cache.
+std::vector<Figures> Compare(const std::vector<Contender>& contenders, const std::string& path, int runs)
+{
+    const std::size_t n = contenders.size();
+    std::vector<std::vector<double>> cpu(n), wall(n), peak(n);
     for (int r = -1; r < runs; ++r)
-        for (std::size_t l = 0; l < loaders.size(); ++l)
+        for (std::size_t l = 0; l < n; ++l)
         {
-            const bench::ProcessRun run = bench::RunProcess({self, "--load", loaders[l], path});
+            const Contender& c = contenders[l];
+            const bench::ProcessRun run = bench::RunProcess({c.program, "--load", c.loader, path});
             if (!run.ok)
             {
-                std::fprintf(stderr, "the %s load of %s failed\n", loaders[l].c_str(), path.c_str());
+                std::fprintf(stderr, "the %s load of %s by %s failed\n", c.loader.c_str(), path.c_str(),
+                             c.program.c_str());
                 std::exit(1);
             }
             if (r < 0)
@@ -141,9 +153,29 @@ std::vector<Figures> Compare(const char* self, const std::vector<std::string>& l
             peak[l].push_back(run.peakMiB);
         }
     std::vector<Figures> out;
-    for (std::size_t l = 0; l < loaders.size(); ++l)
+    for (std::size_t l = 0; l < n; ++l)
         out.push_back({bench::Median(cpu[l]), bench::Median(wall[l]), bench::Median(peak[l])});
     return out;
+}
+
+// Our loader in this build against our loader in `other`, file by file: the medians of each and
+// the ratios of the other's figures to this build's.
+void CompareBuilds(const std::string& self, const std::string& other, const std::string& loader,
+                   const std::vector<std::string>& paths, int runs)
+{
+    std::printf("Loads (%s) of a grid of 1,002,528 triangles by two builds, each in a fresh process;\n"
+                "medians of %d runs, the builds started in turn. this = %s\nother = %s\n\n",
+                loader.c_str(), runs, self.c_str(), other.c_str());
+    std::printf("%-16s %-6s %8s %8s %8s\n", "file", "build", "cpu s", "wall s", "peak MiB");
+    for (std::size_t e = 0; e < paths.size(); ++e)
+    {
+        const std::vector<Figures> f = Compare({{self, loader}, {other, loader}}, paths[e], runs);
+        for (std::size_t b = 0; b < 2; ++b)
+            std::printf("%-16s %-6s %8.4f %8.4f %8.1f\n", kEncodings[e].name, b == 0 ? "this" : "other",
+                        f[b].cpu, f[b].wall, f[b].peak);
+        std::printf("  other / this: cpu %.3fx, wall %.3fx, peak %.3fx\n", f[1].cpu / f[0].cpu,
+                    f[1].wall / f[0].wall, f[1].peak / f[0].peak);
+    }
 }
 
 const char* Verdict(bool met)
@@ -182,8 +214,21 @@ int main(int argc, char** argv)
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
         return WriteGridFiles(argv[2]) ? 0 : 1;
     int runs = 7;
-    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
-        runs = std::max(1, std::atoi(argv[2]));
+    std::string other, ourLoader = "ours";
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        if (std::strcmp(argv[i], "--runs") == 0)
+            runs = std::max(1, std::atoi(argv[i + 1]));
+        else if (std::strcmp(argv[i], "--against") == 0)
+            other = argv[i + 1];
+        else if (std::strcmp(argv[i], "--loader") == 0)
+            ourLoader = argv[i + 1];
+        else
+        {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 1;
+        }
+    }
 
     char self[4096] = {};
     if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
@@ -201,10 +246,21 @@ int main(int argc, char** argv)
     std::vector<std::string> paths;
     for (const char* name : kFileNames)
         paths.push_back(std::string(folder) + "/" + name);
+    if (!other.empty())
+    {
+        CompareBuilds(self, other, ourLoader, paths, runs);
+        for (const std::string& path : paths)
+            std::remove(path.c_str());
+        rmdir(folder);
+        return 0;
+    }
     std::vector<std::string> loaders{"ours", "ours+adjacency"};
 #ifdef VIVERUZI_HAVE_ASSIMP
     loaders.push_back("assimp");
 #endif
+    std::vector<Contender> contenders;
+    for (const std::string& loader : loaders)
+        contenders.push_back({self, loader});
     std::printf(
         "Loads of a grid of 1,002,528 triangles, each in a fresh process; medians of %d runs per loader,\n"
         "the loaders started in turn. cpu = user + system seconds; peak = the process's peak resident MiB.\n"
@@ -216,7 +272,7 @@ int main(int argc, char** argv)
     bool allMet = true;
     for (std::size_t e = 0; e < std::size(kEncodings); ++e)
     {
-        const std::vector<Figures> figures = Compare(self, loaders, paths[e], runs);
+        const std::vector<Figures> figures = Compare(contenders, paths[e], runs);
         const Figures& theirs = figures.back();
         for (std::size_t l = 0; l < loaders.size(); ++l)
         {

@@ -1,7 +1,9 @@
 // This file contains the byte classes the text reader finds its plain numbers with: which of 64 bytes
-// are filler, digits or points, seen in one go instead of byte by byte, and up to eight digits turned
-// into their value together. Where a number ends then costs no branch per byte, and the reader finds
-// the next number from the bits without waiting for this one's value.
+// are filler, digits or points, seen in one go instead of byte by byte, up to eight digits turned
+// into their value together, and a plain number's value from the bits of the block it lies in.
+// Where a number ends then costs no branch per byte, and the reader finds the next number from the
+// bits without waiting for this one's value. A number these cannot read exactly is declined, never
+// read wrong: the general reading then gives its value or its error.
 #pragma once
 
 #include <bit>
@@ -81,6 +83,63 @@ inline std::uint32_t DigitsValue(std::uint64_t bytes, int count)
     bytes = ((bytes & 0x0F0F0F0F0F0F0F0Full) * (10 * 256 + 1)) >> 8;
     bytes = ((bytes & 0x00FF00FF00FF00FFull) * (100 * 65536 + 1)) >> 16;
     return static_cast<std::uint32_t>(((bytes & 0x0000FFFF0000FFFFull) * ((10000ull << 32) + 1)) >> 32);
+}
+
+// The value of `run`, `length` digits only, when it has at most eight of them.
+inline bool ReadPlainInteger(const char* run, int length, std::uint32_t& value)
+{
+    if (length > 8)
+        return false;
+    value = DigitsValue(LoadBytes8(run), length);
+    return true;
+}
+
+// The float nearest `run`, `length` bytes that are a '-' or a digit followed by digits and points
+// (`classes` of the block it begins `at` in), as its bits; false for more than one point, more than
+// eight digits a side of the point or fifteen in all, and for a decimal too near halfway between
+// two floats to be told by a product. Inlined where the reader walks a block's numbers, as it is
+// the body of that walk.
+[[gnu::always_inline]] inline bool ReadPlainFloat(const char* run, int length, const ByteClasses64& classes,
+                                                  int at, std::uint32_t& value)
+{
+    static constexpr std::uint64_t kScales[] = {1,      10,      100,      1000,     10000,
+                                                100000, 1000000, 10000000, 100000000};
+    static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
+    if (length > 18)
+        return false;
+    const int sign = static_cast<int>((classes.minus >> at) & 1);
+    const std::uint64_t points = (classes.point >> at) & ((std::uint64_t{1} << length) - 1);
+    if ((points & (points - 1)) != 0)
+        return false;
+    const int digits = length - sign - (points ? 1 : 0);
+    const int whole = points ? std::countr_zero(points) - sign : digits;
+    const int fraction = digits - whole;
+    if (whole > 8 || fraction > 8 || digits == 0 || digits > 15)
+        return false;
+    std::uint64_t mantissa;
+    if (length - sign <= 8)
+    {
+        // The point dropped, the digits read together.
+        std::uint64_t bytes = LoadBytes8(run + sign);
+        if (points)
+        {
+            const std::uint64_t before = (std::uint64_t{1} << (8 * whole)) - 1;
+            bytes = (bytes & before) | ((bytes >> 8) & ~before);
+        }
+        mantissa = DigitsValue(bytes, digits);
+    }
+    else
+        mantissa = std::uint64_t{DigitsValue(LoadBytes8(run + sign), whole)} * kScales[fraction] +
+                   DigitsValue(LoadBytes8(run + sign + whole + 1), fraction);
+    // A product, not a quotient: it lies within two units in the double's last place of the
+    // decimal, so rounding it to float rounds the decimal itself unless a halfway point between
+    // floats lies that near. Those few are left to the exact reading.
+    const double d = static_cast<double>(static_cast<std::int64_t>(mantissa)) * kInversePowers[fraction];
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    if (mantissa != 0 && (bits & 0x1FFFFFFFu) - (0x10000000u - 4u) <= 8u)
+        return false;
+    value = std::bit_cast<std::uint32_t>(static_cast<float>(d)) | static_cast<std::uint32_t>(sign) << 31;
+    return true;
 }
 
 } // namespace platform

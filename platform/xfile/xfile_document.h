@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace platform
@@ -89,18 +90,32 @@ struct XObject
 
 using XSlots = UninitialisedWords;
 
-// A long run of values not copied into the slots: slots [slot, slot + count) are room only, never
-// written. Their values are the `count` little-endian 32-bit words at `bytes`, where a binary file
-// holds them (at whatever alignment it put them) or where the document holds a text file's
-// decimals in an array of their own (XDocument::floatRuns[floats]), or, without `bytes`, those of
-// slots [sameAs, sameAs + count) again (a face list that repeats the one before it).
+// Where the values of a long run of slots lie that is not copied into the slot array: slots
+// [slot, slot + count) are room only, never written, and the run's `values` tell where they are.
+// The 32-bit little-endian words where a mapped binary file holds them, at whatever alignment it
+// put them; the document reads them there, so the mapping must stay while it is used.
+struct XRunInPlace
+{
+    const char* bytes = nullptr;
+};
+// A text file's decimals, read into an array of their own (XDocument::floatRuns[index]), which a
+// mesh built from a document it owns may take over.
+struct XRunOwned
+{
+    std::uint32_t index = 0;
+};
+// The values of slots [firstSlot, firstSlot + count) again: a face list that repeats the one
+// before it.
+struct XRunRepeat
+{
+    std::uint32_t firstSlot = 0;
+};
+
 struct XBorrowedRun
 {
     std::uint32_t slot = 0;
     std::uint32_t count = 0;
-    const char* bytes = nullptr;
-    std::uint32_t sameAs = 0;
-    std::uint32_t floats = kXNone;
+    std::variant<XRunInPlace, XRunOwned, XRunRepeat> values;
 };
 
 struct XDocument
@@ -113,7 +128,7 @@ struct XDocument
     std::vector<std::uint32_t> topLevel;       // indices of the top-level objects, in file order
     XSlots slots;                              // every scalar value of every object
     std::vector<XBorrowedRun> borrowed;        // slots whose values are held elsewhere, ascending
-    std::vector<std::vector<float>> floatRuns; // long runs of a text file's decimals (XBorrowedRun)
+    std::vector<std::vector<float>> floatRuns; // long runs of a text file's decimals (XRunOwned)
     std::vector<std::string_view> strings;     // STRING values, pointing into `text`
     std::deque<std::string> text;              // every name and string, owned (elements never move)
     InflatedBytes inflated;                    // the decompressed data, while a compressed file is parsed
@@ -122,6 +137,24 @@ struct XDocument
     const XTemplate* TemplateOf(const XObject& object) const
     {
         return object.templateIndex == kXNone ? nullptr : &templates[object.templateIndex];
+    }
+    // Where the first value of `run` lies; its values follow as 32-bit words at any alignment.
+    const char* ValuesOf(const XBorrowedRun& run) const
+    {
+        if (const auto* inPlace = std::get_if<XRunInPlace>(&run.values))
+            return inPlace->bytes;
+        if (const auto* owned = std::get_if<XRunOwned>(&run.values))
+            return reinterpret_cast<const char*>(floatRuns[owned->index].data());
+        return reinterpret_cast<const char*>(slots.data() + std::get<XRunRepeat>(run.values).firstSlot);
+    }
+    // Whether some values are read where the source holds them, which must then stay until the
+    // document is no longer used.
+    bool ReadsInPlace() const
+    {
+        for (const XBorrowedRun& run : borrowed)
+            if (std::holds_alternative<XRunInPlace>(run.values))
+                return true;
+        return false;
     }
     // The object itself, or the object a resolved reference names; none for an unresolved one.
     const XObject* Resolve(const XObject& object) const

@@ -18,6 +18,7 @@
 #include "platform/mesh/xmesh_geometry.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -25,8 +26,10 @@
 #include <fstream>
 #include <limits>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <variant>
 
 #include <sys/mman.h>
 
@@ -191,9 +194,7 @@ private:
         {
             pieceBegin_ = next->slot;
             pieceEnd_ = std::size_t{next->slot} + next->count;
-            pieceBase_ = next->bytes
-                             ? reinterpret_cast<const unsigned char*>(next->bytes)
-                             : reinterpret_cast<const unsigned char*>(doc_.slots.data() + next->sameAs);
+            pieceBase_ = reinterpret_cast<const unsigned char*>(doc_.ValuesOf(*next));
             return;
         }
         pieceBegin_ = next == runs.begin() ? 0 : std::size_t{std::prev(next)->slot} + std::prev(next)->count;
@@ -306,32 +307,47 @@ XMeshSource SourceOf(XEncoding encoding)
 class Builder
 {
 public:
-    // With `floatRuns` (the document's own, which it may then lose), arrays of the mesh are taken
-    // from there where they are a run read whole.
-    Builder(const XDocument& doc, XMesh& out, std::vector<std::vector<float>>* floatRuns = nullptr)
-        : doc_(doc), out_(out), floatRuns_(floatRuns)
+    // Reads `doc` and copies every value the mesh takes from it; `doc` stays as it is.
+    Builder(const XDocument& doc, XMesh& out) : Builder(std::nullopt, &doc, out) {}
+    // Owns `doc`: the arrays of decimals it holds apart (XRunOwned) are taken over by the mesh
+    // where it needs them as they are.
+    Builder(XDocument&& doc, XMesh& out) : Builder(std::move(doc), nullptr, out) {}
+
+private:
+    // Reads `*doc`, or the document in `owned` without one.
+    Builder(std::optional<XDocument> owned, const XDocument* doc, XMesh& out)
+        : owned_(std::move(owned)), doc_(doc ? *doc : *owned_), out_(out)
     {
         const XDocument& standard = StandardTemplates();
-        kinds_.assign(doc.templates.size(), Kind::Other);
-        for (std::uint32_t t = 0; t < doc.templates.size(); ++t)
+        kinds_.assign(doc_.templates.size(), Kind::Other);
+        for (std::uint32_t t = 0; t < doc_.templates.size(); ++t)
         {
             for (const KindName& k : kKinds)
             {
-                if (!SameNameIgnoringCase(doc.templates[t].name, k.name))
+                if (!SameNameIgnoringCase(doc_.templates[t].name, k.name))
                     continue;
                 std::uint32_t s = 0;
                 while (s < standard.templates.size() && standard.templates[s].name != k.name)
                     ++s;
                 // Frames are read by their children only, whatever members a file gives them.
                 kinds_[t] = k.kind == Kind::Frame ||
-                                    (s < standard.templates.size() && SameLayout(doc, t, standard, s))
+                                    (s < standard.templates.size() && SameLayout(doc_, t, standard, s))
                                 ? k.kind
                                 : Kind::Unreadable;
             }
         }
         // Frames naming one mesh many times repeat its data: allowed up to sixteen times the file's
         // values, or sixteen million values (a few hundred megabytes of mesh) for small files.
-        budget_ = std::max<std::uint64_t>(std::uint64_t{doc.slots.size()} * 16, std::uint64_t{1} << 24);
+        budget_ = std::max<std::uint64_t>(std::uint64_t{doc_.slots.size()} * 16, std::uint64_t{1} << 24);
+    }
+
+public:
+    // The slot array of the document the builder owns, given up once the mesh is built, so that
+    // the work after the build can reuse its memory, which is already paged in.
+    XSlots GiveUpSlots()
+    {
+        assert(owned_ && "only a document the builder owns can be given up");
+        return std::move(owned_->slots);
     }
 
     void Build()
@@ -339,7 +355,7 @@ public:
         out_.source = SourceOf(doc_.encoding);
         // A run is taken by the one mesh that reads it, which holds only where no object but a
         // material is named by another, so that every mesh and its children are read once.
-        if (floatRuns_ && !floatRuns_->empty())
+        if (owned_ && !owned_->floatRuns.empty())
             canTake_ =
                 std::all_of(doc_.objects.begin(), doc_.objects.end(),
                             [&](const XObject& o) {
@@ -1081,28 +1097,30 @@ private:
         }
     }
 
-    // Moves the document's array that holds `values` into `into`, when it holds exactly the
-    // `count` floats asked for and `into` is empty: the mesh then has them without a copy.
+    // Moves the owned document's array that holds `values` into `into`, when it holds exactly the
+    // `count` floats asked for and `into` is empty: the mesh then has them without a copy. The
+    // run is left empty, and no later read comes back to it (canTake_).
     bool TakeFloats(Words values, std::size_t count, std::vector<float>& into)
     {
         if (!canTake_ || !into.empty() || count == 0)
             return false;
         for (const XBorrowedRun& run : doc_.borrowed)
         {
-            if (run.floats == kXNone || static_cast<const void*>(run.bytes) != values.At(0))
+            const auto* held = std::get_if<XRunOwned>(&run.values);
+            if (!held || static_cast<const void*>(doc_.ValuesOf(run)) != values.At(0))
                 continue;
-            std::vector<float>& owned = (*floatRuns_)[run.floats];
-            if (owned.size() != count)
+            std::vector<float>& floats = owned_->floatRuns[held->index];
+            if (floats.size() != count)
                 return false;
-            into = std::move(owned);
+            into = std::move(floats);
             return true;
         }
         return false;
     }
 
+    std::optional<XDocument> owned_; // the document, when the builder owns it
     const XDocument& doc_;
     XMesh& out_;
-    std::vector<std::vector<float>>* floatRuns_;
     bool canTake_ = false;
     std::deque<XSlots> joined_; // values taken together that lay in pieces
     std::vector<Kind> kinds_;
@@ -1195,20 +1213,24 @@ bool LoadFromBytes(std::span<const char> bytes, bool mappedFile, XMesh& mesh, Fa
     XDocument document;
     const bool parsed =
         mappedFile ? ParseMappedXFile(bytes, document, failure) : ParseXFile(bytes, document, failure);
-    const bool inPlace =
-        std::any_of(document.borrowed.begin(), document.borrowed.end(),
-                    [](const XBorrowedRun& run) { return run.bytes && run.floats == kXNone; });
+    const bool inPlace = document.ReadsInPlace();
     if (!inPlace)
         sourceDone();
-    const bool built =
-        parsed && Guarded(mesh, failure, [&] { Builder(document, mesh, &document.floatRuns).Build(); });
+    // The builder owns the document, so the mesh may take its arrays over, and drops it once built.
+    XSlots parsedSlots;
+    const bool built = parsed && Guarded(mesh, failure,
+                                         [&]
+                                         {
+                                             Builder builder(std::move(document), mesh);
+                                             builder.Build();
+                                             parsedSlots = builder.GiveUpSlots();
+                                         });
     if (inPlace)
         sourceDone();
     if (!built)
         return false;
     // The parsed values are paged in and no longer needed: adjacency works in their memory.
-    Workspace workspace(std::move(document.slots));
-    document = XDocument{};
+    Workspace workspace(std::move(parsedSlots));
     return Guarded(mesh, failure, [&] { OrderAndConnect(mesh, withAdjacency, workspace); });
 }
 
@@ -1246,7 +1268,6 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, Failure& failure, bool 
         failure = {FailureKind::Unreadable, "cannot read " + path + ": " + std::strerror(errno)};
         return false;
     }
-    ::madvise(mapped, size, MADV_SEQUENTIAL);
     // The mapping goes as soon as the file is parsed, before the mesh is built.
     return LoadFromBytes(
         std::span<const char>(static_cast<const char*>(mapped), size), true, mesh, failure,

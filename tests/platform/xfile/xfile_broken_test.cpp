@@ -91,7 +91,7 @@ std::vector<BrokenCase> Cases()
          Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 9; " + nineFaces +
               "\nMeshNormals { 1; 0;0;1;; 9; 3;0,1,2;, 1;0;, -1; } }"),
          "line 3: a 'MeshFace' claims 4294967295 values, more than the file holds"},
-        // The same after more triangles than are told apart in one go, and a quad.
+        // The same after many triangles and a quad.
         {"FaceCountingMoreThanTheFileHoldsAfterManyTriangles",
          Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 400; " + manyTriangles + "4;0,1,2,0;,\n-1; }"),
          "line 3: a 'MeshFace' claims 4294967295 values, more than the file holds"},

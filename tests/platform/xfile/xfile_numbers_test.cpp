@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 namespace
@@ -34,10 +35,9 @@ std::vector<std::uint32_t> ParsedSlots(const std::string& bytes)
     std::vector<std::uint32_t> values(doc.slots.begin(), doc.slots.end());
     for (const platform::XBorrowedRun& run : doc.borrowed)
     {
-        EXPECT_NE(run.floats, platform::kXNone) << "a run held elsewhere than in the document";
-        if (run.floats != platform::kXNone)
-            std::memcpy(values.data() + run.slot, doc.floatRuns[run.floats].data(),
-                        std::size_t{run.count} * 4);
+        EXPECT_TRUE(std::holds_alternative<platform::XRunOwned>(run.values))
+            << "a run held elsewhere than in the document";
+        std::memcpy(values.data() + run.slot, doc.ValuesOf(run), std::size_t{run.count} * 4);
     }
     return values;
 }

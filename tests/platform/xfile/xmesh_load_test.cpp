@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <unordered_map>
 
 #include <unistd.h>
 
@@ -163,14 +165,14 @@ TEST(XMeshLoad, LongFaceListsOfTrianglesWithSomePolygonsBecomeTheirFans)
     // Mostly triangles, in a list long enough to be read in several pieces; the normals' faces
     // repeat it. Now and then a quad or a pentagon, each a little further on from the one before,
     // so that they fall at every place among the triangles before and after them; a line and a
-    // point.
+    // point. In text, compressed text and binary, whose lists are told apart from triangle lists.
     std::vector<int> cornersOf(9000, 3);
     for (int j = 0, f = 100; f < 9000; ++j, f += 64 + j)
         cornersOf[static_cast<std::size_t>(f)] = 4 + j % 2;
     cornersOf[4321] = 2;
     cornersOf[5000] = 1;
     std::string faceText;
-    std::vector<std::uint32_t> expected;
+    std::vector<std::uint32_t> expected, faceValues = {static_cast<std::uint32_t>(cornersOf.size())};
     const int kFaces = static_cast<int>(cornersOf.size());
     int triangles = 0;
     for (int f = 0; f < kFaces; ++f)
@@ -180,6 +182,8 @@ TEST(XMeshLoad, LongFaceListsOfTrianglesWithSomePolygonsBecomeTheirFans)
         for (int i = 0; i < corners; ++i)
             corner.push_back(static_cast<std::uint32_t>((f + i) % 6));
         faceText += std::to_string(corners) + ";";
+        faceValues.push_back(static_cast<std::uint32_t>(corners));
+        faceValues.insert(faceValues.end(), corner.begin(), corner.end());
         for (int i = 0; i < corners; ++i)
             faceText += std::to_string(corner[static_cast<std::size_t>(i)]) + (i + 1 < corners ? "," : "");
         faceText += f + 1 < kFaces ? ";,\n" : ";;\n";
@@ -191,7 +195,12 @@ TEST(XMeshLoad, LongFaceListsOfTrianglesWithSomePolygonsBecomeTheirFans)
         "xof 0303txt 0032\nMesh {\n6; 0;0;0;, 1;0;0;, 1;1;0;, 0;1;0;, -1;0;0;, 0;-1;0;;\n" +
         std::to_string(kFaces) + ";\n" + faceText + "MeshNormals {\n6; 0;0;1;, 0;0;1;, " +
         "0;0;1;, 0;0;1;, 0;0;1;, 0;0;1;;\n" + std::to_string(kFaces) + ";\n" + faceText + "}\n}\n";
-    for (const std::string& bytes : {text, test::Compress(text)})
+    const std::vector<float> positions = {0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 1, 0, -1, 0, 0, 0, -1, 0};
+    const std::vector<float> normals = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+    test::BinaryWriter w;
+    w.Name("Mesh").Open().Integers({6}).Floats(positions).Integers(faceValues);
+    w.Name("MeshNormals").Open().Integers({6}).Floats(normals).Integers(faceValues).Close().Close();
+    for (const std::string& bytes : {text, test::Compress(text), w.Bytes()})
     {
         SCOPED_TRACE(bytes.substr(8, 4));
         XMesh mesh;
@@ -671,6 +680,51 @@ TEST(XMeshLoad, ManyFacesOnOneEdgePairInOrderBothWays)
             EXPECT_EQ(stack.adjacency[t * 3 + e], t < kCopies ? t + kCopies : t - kCopies) << t << " " << e;
 }
 
+TEST(XMeshLoad, LargeMeshesPairTheEdgesOfTheirWeldedCorners)
+{
+    // A grid of 300 x 300 corners written as separate triangles, each with vertices of its own:
+    // enough vertices and corners for the welding and the adjacency to be shared among worker
+    // threads. Every inner edge pairs the two triangles on either side of it, as a walk over the
+    // grid's own corner numbers finds, and every edge on the rim has no neighbour.
+    constexpr std::uint32_t kSide = 300;
+    std::vector<std::uint32_t> cornerOf; // the grid corner of each vertex, three a triangle
+    for (std::uint32_t r = 0; r + 1 < kSide; ++r)
+        for (std::uint32_t c = 0; c + 1 < kSide; ++c)
+        {
+            const std::uint32_t a = r * kSide + c, b = a + kSide;
+            cornerOf.insert(cornerOf.end(), {a, b, a + 1, a + 1, b, b + 1});
+        }
+    const std::size_t triangles = cornerOf.size() / 3;
+    std::string text = "Mesh {\n" + std::to_string(cornerOf.size()) + ";\n";
+    for (std::size_t v = 0; v < cornerOf.size(); ++v)
+        text += std::to_string(cornerOf[v] % kSide) + ";" + std::to_string(cornerOf[v] / kSide) + ";0" +
+                (v + 1 < cornerOf.size() ? ";,\n" : ";;\n");
+    text += std::to_string(triangles) + ";\n";
+    for (std::size_t t = 0; t < triangles; ++t)
+        text += "3;" + std::to_string(3 * t) + "," + std::to_string(3 * t + 1) + "," +
+                std::to_string(3 * t + 2) + (t + 1 < triangles ? ";,\n" : ";;\n");
+    const XMesh mesh = test::LoadText(text + "}\n");
+    ASSERT_EQ(mesh.TriangleCount(), triangles);
+
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> trianglesOnEdge;
+    auto edge = [&](std::size_t t, std::size_t e)
+    {
+        const std::uint64_t from = cornerOf[3 * t + e], to = cornerOf[3 * t + (e + 1) % 3];
+        return std::min(from, to) << 32 | std::max(from, to);
+    };
+    for (std::size_t t = 0; t < triangles; ++t)
+        for (std::size_t e = 0; e < 3; ++e)
+            trianglesOnEdge[edge(t, e)].push_back(static_cast<std::uint32_t>(t));
+    std::vector<std::uint32_t> expected;
+    for (std::size_t t = 0; t < triangles; ++t)
+        for (std::size_t e = 0; e < 3; ++e)
+        {
+            const std::vector<std::uint32_t>& on = trianglesOnEdge[edge(t, e)];
+            expected.push_back(on.size() < 2 ? kNone : on[0] == t ? on[1] : on[0]);
+        }
+    EXPECT_EQ(mesh.adjacency, expected);
+}
+
 } // namespace
 
 namespace
@@ -767,6 +821,42 @@ TEST(XMeshLoad, LongBinaryRunsReadInPlaceFromAFileGiveTheMeshOfACopy)
         ASSERT_EQ(inPlace.materials.size(), 2u);
         EXPECT_EQ(inPlace.materials[1].diffuse[0], 0.5f);
         EXPECT_EQ(inPlace.positions[3 * 2999 + 2], 0.25f * 1499);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(XMeshLoad, LargeMappedFilesGiveTheMeshOfTheirBytesHeldInMemory)
+{
+    // Files of several times the few megabytes after which a mapped file's pages are handed back
+    // as the parser reads past them: the text grid's normals repeat its faces, whose bytes are
+    // handed back before they are compared again; the binary strip's long lists are read in place
+    // from pages handed back before. Both must read as the bytes held in memory do, and a fault
+    // near the end of the text is told at the same line.
+    const std::string text = "xof 0303txt 0032\n" + GridMesh("M", 300, false, "");
+    std::string broken = text;
+    broken.insert(broken.rfind(" MeshTextureCoords"), "3;1,2,@;");
+    const struct
+    {
+        const char* what;
+        std::string bytes;
+    } cases[] = {{"text", text}, {"binary", BinaryStrip(120000, 3, 0)}, {"broken text", broken}};
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("xmesh_mapped_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const auto& [what, bytes] : cases)
+    {
+        SCOPED_TRACE(what);
+        ASSERT_GT(bytes.size(), std::size_t{10} << 20);
+        const std::string path = (folder / "large.x").string();
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+        XMesh held, mapped;
+        platform::Failure heldFailure, mappedFailure;
+        const bool loaded = test::Load(bytes, held, heldFailure);
+        EXPECT_EQ(platform::LoadXMeshFile(path, mapped, mappedFailure), loaded) << mappedFailure.reason;
+        EXPECT_EQ(mappedFailure.reason, heldFailure.reason);
+        EXPECT_EQ(mappedFailure.kind, heldFailure.kind);
+        ExpectSameArrays(mapped, held);
+        EXPECT_EQ(loaded, std::string(what) != "broken text") << heldFailure.reason;
     }
     std::filesystem::remove_all(folder);
 }
