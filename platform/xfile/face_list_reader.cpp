@@ -52,7 +52,8 @@ template <class Reader> void XFaceListReader<Reader>::Read(const XTemplate& tpl,
             // faces, from after the pieces that hashed alike, whose values are the last list's.
             if (SkipRepeatedBytes() || SkipRepeatedHashes(walk, alike))
                 return;
-            std::memcpy(slots_.Append(alike), doc_.slots.data() + last_.slot, alike * 4);
+            std::uint32_t* const out = slots_.Append(alike); // before the slots' address is taken
+            std::memcpy(out, doc_.slots.data() + last_.slot, alike * 4);
         }
         // Inflated bytes are gone once read: the list is kept as the hashes of its pieces.
         ReadAsIntegerList(tpl, walk, count, !r_.KeepsReadBytes() && doc_.slots.size() == begin);
@@ -184,6 +185,8 @@ bool XFaceListReader<Reader>::ReadPiece(const XTemplate& tpl, Walk& walk, std::u
     }
 }
 
+// Moves `walk` over `values`, the next of the list: each count is checked against what the file can
+// still hold, and the values it counts are stepped over.
 template <class Reader>
 void XFaceListReader<Reader>::WalkCounts(const XTemplate& tpl, Walk& walk, const std::uint32_t* values,
                                          std::size_t n)

@@ -99,7 +99,7 @@ struct XRunInPlace
     const char* bytes = nullptr;
 };
 // A text file's decimals, read into an array of their own (XDocument::floatRuns[index]), which a
-// mesh built from a document it owns may take over.
+// mesh built from a document it owns may take over, leaving the array empty.
 struct XRunOwned
 {
     std::uint32_t index = 0;
