@@ -1,6 +1,12 @@
 // This file contains the parts of the text reader that run once a token or once a number that is
 // not plain: names, strings and GUIDs, decimals of any form with their NaNs and infinities, the
 // errors with their line, and the comparisons of bytes with those of a list read before.
+//
+// Index:
+//   [SECTION] Errors and tokens
+//   [SECTION] Numbers and strings
+//   [SECTION] Repeats of bytes read before
+//   [SECTION] Inflating the rest
 #include "platform/xfile/xfile_text_reader.h"
 
 #include "platform/xfile/xfile_parse_error.h"
@@ -50,6 +56,10 @@ bool ParseGuidText(std::string_view text, XGuid& guid)
 }
 
 } // namespace
+
+//-----------------------------------------------------------------------------
+// [SECTION] Errors and tokens
+//-----------------------------------------------------------------------------
 
 std::string XTextReader::Where() const
 {
@@ -147,6 +157,10 @@ XToken XTextReader::Next()
     return t;
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Numbers and strings
+//-----------------------------------------------------------------------------
+
 std::uint32_t XTextReader::ReadIntegerWhole()
 {
     InflateAll();
@@ -234,6 +248,10 @@ std::string_view XTextReader::ReadQuoted()
     return std::string_view(open + 1, static_cast<std::size_t>(close - open - 1));
 }
 
+//-----------------------------------------------------------------------------
+// [SECTION] Repeats of bytes read before
+//-----------------------------------------------------------------------------
+
 bool XTextReader::SkipRepeat(std::string_view earlier)
 {
     SkipFiller();
@@ -269,6 +287,10 @@ bool XTextReader::SkipHashed(std::size_t n, const XXH128_hash_t& hash)
     p_ += n;
     return true;
 }
+
+//-----------------------------------------------------------------------------
+// [SECTION] Inflating the rest
+//-----------------------------------------------------------------------------
 
 void XTextReader::InflateAll()
 {
