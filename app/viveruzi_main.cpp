@@ -51,9 +51,12 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
     g_hInstance = instance;
     RegisterCallbacks();
     DXUTSetCursorSettings(true, true);
+    // The framework starts before the book is opened: without a display the program ends with the
+    // framework's status and leaves the documents folder as it found it.
+    if (const HRESULT hr = DXUTInit(true, true, nullptr, false); FAILED(hr))
+        return hr;
     PrepareApplication(BookFileFromCommandLine(commandLine));
 
-    DXUTInit(true, true, nullptr, false);
     DXUTSetHotkeyHandling(true, true, true);
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
     const int screenHeight = GetSystemMetrics(SM_CYSCREEN);

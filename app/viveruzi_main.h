@@ -1,5 +1,5 @@
-// This file contains the program's run in its three stages: starting (callbacks, preparation, the
-// framework, the window with its menu and icon, the device), the framework's message loop, and
+// This file contains the program's run in its three stages: starting (callbacks, the framework,
+// preparation, the window with its menu and icon, the device), the framework's message loop, and
 // stopping (the book is closed, which writes it back, and the carousel deleted). wWinMain runs the
 // three in order; tests drive the stages one by one. A failed device is reported by the framework,
 // whose loop then returns at once; stopping runs in every case.
@@ -7,9 +7,10 @@
 
 #include "platform/core/win_types.h"
 
-// Registers the callbacks, prepares the application with the book named on `commandLine` (the
-// default book when it names none), starts the framework and creates the window and the device.
-// Returns the device creation's result (already reported when it failed).
+// Registers the callbacks, starts the framework, prepares the application with the book named on
+// `commandLine` (the default book when it names none) and creates the window and the device.
+// Returns the framework start's failure (no book is opened then: no display, status 2) or the
+// device creation's result (already reported when it failed).
 HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine = nullptr);
 // The program's own exit status: the book could not be written back at the end (the user was told
 // in a message box). The framework's codes are 0 to 11.

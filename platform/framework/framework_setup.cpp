@@ -1,15 +1,19 @@
 // This file contains the framework's start and end: the one state of the process, DXUTInit (the
 // command line, the error boxes, SDL's video and the GL driver) and DXUTShutdown, which releases the
 // device, the ImGui layer, the GL context and the window and returns the state to its defaults
-// apart from the exit code. A start that fails records exit code 1 and leaves the framework
-// uninitialised, which DXUTShutdown can always clean up.
+// apart from the exit code. A start without a display records exit code 2 and says why on stderr;
+// any other failed start records exit code 1. Either leaves the framework uninitialised, which
+// DXUTShutdown can always clean up.
 #include "platform/framework/framework_state.h"
 
 #include "platform/ui/imgui_layer.h"
 #include "platform/win32/client_area.h"
 #include "platform/win32/modal_redraw.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 namespace platform
 {
@@ -27,6 +31,35 @@ bool KeepVideoForTheProcess()
 {
     static const bool kept = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && SDL_GL_LoadLibrary(nullptr) == 0;
     return kept;
+}
+
+// SDL falls back to a driver that shows nothing when no display can be reached, and the program
+// would then run unseen for ever. Unless the user named a driver (SDL_VIDEODRIVER), only the
+// drivers that show windows are offered, so that a missing display fails the start in SDL's words.
+std::string DriversThatShowWindows()
+{
+    std::string drivers;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i)
+    {
+        const std::string_view name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev")
+            continue;
+        if (!drivers.empty())
+            drivers += ',';
+        drivers += name;
+    }
+    return drivers;
+}
+
+bool StartSdl()
+{
+    const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
+    if (chosen && *chosen)
+        return SDL_InitSubSystem(kSdlSubsystems) == 0;
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, DriversThatShowWindows().c_str());
+    const bool started = SDL_InitSubSystem(kSdlSubsystems) == 0;
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    return started;
 }
 
 } // namespace
@@ -62,10 +95,12 @@ HRESULT DXUTInit(bool parseCommandLine, bool showMsgBoxOnError, const WCHAR* ext
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_InitSubSystem(platform::kSdlSubsystems) != 0)
+    if (!platform::StartSdl())
     {
-        state.exitCode = static_cast<int>(platform::FrameworkExit::Failure);
-        return E_FAIL;
+        // No window can be shown, so no box either: the reason goes where a terminal shows it.
+        std::fprintf(stderr, "the graphics layer could not start: %s\n", SDL_GetError());
+        state.exitCode = static_cast<int>(platform::FrameworkExit::NoDirect3D);
+        return platform::FrameworkErrorResult(platform::FrameworkExit::NoDirect3D);
     }
     state.videoStarted = true;
     if (!platform::KeepVideoForTheProcess())
