@@ -216,6 +216,29 @@ TEST_F(StartupTest, DefaultBookHeldByAnotherProgramIsToldBusyAndLeftWhereItIs)
     EXPECT_EQ(before, booktest::ReadBytes(book));
 }
 
+// A journal that SQLite does not play back (its first byte is zero) still belongs to the book's
+// name: the damaged book stays with it, and the user is told why it did not open.
+TEST_F(StartupTest, DamagedDefaultBookWithAJournalBesideItIsNotMovedAside)
+{
+    const std::string book = documents.defaultBook();
+    booktest::WriteDefaultBook(book);
+    booktest::RunSql(book, "UPDATE tb_title SET current = 99");
+    booktest::WriteBytes(book + "-journal", std::string(4, '\0'));
+    const std::string before = booktest::ReadBytes(book);
+    {
+        ViewerSession viewer;
+        viewer.Start();
+        ASSERT_EQ(1u, viewer.boxes.size());
+        EXPECT_NE(std::u16string::npos,
+                  viewer.boxes[0].text.find(u"its title names a cell that does not exist"))
+            << platform::WideToUtf8(viewer.boxes[0].text);
+        viewer.Exit();
+    }
+    EXPECT_FALSE(std::filesystem::exists(book + ".damaged"));
+    EXPECT_EQ(before, booktest::ReadBytes(book));
+    EXPECT_EQ(std::string(4, '\0'), booktest::ReadBytes(book + "-journal"));
+}
+
 TEST_F(StartupTest, EmptyDefaultFileIsBuiltIntoWithoutAWord)
 {
     booktest::WriteBytes(documents.defaultBook(), "");
