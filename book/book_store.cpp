@@ -1,8 +1,9 @@
 // This file contains the book file store on SQLite 3. Sections: connection helpers, reading a
 // file (title, grid rows, content check), creating, opening, closing, content rows. A failure goes
 // to the caller's record where it is found, its kind taken from SQLite's result code there.
-// Opening reads and checks everything before it builds the grid and never writes, so a rejected
-// file is left as it was. Closing writes the title and the grid in one transaction and rolls it
+// Opening reads and checks everything before it builds the grid and writes nothing of its own (the
+// one write is SQLite's playback of a dead writer's journal), so a rejected file is left as it was
+// before that write. Closing writes the title and the grid in one transaction and rolls it
 // back on the first failure, so the file then keeps its previous title and grid.
 #include "book/book_store.h"
 #include "book/book_grid.h"
