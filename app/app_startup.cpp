@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 
 namespace
 {
@@ -91,9 +92,18 @@ void InstallSamplesOnFirstRun()
 }
 
 // Moves a default book that exists but was refused out of the way, so that it is never written
-// into and the user can still take it elsewhere; false when it could not be moved.
+// into and the user can still take it elsewhere; false when it could not be moved. One with a
+// journal beside it stays, and the user is told why it did not open.
 bool MoveRefusedDefaultBookAside(const std::string& path, const BookFileReport& report)
 {
+    // A journal still beside the book belongs to its name: moved without it the book loses the
+    // pages it holds, and the fresh book built under the name would have SQLite delete it.
+    std::error_code error;
+    if (std::filesystem::exists(path + "-journal", error) || error)
+    {
+        TellBookNotOpened(path, report);
+        return false;
+    }
     const std::optional<std::filesystem::path> movedTo = platform::MoveAsideToFreeName(path, ".damaged");
     if (!movedTo)
         return false;
@@ -122,6 +132,13 @@ bool OpenOrBuildDefaultBook()
     OutputDebugStringA((path + "\n").c_str());
     // Only a missing or empty file is built into; anything else there is somebody's data.
     const BookFileReport report = BookExamineFile(path.c_str());
+    // Another program's lock, or a journal this user cannot play back, says nothing against the
+    // book itself: it stays where it is, untouched, and the user is told why it did not open.
+    if (report.kind == BookFileKind::Busy || report.kind == BookFileKind::Interrupted)
+    {
+        TellBookNotOpened(path, report);
+        return false;
+    }
     const bool buildable = report.kind == BookFileKind::Missing || report.kind == BookFileKind::Empty;
     if (!buildable && !MoveRefusedDefaultBookAside(path, report))
     {

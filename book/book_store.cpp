@@ -1,8 +1,9 @@
 // This file contains the book file store on SQLite 3. Sections: connection helpers, reading a
 // file (title, grid rows, content check), creating, opening, closing, content rows. A failure goes
 // to the caller's record where it is found, its kind taken from SQLite's result code there.
-// Opening reads and checks everything before it builds the grid and never writes, so a rejected
-// file is left as it was. Closing writes the title and the grid in one transaction and rolls it
+// Opening reads and checks everything before it builds the grid and writes nothing of its own (the
+// one write is SQLite's playback of a dead writer's journal), so a rejected file is left as it was
+// before that write. Closing writes the title and the grid in one transaction and rolls it
 // back on the first failure, so the file then keeps its previous title and grid.
 #include "book/book_store.h"
 #include "book/book_grid.h"
@@ -17,10 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <new>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -664,6 +667,44 @@ void BookRaiseRefAboveExisting(Book* book)
         book->nref = static_cast<std::int32_t>(highest + 1);
 }
 
+namespace
+{
+std::filesystem::path JournalOf(const char* path)
+{
+    return std::filesystem::path(PlainFileName(path) + "-journal");
+}
+
+bool JournalIsBeside(const char* path)
+{
+    std::error_code error;
+    return std::filesystem::exists(JournalOf(path), error);
+}
+
+// A writer that died mid-transaction leaves its journal and the pages it had already spilled into
+// the file. SQLite puts them back for the next connection that reads with the right to write; a
+// read-only one refuses to read instead. SQLite's result of that read (BUSY when another process
+// holds the file).
+int PlayBackInterruptedWrite(const char* path)
+{
+    sqlite3* db = nullptr;
+    int result = sqlite3_open_v2(PlainFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    // Reading the schema takes the shared lock, which is where a hot journal is played back.
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    return result;
+}
+
+bool IsBusy(int result)
+{
+    return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
+}
+
+constexpr const char* kBusyReason = "it is in use by another program";
+constexpr const char* kInterruptedReason =
+    "a write to it was cut short, and only a user who may change the file can undo it";
+} // namespace
+
 BookFileReport BookExamineFile(const char* path)
 {
     BookFileReport report{};
@@ -693,17 +734,44 @@ BookFileReport BookExamineFile(const char* path)
         report.kind = BookFileKind::NotABook;
         return report;
     }
+    // A journal whose playback failed (a folder where it cannot be deleted, say) is still there:
+    // the book is then judged by nothing but that.
+    bool unplayedJournal = false;
+    if (JournalIsBeside(path) && probe.writable)
+    {
+        const int played = PlayBackInterruptedWrite(path);
+        if (IsBusy(played))
+        {
+            report.kind = BookFileKind::Busy;
+            report.reason = kBusyReason;
+            return report;
+        }
+        unplayedJournal = played != SQLITE_OK && JournalIsBeside(path);
+    }
     platform::Failure failure;
     bool notABook = false;
-    Book* book = OpenWith(path, SQLITE_OPEN_READONLY, &failure, &notABook);
+    Book* book = unplayedJournal ? nullptr : OpenWith(path, SQLITE_OPEN_READONLY, &failure, &notABook);
     if (book != nullptr)
     {
         BookDiscard(book);
         report.kind = BookFileKind::Book;
         return report;
     }
-    report.kind = notABook ? BookFileKind::NotABook : BookFileKind::Damaged;
-    report.reason = std::move(failure.reason);
+    if (failure.kind == platform::FailureKind::Busy)
+    {
+        report.kind = BookFileKind::Busy;
+        report.reason = kBusyReason;
+    }
+    else if (unplayedJournal || (!probe.writable && JournalIsBeside(path)))
+    {
+        report.kind = BookFileKind::Interrupted;
+        report.reason = kInterruptedReason;
+    }
+    else
+    {
+        report.kind = notABook ? BookFileKind::NotABook : BookFileKind::Damaged;
+        report.reason = std::move(failure.reason);
+    }
     return report;
 }
 

@@ -21,12 +21,14 @@ int BookCreateFile(const char* path, platform::Failure* failure = nullptr);
 // What a file is, as far as opening it as a book goes.
 enum class BookFileKind
 {
-    Missing,    // nothing at the path
-    Unreadable, // something is there that this user cannot read, or not a regular file
-    Empty,      // a file of no bytes
-    NotABook,   // not an SQLite database, or one without a book's title table
-    Damaged,    // a book whose rows contradict themselves or cannot be read (see `reason`)
-    Book,       // opens as a book
+    Missing,     // nothing at the path
+    Unreadable,  // something is there that this user cannot read, or not a regular file
+    Empty,       // a file of no bytes
+    NotABook,    // not an SQLite database, or one without a book's title table
+    Damaged,     // a book whose rows contradict themselves or cannot be read (see `reason`)
+    Busy,        // another process holds the file locked: nothing can be said of its rows now
+    Interrupted, // a write cut short left a journal that only a user who may write the file can undo
+    Book,        // opens as a book
 };
 struct BookFileReport
 {
@@ -34,7 +36,9 @@ struct BookFileReport
     bool readOnly = false; // a readable file that this user may not write (or without write bits)
     std::string reason;    // for Damaged: the fault in a few words
 };
-// Examines the file at `path` without writing it or blocking on it.
+// Examines the file at `path` without blocking on it. The one write it may make is the one SQLite
+// makes for the next writer: a journal left by a writer that died mid-transaction is played back
+// first (when this user may write the file), so the book is judged as it was before that write.
 BookFileReport BookExamineFile(const char* path);
 
 // 1 when the file can be opened for reading and writing and begins with the SQLite 3 header;

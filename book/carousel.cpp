@@ -35,6 +35,10 @@ platform::FailureKind FailureKindOf(BookFileKind kind)
     case BookFileKind::Empty:
     case BookFileKind::NotABook:
         return platform::FailureKind::WrongFormat;
+    case BookFileKind::Busy:
+        return platform::FailureKind::Busy;
+    case BookFileKind::Interrupted:
+        return platform::FailureKind::Unreadable;
     case BookFileKind::Damaged:
     case BookFileKind::Book:
         break;
@@ -188,8 +192,11 @@ bool CCarousel::Open(const std::string& path)
     const BookFileReport report = BookExamineFile(path.c_str());
     if (report.kind != BookFileKind::Book)
     {
-        m_failure = {FailureKindOf(report.kind),
-                     report.kind == BookFileKind::Damaged ? report.reason : "it is not a book"};
+        m_failure = {FailureKindOf(report.kind), report.kind == BookFileKind::Damaged ||
+                                                         report.kind == BookFileKind::Busy ||
+                                                         report.kind == BookFileKind::Interrupted
+                                                     ? report.reason
+                                                     : "it is not a book"};
         return false;
     }
     // The open book is written back before the other is read, so opening the same file again

@@ -38,10 +38,18 @@ std::u16string BookOpenFailureText(const std::string& path, const BookFileReport
     case BookFileKind::Damaged:
         return u"The book " + file + u" cannot be opened: it is damaged (" +
                platform::Utf8ToWide(report.reason) + u").";
+    case BookFileKind::Busy:
+    case BookFileKind::Interrupted:
+        return u"The book " + file + u" cannot be opened: " + platform::Utf8ToWide(report.reason) + u".";
     case BookFileKind::Book:
         break;
     }
     return {};
+}
+
+void TellBookNotOpened(const std::string& path, const BookFileReport& report)
+{
+    Show(BookOpenFailureText(path, report), MB_ICONWARNING);
 }
 
 bool CheckBookToOpen(const std::string& path)
@@ -49,7 +57,7 @@ bool CheckBookToOpen(const std::string& path)
     const BookFileReport report = BookExamineFile(path.c_str());
     if (report.kind == BookFileKind::Book)
         return true;
-    Show(BookOpenFailureText(path, report), MB_ICONWARNING);
+    TellBookNotOpened(path, report);
     return false;
 }
 

@@ -10,8 +10,11 @@
 // The message for a book at `path` that does not open as `report` says (empty for a book that
 // opens).
 std::u16string BookOpenFailureText(const std::string& path, const BookFileReport& report);
+// Tells why the book at `path` does not open, as `report` says.
+void TellBookNotOpened(const std::string& path, const BookFileReport& report);
 // Examines `path` as a book to open. True when it opens; otherwise the user is shown why
-// (it does not exist, it cannot be read, it is not a book, it is a damaged book) and false is
+// (it does not exist, it cannot be read, it is not a book, it is a damaged book, another program
+// holds it, a write to it was cut short) and false is
 // returned. Nothing is changed either way.
 bool CheckBookToOpen(const std::string& path);
 // Tells that the book at `path` could not be saved for `reason` and stays open.

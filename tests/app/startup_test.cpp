@@ -1,7 +1,8 @@
 // Tests of start-up and shut-down: the first run builds the default book and leaves exactly the
 // default grid in its file, a second run opens the book where the first left it, a default file
-// that is refused is moved aside with its bytes and a fresh book built, a read-only one opens for
-// viewing, and the first
+// that is refused is moved aside with its bytes and a fresh book built, a half-written one opens
+// whole and one held by another program is left where it is, a read-only one opens for viewing,
+// and the first
 // object list starts at the book's current object, fits its table and leaves the book where it was.
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
@@ -163,6 +164,80 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedDefaultCase{"TableMissing", nullptr, "DROP TABLE tb_book",
                                          u"its title counts another number of cells than it holds"}),
     [](const ::testing::TestParamInfo<RefusedDefaultCase>& param) { return std::string(param.param.name); });
+
+// A book that a writer dying mid-transaction left half-written opens whole, without a word, with
+// what it held before that write: as the default book (never moved aside) and from the command line.
+TEST_F(StartupTest, HalfWrittenBookOpensWholeAndIsNotMovedAside)
+{
+    const std::string other = documents.programFolder() + "/other.trvx";
+    for (const bool fromCommandLine : {false, true})
+    {
+        SCOPED_TRACE(fromCommandLine);
+        const std::string book = fromCommandLine ? other : documents.defaultBook();
+        booktest::WriteDefaultBook(book);
+        const booktest::StoredGrid before = booktest::ReadStoredGrid(book);
+        booktest::LeaveInterruptedWrite(book);
+        {
+            ViewerSession viewer;
+            ASSERT_EQ(S_OK, viewer.Start(
+                                fromCommandLine
+                                    ? platform::Utf8ToWide("-width:640 -height:480 \"" + book + "\"").c_str()
+                                    : u"-width:640 -height:480"));
+            viewer.Frames(1);
+            EXPECT_TRUE(viewer.boxes.empty());
+            ASSERT_NE(nullptr, g_pCarousel->m_pBook);
+            EXPECT_EQ(book, g_pCarousel->m_strPath);
+            EXPECT_EQ(8, g_nMeshes);
+            EXPECT_EQ(0, viewer.Exit());
+        }
+        EXPECT_FALSE(std::filesystem::exists(book + ".damaged"));
+        EXPECT_FALSE(std::filesystem::exists(book + "-journal"));
+        EXPECT_EQ(before, booktest::ReadStoredGrid(book));
+    }
+}
+
+TEST_F(StartupTest, DefaultBookHeldByAnotherProgramIsToldBusyAndLeftWhereItIs)
+{
+    const std::string book = documents.defaultBook();
+    booktest::WriteDefaultBook(book);
+    const std::string before = booktest::ReadBytes(book);
+    {
+        booktest::LockingProcess other(book);
+        ASSERT_TRUE(other.locked());
+        ViewerSession viewer;
+        viewer.Start();
+        ASSERT_EQ(1u, viewer.boxes.size());
+        EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"in use by another program"))
+            << platform::WideToUtf8(viewer.boxes[0].text);
+        EXPECT_EQ(std::u16string::npos, viewer.boxes[0].text.find(u"damaged"));
+        viewer.Exit();
+    }
+    EXPECT_FALSE(std::filesystem::exists(book + ".damaged"));
+    EXPECT_EQ(before, booktest::ReadBytes(book));
+}
+
+// A journal that SQLite does not play back (its first byte is zero) still belongs to the book's
+// name: the damaged book stays with it, and the user is told why it did not open.
+TEST_F(StartupTest, DamagedDefaultBookWithAJournalBesideItIsNotMovedAside)
+{
+    const std::string book = documents.defaultBook();
+    booktest::WriteDefaultBook(book);
+    booktest::RunSql(book, "UPDATE tb_title SET current = 99");
+    booktest::WriteBytes(book + "-journal", std::string(4, '\0'));
+    const std::string before = booktest::ReadBytes(book);
+    {
+        ViewerSession viewer;
+        viewer.Start();
+        ASSERT_EQ(1u, viewer.boxes.size());
+        EXPECT_NE(std::u16string::npos,
+                  viewer.boxes[0].text.find(u"its title names a cell that does not exist"))
+            << platform::WideToUtf8(viewer.boxes[0].text);
+        viewer.Exit();
+    }
+    EXPECT_FALSE(std::filesystem::exists(book + ".damaged"));
+    EXPECT_EQ(before, booktest::ReadBytes(book));
+    EXPECT_EQ(std::string(4, '\0'), booktest::ReadBytes(book + "-journal"));
+}
 
 TEST_F(StartupTest, EmptyDefaultFileIsBuiltIntoWithoutAWord)
 {

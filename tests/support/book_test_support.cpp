@@ -8,6 +8,9 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
@@ -123,5 +126,62 @@ void WriteDefaultBook(const std::string& path)
     CCarousel carousel;
     ASSERT_TRUE(carousel.BuildDefault(path));
     ASSERT_TRUE(carousel.Close());
+}
+void LeaveInterruptedWrite(const std::string& path)
+{
+    const pid_t child = ::fork();
+    ASSERT_NE(-1, child);
+    if (child == 0)
+    {
+        // A cache of a few pages makes SQLite write pages into the file long before the commit.
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+            sqlite3_exec(db,
+                         "PRAGMA cache_size = 2; BEGIN; DELETE FROM tb_book; UPDATE tb_title SET total = 0;"
+                         "UPDATE tb_content SET name = 'half-written';"
+                         "WITH RECURSIVE n(k) AS (SELECT 1000 UNION ALL SELECT k + 1 FROM n WHERE k < 3000)"
+                         " INSERT INTO tb_content SELECT k, hex(randomblob(200)), 'p', 0.0, 't' FROM n;",
+                         nullptr, nullptr, nullptr) != SQLITE_OK)
+            ::_exit(1);
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the dying writer failed before its write";
+    ASSERT_TRUE(std::filesystem::exists(path + "-journal")) << "no journal was left";
+}
+
+LockingProcess::LockingProcess(const std::string& path)
+{
+    int ready[2];
+    if (::pipe(ready) != 0)
+        return;
+    pid_ = ::fork();
+    if (pid_ == 0)
+    {
+        ::close(ready[0]);
+        sqlite3* db = nullptr;
+        const char taken = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK &&
+                                   sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK
+                               ? 'y'
+                               : 'n';
+        if (::write(ready[1], &taken, 1) != 1)
+            ::_exit(1);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    char taken = 'n';
+    locked_ = pid_ > 0 && ::read(ready[0], &taken, 1) == 1 && taken == 'y';
+    ::close(ready[0]);
+}
+
+LockingProcess::~LockingProcess()
+{
+    if (pid_ <= 0)
+        return;
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
 }
 } // namespace booktest

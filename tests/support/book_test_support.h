@@ -1,6 +1,7 @@
 // This file contains the fixtures the book tests share: a temporary folder that is removed
-// afterwards, an environment variable set for one test, whole-file reads, and plain SQLite access
-// to a book file that goes around the code under test.
+// afterwards, an environment variable set for one test, whole-file reads, plain SQLite access to a
+// book file that goes around the code under test, and other processes that die mid-write or hold
+// a book's lock.
 #pragma once
 
 #include "book/book_records.h"
@@ -76,4 +77,26 @@ StoredGrid ReadStoredGrid(const std::string& path);
 
 // A book file with the default book built and closed in it.
 void WriteDefaultBook(const std::string& path);
+
+// Has a child process begin a write on the book at `path` big enough to spill pages into the file,
+// and die before its commit, as a power cut would: the file holds half a write and its journal
+// lies beside it. Fails the test when the child did not leave the journal.
+void LeaveInterruptedWrite(const std::string& path);
+
+// Another process that holds the book at `path` under an exclusive lock while this lives, as a
+// writer in the middle of its commit does; it is killed on destruction.
+class LockingProcess
+{
+public:
+    explicit LockingProcess(const std::string& path);
+    ~LockingProcess();
+    LockingProcess(const LockingProcess&) = delete;
+    LockingProcess& operator=(const LockingProcess&) = delete;
+    // False when the child could not take the lock.
+    bool locked() const { return locked_; }
+
+private:
+    int pid_ = -1;
+    bool locked_ = false;
+};
 } // namespace booktest
