@@ -20,19 +20,6 @@ namespace
 using platform::FailureKind;
 using platform::ModelFileFormat;
 
-// A compressed text .x file declaring `vertices` vertices and holding them all, so that only the
-// bound refuses it; small on disk however many it declares.
-std::string CompressedXMesh(std::uint32_t vertices)
-{
-    std::string body = "xof 0303txt 0032\nMesh {\n" + std::to_string(vertices) + ";\n";
-    body.reserve(body.size() + std::size_t{vertices} * 7 + 64);
-    for (std::uint32_t v = 0; v < vertices; ++v)
-        body += "0;0;0;,";
-    body.back() = ';';
-    body += "\n1; 3;0,1,2;;\n}\n";
-    return test::Compress(body);
-}
-
 // An OBJ of `polygons` sixteen-cornered polygons (fourteen triangles each), all on its one vertex.
 // Lines as short as a file's usual ones: a very long line is read slowly by the sanitizer build's
 // checks of the OBJ library's number reading.
@@ -88,7 +75,7 @@ TEST(ModelProblem, BrokenFilesOfEveryFormatGiveTheirKindAndThePanelsWords)
         {"empty.x", Bytes(""), FailureKind::WrongFormat, u"not a model file"},
         {"notes.x", Bytes("my shopping list\n"), FailureKind::WrongFormat, u"not a model file"},
         {"cut.x", Bytes(Half(cube)), FailureKind::Damaged, u"damaged .x file"},
-        {"huge.x", Bytes(CompressedXMesh(5000000)), FailureKind::TooLarge,
+        {"huge.x", Bytes(test::CompressedMesh(5000000)), FailureKind::TooLarge,
          u"too large: 5,000,000 vertices, the limit is 4,194,304"},
 
         {"missing.gltf", Nothing, FailureKind::NotFound, u"file not found"},

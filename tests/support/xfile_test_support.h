@@ -144,4 +144,18 @@ inline std::string Compress(const std::string& file, std::size_t blockSize = 327
     return out;
 }
 
+// A compressed text mesh declaring `vertices` vertices and holding them all, every one at the
+// origin, so that its bytes inflate to a mesh the file really holds: only a bound refuses it, and
+// it is small on disk however many it declares.
+inline std::string CompressedMesh(std::uint32_t vertices)
+{
+    std::string body = "xof 0303txt 0032\nMesh {\n" + std::to_string(vertices) + ";\n";
+    body.reserve(body.size() + std::size_t{vertices} * 7 + 64);
+    for (std::uint32_t v = 0; v < vertices; ++v)
+        body += "0;0;0;,";
+    body.back() = ';';
+    body += "\n1; 3;0,1,2;;\n}\n";
+    return Compress(body);
+}
+
 } // namespace test

@@ -47,19 +47,6 @@ std::string CoincidentQuads(std::uint32_t quads, bool ownCorners)
     return body + "\n}\n";
 }
 
-// A compressed text mesh declaring `vertices` vertices and holding them all, every one at the
-// origin, so that its bytes inflate to a mesh the file really holds.
-std::string CompressedMesh(std::uint32_t vertices)
-{
-    std::string body = "xof 0303txt 0032\nMesh {\n" + std::to_string(vertices) + ";\n";
-    body.reserve(body.size() + std::size_t{vertices} * 7 + 64);
-    for (std::uint32_t v = 0; v < vertices; ++v)
-        body += "0;0;0;,";
-    body.back() = ';';
-    body += "\n1; 3;0,1,2;;\n}\n";
-    return test::Compress(body);
-}
-
 // A binary mesh of `meshes` meshes, each of `vertices` vertices at the origin and one triangle.
 std::string BinaryMeshes(std::uint32_t meshes, std::uint32_t vertices)
 {
@@ -144,12 +131,13 @@ INSTANTIATE_TEST_SUITE_P(
                         ASSERT_EQ(0, ::truncate(p.c_str(), off_t{5} << 30));
                     },
                     false, platform::FailureKind::TooLarge, "5,368,709,120 bytes, the limit is 536,870,912"},
-        HostileFile{"compressed_huge_mesh", [](const std::string& p) { Write(p, CompressedMesh(5000000)); },
-                    false, platform::FailureKind::TooLarge, "5,000,000 vertices, the limit is 4,194,304"},
+        HostileFile{"compressed_huge_mesh",
+                    [](const std::string& p) { Write(p, test::CompressedMesh(5000000)); }, false,
+                    platform::FailureKind::TooLarge, "5,000,000 vertices, the limit is 4,194,304"},
         HostileFile{"compressed_huge_size",
                     [](const std::string& p)
                     {
-                        std::string bytes = CompressedMesh(3);
+                        std::string bytes = test::CompressedMesh(3);
                         const std::uint32_t declared = 0xF0000000u;
                         bytes.replace(16, 4, reinterpret_cast<const char*>(&declared), 4);
                         Write(p, bytes);
