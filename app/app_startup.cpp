@@ -98,8 +98,7 @@ bool MoveRefusedDefaultBookAside(const std::string& path, const BookFileReport& 
 {
     // A journal still beside the book belongs to its name: moved without it the book loses the
     // pages it holds, and the fresh book built under the name would have SQLite delete it.
-    std::error_code error;
-    if (std::filesystem::exists(path + "-journal", error) || error)
+    if (BookHasJournal(path.c_str()))
     {
         TellBookNotOpened(path, report);
         return false;

@@ -669,17 +669,6 @@ void BookRaiseRefAboveExisting(Book* book)
 
 namespace
 {
-std::filesystem::path JournalOf(const char* path)
-{
-    return std::filesystem::path(PlainFileName(path) + "-journal");
-}
-
-bool JournalIsBeside(const char* path)
-{
-    std::error_code error;
-    return std::filesystem::exists(JournalOf(path), error);
-}
-
 // A writer that died mid-transaction leaves its journal and the pages it had already spilled into
 // the file. SQLite puts them back for the next connection that reads with the right to write; a
 // read-only one refuses to read instead. SQLite's result of that read (BUSY when another process
@@ -695,15 +684,16 @@ int PlayBackInterruptedWrite(const char* path)
     return result;
 }
 
-bool IsBusy(int result)
-{
-    return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
-}
-
 constexpr const char* kBusyReason = "it is in use by another program";
 constexpr const char* kInterruptedReason =
     "a write to it was cut short, and only a user who may change the file can undo it";
 } // namespace
+
+bool BookHasJournal(const char* path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(PlainFileName(path) + "-journal"), error) || error;
+}
 
 BookFileReport BookExamineFile(const char* path)
 {
@@ -737,16 +727,16 @@ BookFileReport BookExamineFile(const char* path)
     // A journal whose playback failed (a folder where it cannot be deleted, say) is still there:
     // the book is then judged by nothing but that.
     bool unplayedJournal = false;
-    if (JournalIsBeside(path) && probe.writable)
+    if (BookHasJournal(path) && probe.writable)
     {
         const int played = PlayBackInterruptedWrite(path);
-        if (IsBusy(played))
+        if (FailureKindOf(played, Access::Reading) == platform::FailureKind::Busy)
         {
             report.kind = BookFileKind::Busy;
             report.reason = kBusyReason;
             return report;
         }
-        unplayedJournal = played != SQLITE_OK && JournalIsBeside(path);
+        unplayedJournal = played != SQLITE_OK && BookHasJournal(path);
     }
     platform::Failure failure;
     bool notABook = false;
@@ -762,7 +752,7 @@ BookFileReport BookExamineFile(const char* path)
         report.kind = BookFileKind::Busy;
         report.reason = kBusyReason;
     }
-    else if (unplayedJournal || (!probe.writable && JournalIsBeside(path)))
+    else if (unplayedJournal || (!probe.writable && BookHasJournal(path)))
     {
         report.kind = BookFileKind::Interrupted;
         report.reason = kInterruptedReason;

@@ -40,6 +40,9 @@ struct BookFileReport
 // makes for the next writer: a journal left by a writer that died mid-transaction is played back
 // first (when this user may write the file), so the book is judged as it was before that write.
 BookFileReport BookExamineFile(const char* path);
+// True when a journal lies beside the book at `path` (or its absence cannot be told): the pages of
+// a write cut short, which belong to the file's name and must stay with it.
+bool BookHasJournal(const char* path);
 
 // 1 when the file can be opened for reading and writing and begins with the SQLite 3 header;
 // 0 for a missing, unwritable, short or other file.
