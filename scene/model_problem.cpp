@@ -43,7 +43,8 @@ std::u16string ModelProblemText(const ModelProblem& problem)
     case platform::FailureKind::None:
     case platform::FailureKind::Busy:
     case platform::FailureKind::WriteFailed:
-        // No load ends so: a model file is only read.
+    case platform::FailureKind::Cancelled:
+        // No load ends so that the user sees: a model file is only read, and a stopped load is dropped.
         break;
     }
     return u"";

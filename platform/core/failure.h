@@ -21,6 +21,7 @@ enum class FailureKind : std::uint8_t
     OutOfMemory, // the memory at hand did not suffice
     Busy,        // another process holds the file
     WriteFailed, // a write, or the commit that ends it, did not happen (full disk, read-only, I/O)
+    Cancelled,   // the work was stopped by the code that started it, which no longer wants it
 };
 
 struct Failure

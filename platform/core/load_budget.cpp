@@ -1,0 +1,153 @@
+// This file contains the load budget: reservations made with compare-and-swap so that loads on
+// several threads drawing on one pool never pass its bound together, and the thread's current
+// budget. A refused reservation changes no count.
+#include "platform/core/load_budget.h"
+
+#include <string>
+
+namespace platform
+{
+namespace
+{
+
+thread_local LoadBudget* t_current = nullptr;
+
+std::string WithSeparators(std::uint64_t value)
+{
+    std::string digits = std::to_string(value);
+    for (std::size_t at = digits.size(); at > 3; at -= 3)
+        digits.insert(at - 3, ",");
+    return digits;
+}
+
+// The form every refused bound's reason takes: what was asked, and the bound.
+Failure BoundFailure(std::uint64_t count, std::string_view unit, std::uint64_t limit)
+{
+    return {FailureKind::TooLarge,
+            WithSeparators(count) + " " + std::string(unit) + ", the limit is " + WithSeparators(limit)};
+}
+
+} // namespace
+
+LoadBudget::LoadBudget(std::uint64_t bytes, std::uint64_t steps, LoadBudget* pool)
+    : byteLimit_(bytes), stepLimit_(steps), pool_(pool)
+{
+}
+
+LoadBudget::~LoadBudget()
+{
+    if (pool_ != nullptr)
+        pool_->Release(reserved_.load());
+}
+
+bool LoadBudget::ReserveHere(std::uint64_t bytes)
+{
+    std::uint64_t held = reserved_.load();
+    do
+    {
+        if (bytes > byteLimit_ || held > byteLimit_ - bytes)
+            return false;
+    } while (!reserved_.compare_exchange_weak(held, held + bytes));
+    return true;
+}
+
+bool LoadBudget::Reserve(std::uint64_t bytes, std::string_view what, Failure& failure)
+{
+    if (Cancelled())
+    {
+        failure = LoadCancelledFailure();
+        return false;
+    }
+    const std::uint64_t heldBefore = reserved_.load();
+    if (!ReserveHere(bytes))
+    {
+        failure = BoundFailure(heldBefore + bytes, std::string("bytes of ") + std::string(what), byteLimit_);
+        return false;
+    }
+    if (pool_ != nullptr && !pool_->ReserveHere(bytes))
+    {
+        reserved_ -= bytes;
+        // The pool is full of what the other loads hold: this one is refused, not the machine.
+        failure = {FailureKind::OutOfMemory, "the loads running together would hold more than " +
+                                                 WithSeparators(pool_->byteLimit_) + " bytes"};
+        return false;
+    }
+    return true;
+}
+
+void LoadBudget::Release(std::uint64_t bytes)
+{
+    reserved_ -= bytes;
+    if (pool_ != nullptr)
+        pool_->Release(bytes);
+}
+
+bool LoadBudget::Spend(std::uint64_t steps, Failure& failure)
+{
+    if (Cancelled())
+    {
+        failure = LoadCancelledFailure();
+        return false;
+    }
+    const std::uint64_t spent = steps_.fetch_add(steps) + steps;
+    if (spent < steps || spent > stepLimit_)
+    {
+        failure = BoundFailure(spent < steps ? UINT64_MAX : spent, "steps of work", stepLimit_);
+        return false;
+    }
+    return true;
+}
+
+void LoadBudget::Cancel()
+{
+    cancelled_ = true;
+}
+bool LoadBudget::Cancelled() const
+{
+    return cancelled_.load();
+}
+std::uint64_t LoadBudget::Reserved() const
+{
+    return reserved_.load();
+}
+std::uint64_t LoadBudget::StepsSpent() const
+{
+    return steps_.load();
+}
+
+Failure LoadCancelledFailure()
+{
+    return {FailureKind::Cancelled, "the load was stopped"};
+}
+
+LoadBudget* CurrentLoadBudget()
+{
+    return t_current;
+}
+
+LoadBudgetScope::LoadBudgetScope(LoadBudget& budget) : previous_(t_current)
+{
+    t_current = &budget;
+}
+LoadBudgetScope::~LoadBudgetScope()
+{
+    t_current = previous_;
+}
+
+bool ReserveLoadBytes(std::uint64_t bytes, std::string_view what, Failure& failure)
+{
+    return t_current == nullptr || t_current->Reserve(bytes, what, failure);
+}
+
+void ReleaseLoadBytes(std::uint64_t bytes)
+{
+    if (t_current != nullptr)
+        t_current->Release(bytes);
+}
+
+bool SpendLoadWork(std::uint64_t steps, Failure& failure)
+{
+    return t_current == nullptr || t_current->Spend(steps, failure);
+}
+
+} // namespace platform
