@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
 #include <thread>
 #include <vector>
 
@@ -34,8 +35,9 @@ TEST(LoadBudget, RefusesBeyondItsBytesAndStepsAndKeepsWhatItHeld)
 TEST(LoadBudget, LoadsOnSeveralThreadsNeverPassTheirPool)
 {
     LoadBudget pool(1 << 20, UINT64_MAX);
-    std::vector<std::thread> loads;
     std::atomic<std::uint64_t> granted{0};
+    std::latch allTried(8);
+    std::vector<std::thread> loads;
     for (int t = 0; t < 8; ++t)
         loads.emplace_back(
             [&]
@@ -44,17 +46,16 @@ TEST(LoadBudget, LoadsOnSeveralThreadsNeverPassTheirPool)
                 Failure failure;
                 for (int i = 0; i < 1000; ++i)
                     if (budget.Reserve(1024, "data", failure))
-                    {
                         ++granted;
-                        EXPECT_LE(pool.Reserved(), std::uint64_t{1} << 20);
-                    }
                     else
                         EXPECT_EQ(failure.kind, FailureKind::OutOfMemory);
+                // Every load holds what it got until all have tried, so the pool was full at once.
+                allTried.arrive_and_wait();
             });
     for (std::thread& load : loads)
         load.join();
-    EXPECT_EQ(granted.load(), 1024u); // the pool held exactly its bound at the most
-    EXPECT_EQ(pool.Reserved(), 0u);   // each budget handed back what it held as it ended
+    EXPECT_EQ(granted.load(), 1024u);
+    EXPECT_EQ(pool.Reserved(), 0u); // each budget handed back what it held as it ended
 }
 
 TEST(LoadBudget, AStoppedLoadFailsItsNextStepFromAnyThread)
