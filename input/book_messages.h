@@ -19,6 +19,9 @@ void TellBookNotOpened(const std::string& path, const BookFileReport& report);
 bool CheckBookToOpen(const std::string& path);
 // Tells that the book at `path` could not be saved for `reason` and stays open.
 void TellBookNotSaved(const std::string& path, const std::string& reason);
+// Tells that a change of the book at `path` could not be written for `reason`, so that the book is
+// as it was before the command.
+void TellBookChangeNotWritten(const std::string& path, const std::string& reason);
 // Tells that the book at `path` is open for viewing only.
 void TellBookReadOnly(const std::string& path);
 // Tells that the default book was refused for `reason`, moved to `movedTo`, and built afresh.
