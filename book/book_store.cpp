@@ -1133,8 +1133,14 @@ int BookBeginChange(Book* book, platform::Failure* failure)
 {
     if (book == nullptr || book->db == nullptr || book->written == nullptr)
         return 0;
-    // The write lock is taken now, so that a file another process holds refuses the change before
-    // anything of it is made.
+    // A read-only connection would begin and refuse only the first write; the write lock is taken
+    // now, so that a file another process holds refuses the change before anything of it is made.
+    if (sqlite3_db_readonly(book->db, "main") == 1)
+    {
+        platform::ReportFailure(failure, platform::FailureKind::WriteFailed,
+                                "attempt to write a readonly database");
+        return 0;
+    }
     return Execute(book->db, "BEGIN IMMEDIATE TRANSACTION", failure) ? 1 : 0;
 }
 
