@@ -1,10 +1,10 @@
 // This file contains the book file store on SQLite 3. Sections: connection helpers, reading a
-// file (title, grid rows, content check), creating, opening, closing, content rows. A failure goes
-// to the caller's record where it is found, its kind taken from SQLite's result code there.
-// Opening reads and checks everything before it builds the grid and writes nothing of its own (the
-// one write is SQLite's playback of a dead writer's journal), so a rejected file is left as it was
-// before that write. Closing writes the title and the grid in one transaction and rolls it
-// back on the first failure, so the file then keeps its previous title and grid.
+// file (title, grid rows, content check), creating, opening, closing, changes, content rows. A
+// failure goes to the caller's record where it is found, its kind taken from SQLite's result code
+// there. Opening reads and checks everything before it builds the grid and writes nothing of its own
+// (the one write is SQLite's playback of a dead writer's journal), so a rejected file is left as it
+// was before that write. Closing, and each change, writes in one transaction and rolls it back on
+// the first failure, so the file then keeps its previous title, grid and content.
 #include "book/book_store.h"
 #include "book/book_grid.h"
 #include "book/book_validation.h"
@@ -24,8 +24,8 @@
 #include <new>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 // What the book's file holds of the title and the grid, as last read or written: a change writes
