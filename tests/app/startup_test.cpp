@@ -9,6 +9,7 @@
 
 #include "app/app_startup.h"
 #include "app/viveruzi_main.h"
+#include "app/window_title.h"
 #include "input/command_ids.h"
 #include "scene/chain_state.h"
 
@@ -267,16 +268,22 @@ TEST_F(StartupTest, ReadOnlyDefaultBookOpensForViewingToldOnceAndIsNeverWritten)
         EXPECT_EQ(8, g_nMeshes);
         viewer.Key(VK_RIGHT);
         viewer.Frames(11);
+        EXPECT_EQ(u"tavrin.trvx [read-only] - Tavrin 3D Viveruzi", BookWindowTitle());
         viewer.Command(IDM_DELETE_OBJECT);
         EXPECT_EQ(24, g_pCarousel->GetCount()) << "a book open for viewing is not changed";
+        ASSERT_EQ(2u, viewer.boxes.size()) << "the refused delete says why";
+        EXPECT_EQ(u"That change was not made: \"tavrin.trvx\" is read-only; changes here cannot be saved, "
+                  u"use Save As.",
+                  viewer.boxes[1].text);
         viewer.Command(IDM_SAVE_BOOK);
-        ASSERT_EQ(2u, viewer.boxes.size());
-        EXPECT_NE(std::u16string::npos, viewer.boxes[1].text.find(u"read-only"));
+        ASSERT_EQ(3u, viewer.boxes.size());
+        EXPECT_NE(std::u16string::npos, viewer.boxes[2].text.find(u"read-only"));
 
         const std::string copy = documents.programFolder() + "/mine.trvx";
         viewer.chooser.answers.push_back(platform::Utf8ToWide(copy));
         viewer.Command(IDM_SAVE_BOOK_AS);
-        EXPECT_EQ(2u, viewer.boxes.size());
+        EXPECT_EQ(3u, viewer.boxes.size());
+        EXPECT_EQ(u"mine.trvx - Tavrin 3D Viveruzi", BookWindowTitle());
         EXPECT_FALSE(g_pCarousel->m_bReadOnly);
         viewer.Command(IDM_DELETE_OBJECT);
         EXPECT_EQ(23, g_pCarousel->GetCount()) << "the copy takes changes";
