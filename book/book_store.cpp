@@ -681,6 +681,12 @@ int BookMoveToFile(Book* book, const char* path, platform::Failure* failure)
     return BookSave(book, failure) != 0 ? 1 : -1;
 }
 
+bool BookIsOpenElsewhere(const char* path)
+{
+    platform::WriterLock lock;
+    return path != nullptr && lock.Take(PlainFileName(path)) == platform::WriterLockState::HeldElsewhere;
+}
+
 void BookRaiseRefAboveExisting(Book* book)
 {
     if (book == nullptr || book->db == nullptr)

@@ -82,6 +82,10 @@ int BookSave(Book* book, platform::Failure* failure = nullptr);
 // window holds it (Busy; the book keeps its file); -1 when the book moved to the file but
 // the write failed. Either failure says why as BookClose's does.
 int BookMoveToFile(Book* book, const char* path, platform::Failure* failure = nullptr);
+// True when another window holds the book at `path` for writing: a copy written over it would
+// mix its rows with that window's. Asking opens and closes a descriptor of the file, which drops
+// this process's SQLite locks on it: never for a file this process's connections have open.
+bool BookIsOpenElsewhere(const char* path);
 // Raises the book's `nref` above every ref its content rows and cells use, so that a new object
 // gets a ref of its own in a book whose counter fell behind; nothing when it is above already. The
 // rows it cannot read are passed over, and nothing is reported.

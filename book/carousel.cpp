@@ -255,6 +255,12 @@ bool CCarousel::SaveAs(const std::string& path)
     // Copying a file onto itself would empty it before reading it.
     if (IsSameFile(m_strPath, path))
         return Save();
+    // Copied over, another window's book would be a mix of its grid and this book's rows.
+    if (BookIsOpenElsewhere(path.c_str()))
+    {
+        m_failure = {platform::FailureKind::Busy, "it is open in another window"};
+        return false;
+    }
     // The old file gets the session's grid too where it can; the copy is what must succeed.
     if (!m_bReadOnly)
         BookSave(m_pBook);

@@ -69,7 +69,8 @@ public:
     bool Save();
     // Writes the open book to `path` (a copy of its file with the book's title and grid) and keeps
     // it open there. False when the copy or the write fails (m_failure): unless the copy was
-    // made and opened, the book stays open on its old file.
+    // made and opened, the book stays open on its old file. A book another window holds at `path`
+    // is not copied over (Busy).
     bool SaveAs(const std::string& path);
     // Writes and releases the open book. True when a book was open and written in full, or was a
     // read-only book (released unwritten); false otherwise (m_failure says why).

@@ -189,6 +189,23 @@ TEST_F(SecondWindowTest, MovingToAFileAnotherWindowHoldsIsRefusedAndTheBookKeeps
     EXPECT_EQ(1, BookClose(opened)) << "the book still writes its own file";
 }
 
+TEST_F(SecondWindowTest, SaveAsOverABookAnotherWindowHoldsCopiesNothing)
+{
+    const std::string other = documents.File("other.trvx");
+    WriteDefaultBook(other);
+    RunSql(other, "UPDATE tb_content SET name = 'the other window''s'");
+    WindowProcess holder(other);
+    ASSERT_EQ(WindowProcess::Opened::ForWriting, holder.opened());
+    const std::string bytes = ReadBytes(other);
+
+    CCarousel window;
+    ASSERT_TRUE(window.Open(book));
+    EXPECT_FALSE(window.SaveAs(other));
+    EXPECT_EQ(platform::FailureKind::Busy, window.m_failure.kind);
+    EXPECT_EQ(book, window.m_strPath);
+    EXPECT_EQ(bytes, ReadBytes(other));
+}
+
 // The window that writes a book does not open it a second time: that open would find the lock
 // taken by itself. Its Open writes the book back and keeps it.
 TEST_F(SecondWindowTest, OpeningTheBookThisWindowWritesWritesItBackAndKeepsIt)
