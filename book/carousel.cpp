@@ -208,8 +208,8 @@ bool CCarousel::Open(const std::string& path)
                                                        : "it is not a book"};
         return false;
     }
-    // The open book is written back before it is released; a book that cannot be written stays
-    // open, and the other is released unread further.
+    // The open book is written back before it is released; one that cannot be written stays open,
+    // and the book just read is released instead.
     platform::Failure failure;
     if (m_pBook != nullptr && !m_bReadOnly && BookSave(m_pBook, &failure) == 0)
     {
