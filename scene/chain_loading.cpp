@@ -1,7 +1,8 @@
 // This file contains chain loading and ReloadChain. The chain is read around its ring (so the book
 // ends where it started) with the book's current object at entry g_nCurrent, and every object
-// keeps its own cell: a model that fails to load stands as a placeholder with the reason, so turns,
-// Delete and the exchanges reach every object. Loading never changes the book's current object.
+// keeps its own cell: a model still loading or that failed to load stands as a placeholder, so
+// turns, Delete and the exchanges reach every object. Loading never changes the book's current
+// object. A load replaced or stopped is kept until its workers end, so that nobody waits for them.
 #include "scene/chain_loading.h"
 
 #include "book/book_grid.h"

@@ -18,8 +18,16 @@
 namespace
 {
 
-// Set by tests only, before any preparation starts; read by the workers.
+// Set by tests only; a worker takes a copy, as loads stopped before may still be running when a test
+// sets it.
+std::mutex g_loadHookMutex;
 std::function<void(const std::string&)> g_loadHook;
+
+std::function<void(const std::string&)> LoadHook()
+{
+    const std::lock_guard<std::mutex> lock(g_loadHookMutex);
+    return g_loadHook;
+}
 
 // The budget one model's load runs with, made current on the thread that loads it.
 std::unique_ptr<platform::LoadBudget> ModelLoadBudget()
@@ -107,6 +115,7 @@ bool CChainPreparation::WorkersEnded()
 
 void CChainPreparation::SetLoadHook(std::function<void(const std::string& path)> hook)
 {
+    const std::lock_guard<std::mutex> lock(g_loadHookMutex);
     g_loadHook = std::move(hook);
 }
 
@@ -146,8 +155,8 @@ void CChainPreparation::Prepare(std::size_t index, std::unique_lock<std::mutex>&
     PreparedSceneMesh prepared;
     {
         const platform::LoadBudgetScope scope(budget);
-        if (g_loadHook)
-            g_loadHook(paths_[index]);
+        if (const std::function<void(const std::string&)> hook = LoadHook())
+            hook(paths_[index]);
         // A load stopped before its reader started has nothing to read.
         if (!budget.Cancelled())
             prepared = PrepareSceneMesh(paths_[index], &textures_);
