@@ -140,8 +140,10 @@ std::unique_ptr<CChainPreparation> g_pChainAhead;
 // How long a chain load waits for its models before the ring is shown with the rest still loading;
 // none: until the whole chain is there.
 std::optional<std::chrono::milliseconds> g_chainLoadWait;
-// About a frame at 60 Hz: the longest a frame waits for models to arrive.
-constexpr std::chrono::milliseconds kArrivalWait{16};
+// The longest a frame waits for models to arrive: without a vertical blank to wait for, the loop
+// would otherwise spin while they are read; with one, a frame that waited still meets the next at
+// 60 Hz.
+constexpr std::chrono::milliseconds kArrivalWait{10};
 
 // The load of the ring's models still arriving, and the device their objects are made for.
 std::unique_ptr<CChainPreparation> g_pChainLoad;
