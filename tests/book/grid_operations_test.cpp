@@ -12,7 +12,7 @@
 
 namespace
 {
-// An empty book on an in-memory database that holds a content table, so deletes can run.
+// An empty book on an in-memory database, so deletes, which need a connection, can run.
 class GridTest : public ::testing::Test
 {
 protected:
@@ -20,10 +20,6 @@ protected:
     {
         book = new Book{};
         sqlite3_open(":memory:", &book->db);
-        sqlite3_exec(book->db,
-                     "CREATE TABLE tb_content(ref INTEGER PRIMARY KEY, name TEXT, path TEXT, "
-                     "position DOUBLE, token TEXT)",
-                     nullptr, nullptr, nullptr);
         book->prompt = 7;
     }
     ~GridTest() override { BookDiscard(book); }
