@@ -1,9 +1,10 @@
 // This file contains the book file store: creating a book file, recognising one, opening it into
 // a `Book`, writing each change of the book as it is made, closing it (which writes the title and
-// grid), and reading, adding and deleting content rows. Paths are UTF-8. A call that fails returns 0 or none
-// and, given a `failure`, says why there: the kind from SQLite's result code where SQLite failed, and the
-// words the user reads. A call given no book, path or record does nothing and leaves `failure` alone. Opening
-// leaves a file it rejects as it was; a failed close leaves the file with the title and grid it had before.
+// grid), and reading, adding and deleting content rows. Paths are UTF-8. A call that fails returns
+// 0 or none and, given a `failure`, says why there: the kind from SQLite's result code where SQLite
+// failed, and the words the user reads. A call given no book, path or record does nothing and
+// leaves `failure` alone. Opening leaves a file it rejects as it was; a failed close or change
+// leaves the file with the title, grid and content it had before.
 #pragma once
 
 #include "book/book_records.h"
@@ -95,17 +96,17 @@ void BookRaiseRefAboveExisting(Book* book);
 void BookDiscard(Book* book);
 
 // A change of the book (one edit command) reaches the file whole or not at all. BookBeginChange
-// opens its transaction and takes the file's write lock: 1 when begun; 0 without a connection,
-// for a book the store did not open, inside a transaction already, or when the file cannot be
-// written now (read-only, another process holds it: the failure says why), and nothing may change.
-// Between the two, the content rows the change adds join the transaction (BookAddContent) and the
-// grid changes in memory. BookCommitChange then writes, in the same transaction, the grid rows and
-// the title that differ from the file, deletes the content rows of the cells deleted, and commits:
-// 1 when the file holds the change. 0 when a write failed (the failure says why as BookClose's
-// does): the file keeps what it held before the change, and the grid, its counters and the current
-// content are put back as the file holds them, so that memory and file agree. A cell keeps its row
-// in the file from write to write (a deleted cell's row is taken by the last row), so a change writes
-// a few rows whatever the size of the book.
+// opens its transaction and takes the file's write lock: 1 when begun; 0 without a connection, for
+// a book the store did not open, inside a transaction already, or when the file cannot be written
+// now (read-only, another process holds it: the failure says why), and the command must then
+// change nothing. Between the two, the content rows the change adds join the transaction
+// (BookAddContent) and the grid changes in memory. BookCommitChange then writes, in the same
+// transaction, the grid rows and the title that differ from the file, deletes the content rows of
+// the cells deleted, and commits: 1 when the file holds the change. 0 when a write failed (the
+// failure says why as BookClose's does): the file keeps what it held before the change, and the
+// grid, its counters and the current content are put back as the file holds them, so that memory
+// and file agree. A cell keeps its row in the file from write to write (a deleted cell's row is
+// taken by the last row), so a change writes a few rows whatever the size of the book.
 int BookBeginChange(Book* book, platform::Failure* failure = nullptr);
 int BookCommitChange(Book* book, platform::Failure* failure = nullptr);
 // Ends a change without writing it: the file keeps what it held and the grid is put back as above.
@@ -147,6 +148,6 @@ int BookForEachContent(Book* book, void (*visit)(const BookContent& content, voi
 // Inserts `content` as a new tb_content row, its values bound as parameters. Returns 1 when the
 // row was written; 0 without a connection or when the insert failed (a ref already in use).
 int BookAddContent(Book* book, const BookContent* content, platform::Failure* failure = nullptr);
-// Deletes the content row of `ref`. Returns 1 when the statement ran, 0 otherwise. (A deleted cell's
-// row goes with the write that records the deletion; this is for rows without a cell.)
+// Deletes the content row of `ref`. Returns 1 when the statement ran, 0 otherwise. (A deleted
+// cell's row goes with the write that records the deletion; this is for rows without a cell.)
 int BookDeleteContent(Book* book, int ref, platform::Failure* failure = nullptr);
