@@ -1,10 +1,12 @@
-// Tests of a book killed right after a command: for every kind of command a child process opens
-// the default book, runs the command and dies at once (SIGKILL, or _exit without closing the book),
-// and the book, reopened here, must open whole and hold exactly the state after the command: the
-// same grid and content as the command leaves in memory, and no cell without its content row nor a
-// content row without its cell.
+// Tests of a book killed right after a command, or in the middle of its write: for every kind of
+// command a child process opens the default book, runs the command and dies at once (SIGKILL, or
+// _exit without closing the book), and the book, reopened here, must open whole and hold exactly
+// the state after the command: the same grid and content as the command leaves in memory, and no
+// cell without its content row nor a content row without its cell. Killed at any write of the
+// command, the book opens as it was before the command or after it, never between.
 #include "tests/support/book_changes.h"
 #include "tests/support/book_test_support.h"
+#include "tests/support/failing_vfs.h"
 
 #include "book/book_store.h"
 #include "book/carousel.h"
@@ -105,4 +107,59 @@ TEST(ChangeCrash, CommandsInARowAreEachInTheFile)
         EXPECT_TRUE(CellsAndContentAgree(path));
     }
     carousel.Discard();
+}
+
+TEST(ChangeCrash, ACommandKilledAtAnyOfItsWritesOpensAsBeforeItOrAfterIt)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("book.trvx");
+    WriteDefaultBook(path);
+    const std::string bytes = ReadBytes(path);
+    const BookShape before = StoredShape(path);
+    const auto contentBefore = StoredContent(path);
+    FaultVfs vfs;
+    for (const BookCommand& command : BookCommands())
+    {
+        // Of two edits in a row the first may be in the file when the second is cut short.
+        if (command.kind == BookCommandKind::TwoEdits)
+            continue;
+        WriteBytes(path, bytes);
+        CCarousel carousel;
+        ASSERT_TRUE(carousel.Open(path));
+        vfs.Arm(0, false);
+        ASSERT_TRUE(command.run(carousel)) << command.name;
+        const int writes = vfs.writes();
+        const BookShape after = ShapeOf(carousel.m_pBook);
+        carousel.Discard();
+        const auto contentAfter = StoredContent(path);
+
+        for (int n = 1; n <= writes; ++n)
+        {
+            SCOPED_TRACE(std::string(command.name) + ", killed at write " + std::to_string(n));
+            std::filesystem::remove(path + "-journal");
+            WriteBytes(path, bytes);
+            const pid_t child = ::fork();
+            ASSERT_NE(-1, child);
+            if (child == 0)
+            {
+                CCarousel dying;
+                if (dying.Open(path))
+                {
+                    vfs.DieAt(n);
+                    command.run(dying);
+                }
+                ::_exit(1);
+            }
+            int status = 0;
+            ASSERT_EQ(child, ::waitpid(child, &status, 0));
+            ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the child died at its write";
+            EXPECT_EQ(BookExamineFile(path.c_str()).kind, BookFileKind::Book);
+            const BookShape shape = StoredShape(path);
+            const auto content = StoredContent(path);
+            EXPECT_TRUE((shape == before && content == contentBefore) ||
+                        (shape == after && content == contentAfter))
+                << ::testing::PrintToString(shape);
+            EXPECT_TRUE(CellsAndContentAgree(path));
+        }
+    }
 }

@@ -1,9 +1,11 @@
 // This file contains the failing VFS of failing_vfs.h: a file of it wraps the system VFS's file,
-// allocated right after it, and counts every write. The state is one static record, as the VFS is
-// one per process while it lives.
+// allocated right after it, and counts every write (and can kill the process at one). The state is one static
+// record, as the VFS is one per process while it lives.
 #include "tests/support/failing_vfs.h"
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace booktest
 {
@@ -16,6 +18,7 @@ struct FaultState
     int failAt = 0; // 0: never fail
     bool keepFailing = false;
     int failWith = SQLITE_FULL; // what a failing write returns
+    int dieAt = 0;              // 0: never die
 };
 FaultState g_fault;
 
@@ -41,6 +44,8 @@ int FaultRead(sqlite3_file* f, void* data, int amount, sqlite3_int64 offset)
 int FaultWrite(sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset)
 {
     g_fault.writes += 1;
+    if (g_fault.dieAt != 0 && g_fault.writes == g_fault.dieAt)
+        std::raise(SIGKILL);
     const bool fail = g_fault.failAt != 0 && (g_fault.keepFailing ? g_fault.writes >= g_fault.failAt
                                                                   : g_fault.writes == g_fault.failAt);
     if (fail)
@@ -146,6 +151,14 @@ void FaultVfs::Arm(int failAt, bool keepFailing, int failWith)
 void FaultVfs::Disarm()
 {
     g_fault.failAt = 0;
+    g_fault.dieAt = 0;
+}
+
+void FaultVfs::DieAt(int write)
+{
+    g_fault.writes = 0;
+    g_fault.failAt = 0;
+    g_fault.dieAt = write;
 }
 
 int FaultVfs::writes() const
