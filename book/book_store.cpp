@@ -1174,13 +1174,6 @@ int BookAddContent(Book* book, const BookContent* content, platform::Failure* fa
                          content->token, failure);
 }
 
-int BookDeleteContent(Book* book, int ref, platform::Failure* failure)
-{
-    if (book == nullptr || book->db == nullptr)
-        return 0;
-    return ExecuteFormatted(book->db, failure, "DELETE FROM tb_content WHERE ref = %d", ref) ? 1 : 0;
-}
-
 int BookBeginChange(Book* book, platform::Failure* failure)
 {
     if (book == nullptr || book->db == nullptr || book->written == nullptr)

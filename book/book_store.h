@@ -1,8 +1,8 @@
 // This file contains the book file store: creating a book file, recognising one, opening it into
 // a `Book`, writing each change of the book as it is made, closing it (which writes the title and
-// grid), and reading, adding and deleting content rows. Paths are UTF-8. A call that fails returns
-// 0 or none and, given a `failure`, says why there: the kind from SQLite's result code where SQLite
-// failed, and the words the user reads. A call given no book, path or record does nothing and
+// grid), and reading and adding content rows. Paths are UTF-8. A call that fails returns 0 or none
+// and, given a `failure`, says why there: the kind from SQLite's result code where SQLite failed,
+// and the words the user reads. A call given no book, path or record does nothing and
 // leaves `failure` alone. Opening leaves a file it rejects as it was; a failed close or change
 // leaves the file with the title, grid and content it had before.
 #pragma once
@@ -148,6 +148,3 @@ int BookForEachContent(Book* book, void (*visit)(const BookContent& content, voi
 // Inserts `content` as a new tb_content row, its values bound as parameters. Returns 1 when the
 // row was written; 0 without a connection or when the insert failed (a ref already in use).
 int BookAddContent(Book* book, const BookContent* content, platform::Failure* failure = nullptr);
-// Deletes the content row of `ref`. Returns 1 when the statement ran, 0 otherwise. (A deleted
-// cell's row goes with the write that records the deletion; this is for rows without a cell.)
-int BookDeleteContent(Book* book, int ref, platform::Failure* failure = nullptr);
