@@ -15,6 +15,9 @@ std::u16string BookOpenFailureText(const std::string& path, const BookFileReport
 void TellBookNotOpened(const std::string& path, const BookFileReport& report);
 // Tells that the book at `path` could not be saved for `reason` and stays open.
 void TellBookNotSaved(const std::string& path, const std::string& reason);
+// Tells that a change of the book at `path` could not be written for `reason`, so that the book is
+// as it was before the command.
+void TellBookChangeNotWritten(const std::string& path, const std::string& reason);
 // Why the book at `path` takes no change, named by its file name: another window is its writer
 // (`openElsewhere`), or its file is read-only. The notice of such an open and every refused change
 // say it in these words.

@@ -425,8 +425,9 @@ TEST_F(StartupTest, BookThatCannotBeWrittenAtExitIsToldAndEndsWithTheProgramsOwn
         const booktest::StoredGrid before = booktest::ReadStoredGrid(documents.defaultBook());
         ViewerSession viewer;
         ASSERT_EQ(S_OK, viewer.Start());
-        viewer.Key(VK_DOWN);
+        // A chain step is written as it is made: blocked first, it is left to the write at exit.
         c.block(documents.defaultBook());
+        viewer.Key(VK_DOWN);
         EXPECT_EQ(kExitBookNotWritten, viewer.Exit());
         ASSERT_EQ(1u, viewer.boxes.size());
         EXPECT_NE(std::u16string::npos,
