@@ -1,13 +1,19 @@
-// This file contains the number check in front of tinyobjloader: one pass over the lines, walking
-// each number the library would read the way it reads it (a decimal from its token, an index from
-// each part of a face corner), stopping at the first one beyond the bounds. It allocates only the
-// reason of a refusal.
+// This file contains the number check in front of tinyobjloader. A pass over 64 bytes at a time
+// finds the only places a number can pass a bound (an exponent, ten digits in a row that are no
+// fraction); the lines holding them, and only those, are walked the way the library reads them (a
+// decimal from its token, an index from each part of a face corner), up to the first number beyond
+// a bound. It allocates only the reason of a refusal.
 #include "platform/models/obj_number_check.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace platform
 {
@@ -35,48 +41,14 @@ std::string Quote(std::string_view number)
     return std::string(number.substr(0, 20)) + "... (" + length + " characters)";
 }
 
-// Reads a line of `text` at a time, as tinyobjloader splits them; a NUL ends what the library sees
-// of a line.
-class Lines
-{
-public:
-    explicit Lines(std::span<const char> text) : at_(text.data()), end_(text.data() + text.size()) {}
-
-    bool Next(std::string_view& line)
-    {
-        if (at_ >= end_)
-            return false;
-        const char* begin = at_;
-        while (at_ < end_ && *at_ != '\n' && *at_ != '\r')
-            ++at_;
-        const char* stop = at_;
-        if (at_ < end_ && *at_ == '\r' && at_ + 1 < end_ && at_[1] == '\n')
-            ++at_;
-        if (at_ < end_)
-            ++at_;
-        ++number_;
-        const auto* nul =
-            static_cast<const char*>(std::memchr(begin, '\0', static_cast<std::size_t>(stop - begin)));
-        line = std::string_view(begin, static_cast<std::size_t>((nul ? nul : stop) - begin));
-        return true;
-    }
-
-    std::uint64_t Number() const { return number_; }
-
-private:
-    const char* at_;
-    const char* end_;
-    std::uint64_t number_ = 0;
-};
-
+// The walk of one line; a refusal leaves its reason, without the line's number.
 struct Checker
 {
-    std::uint64_t lineNumber = 0;
-    Failure* failure = nullptr;
+    std::string reason;
 
-    bool Refuse(const std::string& what)
+    bool Refuse(std::string what)
     {
-        *failure = {FailureKind::Damaged, "line " + std::to_string(lineNumber) + ": " + what};
+        reason = std::move(what);
         return false;
     }
 
@@ -212,22 +184,113 @@ struct Checker
     }
 };
 
+// The bytes of a line's end: tinyobjloader ends lines at LF and CR, and sees a line up to a NUL.
+bool EndsLine(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Which of 64 bytes open an exponent's digits (an 'e' or 'E', a sign or not, then a digit) and
+// which end the tenth digit of a run that starts after neither a digit nor a point, a bit per byte
+// (bit i for p[i]); what carries over from the block before is kept between calls.
+class SuspectFinder
+{
+public:
+    std::uint64_t Find(const char* p)
+    {
+        std::uint64_t e = 0, sign = 0, digit = 0, point = 0;
+#if defined(__SSE2__)
+        for (int i = 0; i < 64; i += 16)
+        {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            const __m128i lower = _mm_or_si128(bytes, _mm_set1_epi8(0x20));
+            const __m128i offset = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+            const auto bits = [](__m128i mask)
+            { return static_cast<std::uint64_t>(static_cast<std::uint16_t>(_mm_movemask_epi8(mask))); };
+            e |= bits(_mm_cmpeq_epi8(lower, _mm_set1_epi8('e'))) << i;
+            sign |= bits(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('+')),
+                                      _mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))))
+                    << i;
+            digit |= bits(_mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(9)), offset)) << i;
+            point |= bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('.'))) << i;
+        }
+#else
+        for (int i = 0; i < 64; ++i)
+        {
+            const auto c = static_cast<unsigned char>(p[i]);
+            e |= std::uint64_t{(c | 0x20) == 'e'} << i;
+            sign |= std::uint64_t{c == '+' || c == '-'} << i;
+            digit |= std::uint64_t{c - '0' < 10u} << i;
+            point |= std::uint64_t{c == '.'} << i;
+        }
+#endif
+        // Each class moved on by k bytes, the block before's last bytes shifted in.
+        const auto after = [](std::uint64_t now, std::uint64_t before, int k)
+        { return now << k | before >> (64 - k); };
+        const std::uint64_t afterE = after(e, e_, 1);
+        const std::uint64_t signAfterE = afterE & sign;
+        const std::uint64_t exponentDigits = (afterE | after(signAfterE, signAfterE_, 1)) & digit;
+        // Runs of 2, 4, 8 and then 10 digits ending at each byte, each from the one before.
+        const std::uint64_t two = digit & after(digit, digit_, 1);
+        const std::uint64_t four = two & after(two, two_, 2);
+        const std::uint64_t eight = four & after(four, four_, 4);
+        const std::uint64_t ten = eight & after(two, two_, 8);
+        const std::uint64_t runStarts = ten & after(~(digit | point), ~(digit_ | point_), 10);
+        e_ = e, signAfterE_ = signAfterE, digit_ = digit, point_ = point, two_ = two, four_ = four;
+        return exponentDigits | runStarts;
+    }
+
+private:
+    // The block before's classes; before the first, nothing of a number.
+    std::uint64_t e_ = 0, signAfterE_ = 0, digit_ = 0, point_ = 0, two_ = 0, four_ = 0;
+};
+
+// The line number of the line that begins at `lineStart`, counted as tinyobjloader ends lines.
+std::uint64_t LineNumberAt(std::span<const char> text, std::size_t lineStart)
+{
+    std::uint64_t number = 1;
+    for (std::size_t i = 0; i < lineStart; ++i)
+        number += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+    return number;
+}
+
 } // namespace
 
 bool CheckObjNumbers(std::span<const char> text, ObjText kind, Failure& failure)
 {
-    Lines lines(text);
-    Checker checker;
-    checker.failure = &failure;
-    for (std::string_view line; lines.Next(line);)
+    SuspectFinder finder;
+    std::size_t checkedUntil = 0;
+    for (std::size_t base = 0; base < text.size(); base += 64)
     {
-        const std::size_t start = line.find_first_not_of(" \t");
-        if (start == std::string_view::npos || line[start] == '#')
-            continue;
-        checker.lineNumber = lines.Number();
-        line.remove_prefix(start);
-        if (!(kind == ObjText::Model ? checker.ModelLine(line) : checker.LibraryLine(line)))
-            return false;
+        const char* block = text.data() + base;
+        char last[64] = {}; // the last block's bytes past the text read as NULs, which hold no number
+        if (text.size() - base < 64)
+            block = static_cast<const char*>(std::memcpy(last, block, text.size() - base));
+        for (std::uint64_t suspects = finder.Find(block); suspects != 0; suspects &= suspects - 1)
+        {
+            const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(suspects));
+            if (at < checkedUntil || at >= text.size())
+                continue;
+            std::size_t start = at, end = at;
+            while (start > 0 && !EndsLine(text[start - 1]))
+                --start;
+            while (end < text.size() && !EndsLine(text[end]))
+                ++end;
+            checkedUntil = end;
+            std::string_view line(text.data() + start, end - start);
+            line = line.substr(0, line.find('\0'));
+            const std::size_t first = line.find_first_not_of(" \t");
+            if (first == std::string_view::npos || line[first] == '#')
+                continue;
+            line.remove_prefix(first);
+            Checker checker;
+            if (!(kind == ObjText::Model ? checker.ModelLine(line) : checker.LibraryLine(line)))
+            {
+                failure = {FailureKind::Damaged,
+                           "line " + std::to_string(LineNumberAt(text, start)) + ": " + checker.reason};
+                return false;
+            }
+        }
     }
     return true;
 }

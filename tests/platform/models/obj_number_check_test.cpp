@@ -89,4 +89,32 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr}),
     [](const testing::TestParamInfo<NumberCase>& c) { return std::string(c.param.name); });
 
+// The check looks at 64 bytes at a time: a number is found wherever it lies across two of them.
+TEST(ObjNumberCheckBlocks, FindsANumberWhereverItLiesAcrossTheBlocks)
+{
+    for (std::size_t shift = 0; shift < 140; ++shift)
+    {
+        SCOPED_TRACE(shift);
+        const std::string first = "v 0 0 0" + std::string(shift, ' ') + "\n";
+        const struct
+        {
+            std::string text;
+            const char* refusal;
+        } cases[] = {
+            {first + "f 1 2 4294967297\n", "line 2: the face index 4294967297 is beyond 2,147,483,647"},
+            {first + "v 0 0 1e+10000\n", "line 2: the number 1e+10000 has an exponent beyond 9,999"},
+            {first + "vt 0 -2E-00010000\n", "line 2: the number -2E-00010000 has an exponent beyond 9,999"},
+            {first + "v 0.12345678901234567890 1.5e9999 0\nf 1 1 00000000001\n", nullptr},
+        };
+        for (const auto& c : cases)
+        {
+            platform::Failure failure;
+            const bool passed =
+                platform::CheckObjNumbers({c.text.data(), c.text.size()}, platform::ObjText::Model, failure);
+            EXPECT_EQ(passed, c.refusal == nullptr) << c.text;
+            EXPECT_EQ(failure.reason, c.refusal ? c.refusal : "");
+        }
+    }
+}
+
 } // namespace
