@@ -1,8 +1,8 @@
 // This file contains the number check in front of tinyobjloader. A pass over 64 bytes at a time
-// finds the only places a number can pass a bound (an exponent, ten digits in a row that are no
-// fraction); the lines holding them, and only those, are walked the way the library reads them (a
-// decimal from its token, an index from each part of a face corner), up to the first number beyond
-// a bound. It allocates only the reason of a refusal.
+// finds the only places a number can pass a bound (an exponent of five digits or more, ten digits in
+// a row that are no fraction); the lines holding them, and only those, are walked the way the library reads
+// them (a decimal from its token, an index from each part of a face corner), up to the first number beyond a
+// bound. It allocates only the reason of a refusal.
 #include "platform/models/obj_number_check.h"
 
 #include <algorithm>
@@ -61,8 +61,11 @@ struct Checker
             ++i;
         if (i == token.size() || (!IsDigit(token[i]) && token[i] != '.'))
             return true;
-        while (i < token.size() && (IsDigit(token[i]) || token[i] == '.'))
+        while (i < token.size() && IsDigit(token[i]))
             ++i;
+        if (i < token.size() && token[i] == '.')
+            for (++i; i < token.size() && IsDigit(token[i]);)
+                ++i;
         if (i == token.size() || (token[i] != 'e' && token[i] != 'E'))
             return true;
         ++i;
@@ -190,9 +193,10 @@ bool EndsLine(char c)
     return c == '\n' || c == '\r';
 }
 
-// Which of 64 bytes open an exponent's digits (an 'e' or 'E', a sign or not, then a digit) and
-// which end the tenth digit of a run that starts after neither a digit nor a point, a bit per byte
-// (bit i for p[i]); what carries over from the block before is kept between calls.
+// Which of 64 bytes end the fifth digit of an exponent (an 'e' or 'E', a sign or not, then five
+// digits: four hold every exponent within the bound) and which the tenth digit of a run that
+// starts after neither a digit nor a point (nine hold every index within it), a bit per byte (bit
+// i for p[i]); what carries over from the block before is kept between calls.
 class SuspectFinder
 {
 public:
@@ -229,20 +233,23 @@ public:
         { return now << k | before >> (64 - k); };
         const std::uint64_t afterE = after(e, e_, 1);
         const std::uint64_t signAfterE = afterE & sign;
-        const std::uint64_t exponentDigits = (afterE | after(signAfterE, signAfterE_, 1)) & digit;
-        // Runs of 2, 4, 8 and then 10 digits ending at each byte, each from the one before.
+        const std::uint64_t exponentStarts = (afterE | after(signAfterE, signAfterE_, 1)) & digit;
+        // Runs of 2, 4, 5, 8 and 10 digits ending at each byte, each from the shorter ones.
         const std::uint64_t two = digit & after(digit, digit_, 1);
         const std::uint64_t four = two & after(two, two_, 2);
+        const std::uint64_t five = four & after(digit, digit_, 4);
         const std::uint64_t eight = four & after(four, four_, 4);
         const std::uint64_t ten = eight & after(two, two_, 8);
-        const std::uint64_t runStarts = ten & after(~(digit | point), ~(digit_ | point_), 10);
-        e_ = e, signAfterE_ = signAfterE, digit_ = digit, point_ = point, two_ = two, four_ = four;
-        return exponentDigits | runStarts;
+        const std::uint64_t longExponents = five & after(exponentStarts, exponentStarts_, 4);
+        const std::uint64_t longIntegers = ten & after(~(digit | point), ~(digit_ | point_), 10);
+        e_ = e, signAfterE_ = signAfterE, exponentStarts_ = exponentStarts, digit_ = digit, point_ = point;
+        two_ = two, four_ = four;
+        return longExponents | longIntegers;
     }
 
 private:
     // The block before's classes; before the first, nothing of a number.
-    std::uint64_t e_ = 0, signAfterE_ = 0, digit_ = 0, point_ = 0, two_ = 0, four_ = 0;
+    std::uint64_t e_ = 0, signAfterE_ = 0, exponentStarts_ = 0, digit_ = 0, point_ = 0, two_ = 0, four_ = 0;
 };
 
 // The line number of the line that begins at `lineStart`, counted as tinyobjloader ends lines.
@@ -260,12 +267,15 @@ bool CheckObjNumbers(std::span<const char> text, ObjText kind, Failure& failure)
 {
     SuspectFinder finder;
     std::size_t checkedUntil = 0;
+    char last[64]; // the last block, its bytes past the text read as NULs, which hold no number
     for (std::size_t base = 0; base < text.size(); base += 64)
     {
         const char* block = text.data() + base;
-        char last[64] = {}; // the last block's bytes past the text read as NULs, which hold no number
         if (text.size() - base < 64)
+        {
+            std::memset(last, 0, sizeof last);
             block = static_cast<const char*>(std::memcpy(last, block, text.size() - base));
+        }
         for (std::uint64_t suspects = finder.Find(block); suspects != 0; suspects &= suspects - 1)
         {
             const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(suspects));

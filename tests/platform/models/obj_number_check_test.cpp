@@ -60,6 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
                    nullptr},
         NumberCase{"TextureNamesLeftAlone", kLibrary,
                    "newmtl 1e99999\nKd 1 1 1\nmap_Kd -s 1 1 1 2e99999.png\nbump 1e99999.png\n", nullptr},
+        NumberCase{"SecondPointEndsTheNumber", kModel, "v 1.2.3e99999 0 0\n", nullptr},
         NumberCase{"ExponentPastAnInt", kModel, "v 1e2147483648 0 0\n",
                    "line 1: the number 1e2147483648 has an exponent beyond 9,999"},
         NumberCase{"TinyExponent", kModel, "v 0 0 0\nvt 0 -1.5E-10000\n",
