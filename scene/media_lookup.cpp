@@ -93,26 +93,23 @@ bool CMediaListing::Spend(std::uint64_t steps)
     return !stopped_;
 }
 
-const CMediaListing::Folder& CMediaListing::Listing(const std::u16string& folder)
+void CMediaListing::List(Folder& folder, const std::u16string& path)
 {
-    Folder& listing = folders_[folder];
-    if (listing.tried)
-        return listing;
-    listing.tried = true;
+    if (folder.tried)
+        return;
+    folder.tried = true;
     std::error_code error;
-    const fs::path path = folder.empty() ? fs::path(".") : fs::path(platform::WideToUtf8(folder));
-    fs::directory_iterator it(path, error);
+    fs::directory_iterator it(path.empty() ? fs::path(".") : fs::path(platform::WideToUtf8(path)), error);
     if (error)
-        return listing;
-    listing.listed = true;
+        return;
+    folder.listed = true;
     ++foldersListed_;
     for (fs::directory_iterator last; !error && it != last && Spend(kListedEntrySteps); it.increment(error))
     {
         std::u16string name = platform::Utf8ToWide(it->path().filename().string());
-        listing.byFoldedName.emplace(Folded(name), name);
-        listing.names.insert(std::move(name));
+        folder.byFoldedName.emplace(Folded(name), name);
+        folder.names.insert(std::move(name));
     }
-    return listing;
 }
 
 std::u16string CMediaListing::FindExisting(const std::u16string& path)
@@ -147,15 +144,22 @@ std::u16string CMediaListing::FindExisting(const std::u16string& path)
             next = exact;
         else
         {
-            const Folder& folder = Listing(resolved);
+            // A name spelt as on disk is taken without listing its folder; a folder is listed once,
+            // for the first name that is not, and then answers every later name from the listing.
+            Folder& folder = folders_[resolved];
+            if (!folder.tried && folder.names.count(element) == 0 && Exists(exact))
+                folder.names.insert(element);
+            if (folder.names.count(element) == 0)
+                List(folder, resolved);
             if (stopped_)
                 return {};
-            // A folder that may be passed through but not listed still holds its exact names.
-            if (folder.listed ? folder.names.count(element) > 0 : Exists(exact))
+            const auto match = folder.byFoldedName.find(Folded(element));
+            if (folder.names.count(element) > 0)
                 next = exact;
-            else if (const auto match = folder.byFoldedName.find(Folded(element));
-                     match != folder.byFoldedName.end())
+            else if (match != folder.byFoldedName.end())
                 next = resolved + match->second;
+            else if (!folder.listed && Exists(exact)) // a folder that may be passed but not listed
+                next = exact;
             else
                 return {};
         }

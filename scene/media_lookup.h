@@ -40,12 +40,12 @@ public:
 private:
     struct Folder
     {
-        bool tried = false;
-        bool listed = false; // false for a folder that could not be listed
+        bool tried = false;  // listed, or found not to be listable
+        bool listed = false; // every name is in `names`; before, those found by their spelling
         std::unordered_set<std::u16string> names;
         std::unordered_map<std::u16string, std::u16string> byFoldedName; // the first of each letter case
     };
-    const Folder& Listing(const std::u16string& folder);
+    void List(Folder& folder, const std::u16string& path);
     bool Spend(std::uint64_t steps);
 
     std::unordered_map<std::u16string, Folder> folders_; // by the folder's path as resolved
