@@ -23,9 +23,10 @@ constexpr std::uint64_t kMaxModelValues = std::uint64_t{1} << 27;
 
 // Bytes one model load may hold at once (its file, buffers, parsed values, decoded images), and the
 // steps of work it may take: a step is about the work of reading one vertex or one face corner into
-// the mesh (tens of nanoseconds here), and dearer work counts as several (a node placed, a material
-// with the texture and effect files looked for on its behalf). The step bound ends any load within
-// about 20 seconds, some hundred times what the largest model within the other bounds takes.
+// the mesh (about ten nanoseconds here), and dearer work counts as several (a node placed, a
+// material with the texture and effect files looked for on its behalf). The step bound ends any
+// load within a few seconds here, far inside 20; a model as large as the other bounds allow spends
+// under an eighth of it.
 constexpr std::uint64_t kMaxModelLoadBytes = std::uint64_t{2} << 30;
 constexpr std::uint64_t kMaxLoadSteps = std::uint64_t{1} << 28;
 // Steps a material of a model counts: the scene looks for its texture and effect files on disk and
