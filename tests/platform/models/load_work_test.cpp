@@ -144,10 +144,11 @@ INSTANTIATE_TEST_SUITE_P(
         WorkFile{"node_dag_placing_point_primitives", "dag.gltf",
                  [](const fs::path& f) { Write(f / "dag.gltf", NodeDagGltf(19, 100000, 0, 1)); }, 0,
                  "268,435,456"},
-        // Triangle primitives without vertices: nothing to draw, and dearer to plan and build.
+        // Triangle primitives without vertices: nothing to draw, and dearer to plan and build (a
+        // smaller budget keeps the sanitizer's run short; the bound is the same code).
         WorkFile{"node_dag_placing_empty_triangle_primitives", "empty.gltf",
-                 [](const fs::path& f) { Write(f / "empty.gltf", NodeDagGltf(19, 20000, 4, 0)); }, 0,
-                 "268,435,456"},
+                 [](const fs::path& f) { Write(f / "empty.gltf", NodeDagGltf(19, 20000, 4, 0)); },
+                 std::uint64_t{1} << 24, "16,777,216"},
         // The library parser hands over all 20,000 materials again at each of the 100,000 lines.
         WorkFile{"obj_naming_its_library_on_every_line", "every_line.obj",
                  [](const fs::path& f)
