@@ -93,6 +93,13 @@ bool CMediaListing::Spend(std::uint64_t steps)
     return !stopped_;
 }
 
+const std::u16string& CMediaListing::ProgramFolder()
+{
+    if (programFolder_.empty())
+        programFolder_ = ProgramDocumentFolder();
+    return programFolder_;
+}
+
 void CMediaListing::List(Folder& folder, const std::u16string& path)
 {
     if (folder.tried)
@@ -190,7 +197,7 @@ bool FindTexture(LPCWSTR meshFolder, LPCWSTR name, bool reportShared, WCHAR (&fo
         return CopyToField(besideModel, found);
 
     // The program's document folder holds textures that models share.
-    const std::u16string shared = ProgramDocumentFolder() + u"/" + file;
+    const std::u16string shared = listing.ProgramFolder() + u"/" + file;
     if (reportShared)
     {
         OutputDebugStringW(file.c_str());
@@ -231,12 +238,12 @@ bool FindMaterialTextureQuietly(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)
 bool FindMaterialEffect(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH], CMediaListing* listing)
 {
     CMediaListing own;
+    CMediaListing& used = listing ? *listing : own;
     const std::u16string folder = meshFolder ? meshFolder : u"";
     const std::u16string file = name ? name : u"";
-    for (const std::u16string& candidate :
-         {folder + file, ProgramDocumentFolder() + u"/SharedFx/" + file, file})
+    for (const std::u16string& candidate : {folder + file, used.ProgramFolder() + u"/SharedFx/" + file, file})
     {
-        const std::u16string existing = ExistingCandidate(candidate, listing ? *listing : own);
+        const std::u16string existing = ExistingCandidate(candidate, used);
         if (!existing.empty())
             return CopyToField(existing, found);
     }

@@ -36,6 +36,8 @@ public:
     const platform::Failure& Stopped() const { return stopped_; }
     // How many folders this object has listed.
     std::size_t FoldersListed() const { return foldersListed_; }
+    // ProgramDocumentFolder, found once for the load: it reads the desktop's settings file.
+    const std::u16string& ProgramFolder();
 
 private:
     struct Folder
@@ -51,6 +53,7 @@ private:
     std::unordered_map<std::u16string, Folder> folders_; // by the folder's path as resolved
     std::size_t foldersListed_ = 0;
     platform::Failure stopped_;
+    std::u16string programFolder_;
 };
 
 // The path of an existing file or folder that `path` names when letter case is ignored (an exact
