@@ -18,9 +18,9 @@ namespace
 {
 
 // Steps of the load's work (platform/core/load_limits.h) a look-up counts (a few system calls and
-// the paths composed), and one entry of a folder listed.
+// the paths composed, about two microseconds), and one entry of a folder listed (half of one).
 constexpr std::uint64_t kLookupSteps = 256;
-constexpr std::uint64_t kListedEntrySteps = 16;
+constexpr std::uint64_t kListedEntrySteps = 48;
 
 std::u16string ToForwardSlashes(std::u16string text)
 {

@@ -114,6 +114,8 @@ void PrepareMaterialTextures(const std::string& modelPath, CTexturePreparation& 
                 !ConvertFileName(material.textureFilename.c_str(), name) ||
                 !FindMaterialTextureQuietly(meshFolder, name, path, &besideModel, &listing))
                 continue;
+            if (listing.Stopped())
+                break;
             PreparedMaterialTexture& texture = prepared.textures[i];
             texture.path = path;
             texture.besideModel = besideModel;
