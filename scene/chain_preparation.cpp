@@ -32,7 +32,7 @@ std::function<void(const std::string&)> LoadHook()
 // The budget one model's load runs with, made current on the thread that loads it.
 std::unique_ptr<platform::LoadBudget> ModelLoadBudget()
 {
-    return std::make_unique<platform::LoadBudget>(platform::kMaxModelLoadBytes, platform::kMaxModelLoadSteps);
+    return std::make_unique<platform::LoadBudget>(platform::kMaxModelLoadBytes, platform::kMaxLoadSteps);
 }
 
 // What a prepared model holds in memory, near enough to bound what waits to be taken.

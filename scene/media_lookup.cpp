@@ -1,10 +1,12 @@
 // This file contains the look-up of model media: mesh folders, texture and effect candidates, and
-// the letter-case-blind match of a path against the file system. Nothing here creates or changes a
-// file; a folder that cannot be read simply holds no match.
+// the letter-case-blind match of a path against the file system through folder listings a load
+// keeps. Nothing here creates or changes a file; a folder that cannot be read simply holds no match
+// but the exact name.
 #include "scene/media_lookup.h"
 
 #include "platform/core/debug_output.h"
 #include "platform/core/documents_folder.h"
+#include "platform/core/load_budget.h"
 #include "platform/core/text_conversion.h"
 
 #include <filesystem>
@@ -14,6 +16,11 @@ namespace fs = std::filesystem;
 
 namespace
 {
+
+// Steps of the load's work (platform/core/load_limits.h) a look-up counts (a few system calls and
+// the paths composed, about two microseconds), and one entry of a folder listed (half of one).
+constexpr std::uint64_t kLookupSteps = 256;
+constexpr std::uint64_t kListedEntrySteps = 48;
 
 std::u16string ToForwardSlashes(std::u16string text)
 {
@@ -28,14 +35,11 @@ char16_t FoldCase(char16_t c)
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
 }
 
-bool EqualIgnoringCase(const std::u16string& a, const std::u16string& b)
+std::u16string Folded(std::u16string text)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldCase(a[i]) != FoldCase(b[i]))
-            return false;
-    return true;
+    for (char16_t& c : text)
+        c = FoldCase(c);
+    return text;
 }
 
 bool Exists(const std::u16string& path)
@@ -58,11 +62,11 @@ bool CopyToField(const std::u16string& text, WCHAR (&field)[MAX_PATH])
 }
 
 // The candidate as it exists on disk (letter case ignored), or empty.
-std::u16string ExistingCandidate(const std::u16string& candidate)
+std::u16string ExistingCandidate(const std::u16string& candidate, CMediaListing& listing)
 {
     if (candidate.empty() || candidate.size() >= MAX_PATH)
         return {};
-    std::u16string found = FindExistingIgnoringCase(candidate);
+    std::u16string found = listing.FindExisting(candidate);
     return found.size() < MAX_PATH ? found : std::u16string();
 }
 
@@ -82,10 +86,43 @@ bool FindMeshFolder(LPCWSTR path, WCHAR (&folder)[MAX_PATH])
     return CopyToField(text.substr(0, cut + 1), folder);
 }
 
-std::u16string FindExistingIgnoringCase(const std::u16string& path)
+bool CMediaListing::Spend(std::uint64_t steps)
+{
+    if (!stopped_)
+        platform::SpendLoadWork(steps, stopped_);
+    return !stopped_;
+}
+
+const std::u16string& CMediaListing::ProgramFolder()
+{
+    if (programFolder_.empty())
+        programFolder_ = ProgramDocumentFolder();
+    return programFolder_;
+}
+
+void CMediaListing::List(Folder& folder, const std::u16string& path)
+{
+    if (folder.tried)
+        return;
+    folder.tried = true;
+    std::error_code error;
+    fs::directory_iterator it(path.empty() ? fs::path(".") : fs::path(platform::WideToUtf8(path)), error);
+    if (error)
+        return;
+    folder.listed = true;
+    ++foldersListed_;
+    for (fs::directory_iterator last; !error && it != last && Spend(kListedEntrySteps); it.increment(error))
+    {
+        std::u16string name = platform::Utf8ToWide(it->path().filename().string());
+        folder.byFoldedName.emplace(Folded(name), name);
+        folder.names.insert(std::move(name));
+    }
+}
+
+std::u16string CMediaListing::FindExisting(const std::u16string& path)
 {
     const std::u16string wanted = ToForwardSlashes(path);
-    if (wanted.empty())
+    if (wanted.empty() || !Spend(kLookupSteps))
         return {};
     if (Exists(wanted))
         return wanted;
@@ -110,25 +147,27 @@ std::u16string FindExistingIgnoringCase(const std::u16string& path)
             continue;
         const std::u16string exact = resolved + element;
         std::u16string next;
-        if (element == u"." || element == u".." || Exists(exact))
-        {
+        if (element == u"." || element == u"..")
             next = exact;
-        }
         else
         {
-            std::error_code error;
-            const fs::path folder =
-                resolved.empty() ? fs::path(".") : fs::path(platform::WideToUtf8(resolved));
-            for (fs::directory_iterator it(folder, error), last; !error && it != last; it.increment(error))
-            {
-                const std::u16string name = platform::Utf8ToWide(it->path().filename().string());
-                if (EqualIgnoringCase(name, element))
-                {
-                    next = resolved + name;
-                    break;
-                }
-            }
-            if (next.empty())
+            // A name spelt as on disk is taken without listing its folder; a folder is listed once,
+            // for the first name that is not, and then answers every later name from the listing.
+            Folder& folder = folders_[resolved];
+            if (!folder.tried && folder.names.count(element) == 0 && Exists(exact))
+                folder.names.insert(element);
+            if (folder.names.count(element) == 0)
+                List(folder, resolved);
+            if (stopped_)
+                return {};
+            const auto match = folder.byFoldedName.find(Folded(element));
+            if (folder.names.count(element) > 0)
+                next = exact;
+            else if (match != folder.byFoldedName.end())
+                next = resolved + match->second;
+            else if (!folder.listed && Exists(exact)) // a folder that may be passed but not listed
+                next = exact;
+            else
                 return {};
         }
         resolved = end < wanted.size() ? next + u"/" : next;
@@ -136,30 +175,36 @@ std::u16string FindExistingIgnoringCase(const std::u16string& path)
     return resolved;
 }
 
+std::u16string FindExistingIgnoringCase(const std::u16string& path)
+{
+    CMediaListing listing;
+    return listing.FindExisting(path);
+}
+
 namespace
 {
 
 bool FindTexture(LPCWSTR meshFolder, LPCWSTR name, bool reportShared, WCHAR (&found)[MAX_PATH],
-                 bool* besideModelFound)
+                 bool* besideModelFound, CMediaListing& listing)
 {
     const std::u16string folder = meshFolder ? meshFolder : u"";
     const std::u16string file = name ? name : u"";
 
-    const std::u16string besideModel = ExistingCandidate(folder + file);
+    const std::u16string besideModel = ExistingCandidate(folder + file, listing);
     if (besideModelFound)
         *besideModelFound = !besideModel.empty();
     if (!besideModel.empty())
         return CopyToField(besideModel, found);
 
     // The program's document folder holds textures that models share.
-    const std::u16string shared = ProgramDocumentFolder() + u"/" + file;
+    const std::u16string shared = listing.ProgramFolder() + u"/" + file;
     if (reportShared)
     {
         OutputDebugStringW(file.c_str());
         OutputDebugStringW(u"\n");
         OutputDebugStringW(shared.c_str());
     }
-    const std::u16string inShared = ExistingCandidate(shared);
+    const std::u16string inShared = ExistingCandidate(shared, listing);
     if (!inShared.empty())
         return CopyToField(inShared, found);
 
@@ -168,7 +213,7 @@ bool FindTexture(LPCWSTR meshFolder, LPCWSTR name, bool reportShared, WCHAR (&fo
     const std::size_t cut = bare.find_last_of(u'/');
     if (cut != std::u16string::npos)
     {
-        const std::u16string byFileName = ExistingCandidate(folder + bare.substr(cut + 1));
+        const std::u16string byFileName = ExistingCandidate(folder + bare.substr(cut + 1), listing);
         if (!byFileName.empty())
             return CopyToField(byFileName, found);
     }
@@ -177,24 +222,28 @@ bool FindTexture(LPCWSTR meshFolder, LPCWSTR name, bool reportShared, WCHAR (&fo
 
 } // namespace
 
-bool FindMaterialTexture(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH])
+bool FindMaterialTexture(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH], CMediaListing* listing)
 {
-    return FindTexture(meshFolder, name, true, found, nullptr);
+    CMediaListing own;
+    return FindTexture(meshFolder, name, true, found, nullptr, listing ? *listing : own);
 }
 
-bool FindMaterialTextureQuietly(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH], bool* besideModel)
+bool FindMaterialTextureQuietly(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH], bool* besideModel,
+                                CMediaListing* listing)
 {
-    return FindTexture(meshFolder, name, false, found, besideModel);
+    CMediaListing own;
+    return FindTexture(meshFolder, name, false, found, besideModel, listing ? *listing : own);
 }
 
-bool FindMaterialEffect(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH])
+bool FindMaterialEffect(LPCWSTR meshFolder, LPCWSTR name, WCHAR (&found)[MAX_PATH], CMediaListing* listing)
 {
+    CMediaListing own;
+    CMediaListing& used = listing ? *listing : own;
     const std::u16string folder = meshFolder ? meshFolder : u"";
     const std::u16string file = name ? name : u"";
-    for (const std::u16string& candidate :
-         {folder + file, ProgramDocumentFolder() + u"/SharedFx/" + file, file})
+    for (const std::u16string& candidate : {folder + file, used.ProgramFolder() + u"/SharedFx/" + file, file})
     {
-        const std::u16string existing = ExistingCandidate(candidate);
+        const std::u16string existing = ExistingCandidate(candidate, used);
         if (!existing.empty())
             return CopyToField(existing, found);
     }

@@ -12,6 +12,7 @@
 #include "scene/texture_preparation.h"
 
 #include "platform/core/debug_output.h"
+#include "platform/core/load_budget.h"
 #include "platform/core/load_limits.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/resource_cache.h"
@@ -20,6 +21,7 @@
 
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -52,11 +54,12 @@ bool ConvertFileName(LPCSTR name, WCHAR (&wide)[MAX_PATH])
 // The effect of material `instance`, from its file through the resource cache; none when the
 // material names no effect or it cannot be created.
 ID3DXEffect* CreateMaterialEffect(IDirect3DDevice9* device, LPCWSTR meshFolder,
-                                  const D3DXEFFECTINSTANCE& instance)
+                                  const D3DXEFFECTINSTANCE& instance, CMediaListing& listing)
 {
     WCHAR name[MAX_PATH];
     WCHAR path[MAX_PATH];
-    if (!ConvertFileName(instance.pEffectFilename, name) || !FindMaterialEffect(meshFolder, name, path))
+    if (!ConvertFileName(instance.pEffectFilename, name) ||
+        !FindMaterialEffect(meshFolder, name, path, &listing))
         return nullptr;
     ID3DXEffect* effect = nullptr;
     if (FAILED(DXUTGetGlobalResourceCache().CreateEffectFromFile(device, path, nullptr, nullptr, g_dwFxFlags,
@@ -68,7 +71,7 @@ ID3DXEffect* CreateMaterialEffect(IDirect3DDevice9* device, LPCWSTR meshFolder,
 // The texture of a material, through the resource cache, from the file read ahead when it is the one
 // found now; none when it names none or cannot be made.
 IDirect3DTexture9* CreateMaterialTexture(IDirect3DDevice9* device, LPCWSTR meshFolder, LPCSTR textureName,
-                                         const PreparedMaterialTexture* ahead)
+                                         const PreparedMaterialTexture* ahead, CMediaListing& listing)
 {
     WCHAR name[MAX_PATH];
     WCHAR path[MAX_PATH];
@@ -77,7 +80,7 @@ IDirect3DTexture9* CreateMaterialTexture(IDirect3DDevice9* device, LPCWSTR meshF
     // A file found next to the model is the first candidate, which is looked for without a report.
     if (ahead && ahead->besideModel)
         StringCchCopyW(path, MAX_PATH, ahead->path.c_str());
-    else if (!FindMaterialTexture(meshFolder, name, path))
+    else if (!FindMaterialTexture(meshFolder, name, path, &listing))
         return nullptr;
     IDirect3DTexture9* texture = nullptr;
     CDXUTResourceCache& cache = DXUTGetGlobalResourceCache();
@@ -98,8 +101,10 @@ void PrepareMaterialTextures(const std::string& modelPath, CTexturePreparation& 
         return;
     try
     {
+        CMediaListing listing;
         prepared.textures.resize(materials.size());
-        for (std::size_t i = 0; i < materials.size(); ++i)
+        // A load stopped, or out of steps, leaves the rest to the device's thread.
+        for (std::size_t i = 0; i < materials.size() && !listing.Stopped(); ++i)
         {
             const platform::XMaterial& material = materials[i];
             WCHAR name[MAX_PATH];
@@ -107,8 +112,10 @@ void PrepareMaterialTextures(const std::string& modelPath, CTexturePreparation& 
             bool besideModel = false;
             if (!material.hasTexture || material.embeddedTexture ||
                 !ConvertFileName(material.textureFilename.c_str(), name) ||
-                !FindMaterialTextureQuietly(meshFolder, name, path, &besideModel))
+                !FindMaterialTextureQuietly(meshFolder, name, path, &besideModel, &listing))
                 continue;
+            if (listing.Stopped())
+                break;
             PreparedMaterialTexture& texture = prepared.textures[i];
             texture.path = path;
             texture.besideModel = besideModel;
@@ -282,6 +289,11 @@ void CShadedMesh::CopyFrom(const CShadedMesh& other)
 
 PreparedSceneMesh PrepareSceneMesh(const std::string& path, CTexturePreparation* textures)
 {
+    // The file's load and its materials' look-ups spend one budget: the caller's, or one of their own.
+    std::optional<platform::LoadBudget> ownBudget;
+    std::optional<platform::LoadBudgetScope> ownScope;
+    if (!platform::CurrentLoadBudget())
+        ownScope.emplace(ownBudget.emplace(platform::kMaxModelLoadBytes, platform::kMaxLoadSteps));
     // No adjacency is asked of the load: only a model without normals uses it, and that model gets
     // it from its vertices in the scene's layout, for its normals.
     PreparedSceneMesh prepared;
@@ -334,6 +346,8 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, PreparedSceneM
     if (!FindMeshFolder(strSourcePath, meshFolder))
         meshFolder[0] = 0;
 
+    // The folders the materials' files are looked for in are listed once for all of them.
+    CMediaListing listing;
     if (materialCount > 0)
     {
         pMaterialTable = new (std::nothrow) MeshMaterial[materialCount];
@@ -352,7 +366,7 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, PreparedSceneM
     {
         MeshMaterial& record = pMaterialTable[i];
         if (instanceList)
-            record.pMatEffect = CreateMaterialEffect(device, meshFolder, instanceList[i]);
+            record.pMatEffect = CreateMaterialEffect(device, meshFolder, instanceList[i], listing);
         if (!record.pMatEffect && g_pSceneEffect)
         {
             record.pMatEffect = g_pSceneEffect;
@@ -376,7 +390,7 @@ HRESULT CShadedMesh::Load(IDirect3DDevice9* device, LPCWSTR path, PreparedSceneM
         else if (materialList)
             record.pMatTexture = CreateMaterialTexture(
                 device, meshFolder, materialList[i].pTextureFilename,
-                i < preparedScene.textures.size() ? &preparedScene.textures[i] : nullptr);
+                i < preparedScene.textures.size() ? &preparedScene.textures[i] : nullptr, listing);
         if (!record.pMatTexture && g_pWhiteTex)
         {
             record.pMatTexture = g_pWhiteTex;

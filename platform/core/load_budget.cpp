@@ -92,7 +92,8 @@ bool LoadBudget::Spend(std::uint64_t steps, Failure& failure)
     const std::uint64_t spent = steps_.fetch_add(steps) + steps;
     if (spent < steps || spent > stepLimit_)
     {
-        failure = BoundFailure(spent < steps ? UINT64_MAX : spent, "steps of work", stepLimit_);
+        failure = BoundFailure(spent < steps ? UINT64_MAX : spent, "steps", stepLimit_);
+        failure.reason = "too much work: " + failure.reason;
         return false;
     }
     return true;

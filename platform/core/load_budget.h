@@ -31,8 +31,8 @@ public:
     bool Reserve(std::uint64_t bytes, std::string_view what, Failure& failure);
     // Hands back `bytes` reserved before (here and in the pool).
     void Release(std::uint64_t bytes);
-    // Counts `steps` of work. False with a TooLarge failure once the budget's steps are spent, or
-    // with the cancel failure once the load was stopped.
+    // Counts `steps` of work. False with a TooLarge failure once the budget's steps are spent ("too
+    // much work: N steps, the limit is M"), or with the cancel failure once the load was stopped.
     bool Spend(std::uint64_t steps, Failure& failure);
 
     // Stops the load: its next reservation or step fails. Safe from any thread.

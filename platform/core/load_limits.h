@@ -21,11 +21,17 @@ constexpr std::uint64_t kMaxModelTriangles = std::uint64_t{1} << 22;
 // a largest model with its normals, texture coordinates and colours written out with own indices.
 constexpr std::uint64_t kMaxModelValues = std::uint64_t{1} << 27;
 
-// What one model's load may hold at once and the steps of work it may take, each load of a chain
-// with a budget of its own. Placeholders until the readers reserve and count against them: 2 GB
-// (four of the largest files) held, and as steps a few per byte of the largest file.
-constexpr std::uint64_t kMaxModelLoadBytes = 4 * kMaxModelFileBytes;
-constexpr std::uint64_t kMaxModelLoadSteps = 16 * kMaxModelFileBytes;
+// Bytes one model load may hold at once (its file, buffers, parsed values, decoded images), and the
+// steps of work it may take: a step is about the work of reading one vertex or one face corner into
+// the mesh (about ten nanoseconds here), and dearer work counts as several (a node placed, a
+// material with the texture and effect files looked for on its behalf). The step bound ends any
+// load within a few seconds here, far inside 20; a model as large as the other bounds allow spends
+// under an eighth of it.
+constexpr std::uint64_t kMaxModelLoadBytes = std::uint64_t{2} << 30;
+constexpr std::uint64_t kMaxLoadSteps = std::uint64_t{1} << 28;
+// Steps a material of a model counts: the scene looks for its texture and effect files on disk and
+// makes a record for it on the device's thread, some microseconds each.
+constexpr std::uint64_t kMaterialLoadSteps = 1024;
 
 // An image or effect file on disk.
 constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;

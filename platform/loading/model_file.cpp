@@ -1,12 +1,15 @@
 // This file contains the dispatch of a model file to the reader of its format.
 #include "platform/loading/model_file.h"
 
+#include "platform/core/load_budget.h"
+#include "platform/core/load_limits.h"
 #include "platform/mesh/xmesh_geometry.h"
 #include "platform/models/gltf_reader.h"
 #include "platform/models/obj_reader.h"
 #include "platform/xfile/xmesh_builder.h"
 
 #include <cctype>
+#include <optional>
 
 namespace platform
 {
@@ -42,6 +45,11 @@ bool IsModelFileName(std::string_view path)
 
 bool LoadModelFile(const std::string& path, XMesh& mesh, ModelLoadFailure& failure, bool withAdjacency)
 {
+    // A caller that gave no budget (a tool, a test) still gets the bounds of one model's load.
+    std::optional<LoadBudget> ownBudget;
+    std::optional<LoadBudgetScope> ownScope;
+    if (CurrentLoadBudget() == nullptr)
+        ownScope.emplace(ownBudget.emplace(kMaxModelLoadBytes, kMaxLoadSteps));
     const ModelFileFormat format = ModelFileFormatOf(path);
     Failure found;
     const bool loaded =

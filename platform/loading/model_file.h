@@ -43,7 +43,9 @@ struct ModelLoadFailure
 // Reads the model file at `path` (UTF-8) into `mesh` as LoadXMeshFile does, whatever its format;
 // without `withAdjacency` the adjacency is left empty. False with `mesh` empty and the failure as
 // the format's reader gives it (xfile/xmesh_builder.h, models/gltf_reader.h, models/obj_reader.h),
-// the format added.
+// the format added. The load spends the thread's current budget (core/load_budget.h), or a budget
+// of its own with the bounds of load_limits.h: TooLarge "too much work: ..." past its steps,
+// Cancelled once it is stopped.
 bool LoadModelFile(const std::string& path, XMesh& mesh, ModelLoadFailure& failure,
                    bool withAdjacency = true);
 

@@ -10,6 +10,8 @@
 //   [SECTION] Entry points
 #include "platform/models/gltf_reader.h"
 
+#include "platform/core/load_budget.h"
+#include "platform/core/load_limits.h"
 #include "platform/mesh/mesh_assembly.h"
 #include "platform/mesh/model_bounds.h"
 #include "platform/models/gltf_json_nesting.h"
@@ -21,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <utility>
 
 namespace platform
 {
@@ -457,6 +460,14 @@ XMaterial ToMaterial(const tinygltf::Model& model, const tinygltf::Material& mat
 
 constexpr std::uint32_t kMaxNodeDepth = 256;
 constexpr std::uint64_t kMaxNodeVisits = std::uint64_t{1} << 20;
+// Steps of work (load_limits.h) a node visit counts: its transform made, checked and kept; and a
+// placed primitive that draws triangles, whose vertex data is found and sized, planned and built.
+// A primitive of points or lines counts one.
+constexpr std::uint64_t kNodeVisitSteps = 4;
+constexpr std::uint64_t kTrianglePrimitiveSteps = 4;
+// Steps gathered before they are spent on the load's budget, whose shared counter tight loops would
+// otherwise touch once per primitive.
+constexpr std::uint64_t kStepsSpentAtOnce = 4096;
 
 bool IsTriangleMode(int mode)
 {
@@ -487,6 +498,8 @@ public:
             std::map<VertexSource, std::uint32_t> bases;
             for (const tinygltf::Primitive& primitive :
                  model_.meshes[static_cast<std::size_t>(placement.mesh)].primitives)
+            {
+                Count(IsTriangleMode(primitive.mode) ? kTrianglePrimitiveSteps : 1);
                 if (IsTriangleMode(primitive.mode))
                 {
                     const VertexSource source = VertexSourceOf(primitive);
@@ -496,12 +509,29 @@ public:
                     bases.emplace(source, base);
                     AddTriangles(placement, primitive, base, AccessorAt(model_, source[0]).count);
                 }
+            }
         }
+        SpendCounted();
     }
 
     bool Finish(Failure& failure) { return assembly_.Finish(failure); }
 
 private:
+    // Counts `steps` of the load's work (load_limits.h); a load past its bound, or stopped by its
+    // starter, ends with that failure.
+    void Count(std::uint64_t steps)
+    {
+        countedSteps_ += steps;
+        if (countedSteps_ >= kStepsSpentAtOnce)
+            SpendCounted();
+    }
+    void SpendCounted()
+    {
+        Failure failure;
+        if (!SpendLoadWork(std::exchange(countedSteps_, 0), failure))
+            Fail(std::move(failure));
+    }
+
     void CheckExtensions() const
     {
         static const std::set<std::string> kIgnorable = {"KHR_mesh_quantization", "KHR_texture_transform",
@@ -560,6 +590,7 @@ private:
             Fail("the node hierarchy is deeper than " + std::to_string(kMaxNodeDepth) + " levels");
         if (++visits_ > kMaxNodeVisits)
             Fail("the scene places nodes more than " + std::to_string(kMaxNodeVisits) + " times");
+        Count(kNodeVisitSteps);
         const tinygltf::Node& node = model_.nodes[n];
         const Matrix world = Multiply(parent, LocalTransform(node));
         if (!Finite(world))
@@ -587,6 +618,8 @@ private:
             for (const tinygltf::Primitive& primitive :
                  model_.meshes[static_cast<std::size_t>(placement.mesh)].primitives)
             {
+                // Placements times primitives is the work a small file can ask for in vain.
+                Count(IsTriangleMode(primitive.mode) ? kTrianglePrimitiveSteps : 1);
                 if (HasExtension(primitive.extensions, "KHR_draco_mesh_compression"))
                     Fail("a mesh is Draco-compressed (KHR_draco_mesh_compression), which this program cannot "
                          "read");
@@ -623,9 +656,12 @@ private:
         // Subsets in the file's material order, the white one for primitives without one last.
         EmbeddedImages embedded;
         for (int material : usedMaterials_)
+        {
+            Count(kMaterialLoadSteps);
             if (material >= 0)
                 subsets_[material] = assembly_.AddMaterial(
                     ToMaterial(model_, model_.materials[static_cast<std::size_t>(material)], embedded));
+        }
         if (usedMaterials_.count(-1))
             subsets_[-1] = assembly_.AddDefaultMaterial();
     }
@@ -662,6 +698,7 @@ private:
     std::uint32_t AddVertices(const Placement& placement, const VertexSource& source)
     {
         const std::uint64_t count = AccessorAt(model_, source[0]).count;
+        Count(count);
         const std::vector<float> positions = ReadFloats(model_, source[0], TINYGLTF_TYPE_VEC3, 3, count);
         std::vector<float> normals, texCoords;
         if (source[1] >= 0)
@@ -702,6 +739,7 @@ private:
     void AddTriangles(const Placement& placement, const tinygltf::Primitive& primitive, std::uint32_t base,
                       std::uint64_t count)
     {
+        Count(primitive.indices >= 0 ? AccessorAt(model_, primitive.indices).count : count);
         std::vector<std::uint32_t> corners;
         if (primitive.indices >= 0)
             corners = ReadIndices(model_, primitive.indices, count);
@@ -739,6 +777,7 @@ private:
     std::vector<Placement> placements_;
     std::vector<bool> onPath_;
     std::uint64_t visits_ = 0;
+    std::uint64_t countedSteps_ = 0;       // counted, not yet spent on the load's budget
     std::set<int> usedMaterials_;          // glTF materials, -1 for none
     std::map<int, std::uint32_t> subsets_; // glTF material (-1 for none) to subset
 };

@@ -9,6 +9,7 @@
 #include "platform/models/obj_reader.h"
 
 #include "platform/core/debug_output.h"
+#include "platform/core/load_budget.h"
 #include "platform/core/load_limits.h"
 #include "platform/mesh/mesh_assembly.h"
 #include "platform/mesh/model_bounds.h"
@@ -22,6 +23,7 @@
 #include <set>
 #include <streambuf>
 #include <unordered_map>
+#include <utility>
 
 namespace platform
 {
@@ -35,7 +37,21 @@ namespace
 // The corner checks of ear clipping a file may spend: about two seconds of work.
 constexpr std::uint64_t kTriangulationBudget = std::uint64_t{1} << 29;
 
-// Reads bytes held in memory without copying them.
+// Steps of work (load_limits.h) the reader counts beyond one per vertex and face corner: corner
+// checks of ear clipping (a few nanoseconds each) per step; a material library looked for, and the
+// bytes of one read per step; a material parsed or copied into fresh memory (some kilobytes of
+// strings each), and one the library parser hands over again at every `mtllib` line.
+constexpr std::uint64_t kCornerChecksPerStep = 4;
+constexpr std::uint64_t kLibraryAttemptSteps = 256;
+constexpr std::uint64_t kLibraryBytesPerStep = 4;
+constexpr std::uint64_t kNewMaterialSteps = 512;
+constexpr std::uint64_t kHandedMaterialSteps = 32;
+// Steps gathered before they are spent on the load's budget, whose shared counter the reader's
+// callbacks would otherwise touch once per line.
+constexpr std::uint64_t kStepsSpentAtOnce = 4096;
+
+// Reads bytes held in memory without copying them; Stop ends the stream where it is, so that the
+// library parser finishes at once.
 class SpanBuffer : public std::streambuf
 {
 public:
@@ -44,6 +60,23 @@ public:
         char* begin = const_cast<char*>(bytes.data());
         setg(begin, begin, begin + bytes.size());
     }
+    void Stop() { setg(egptr(), egptr(), egptr()); }
+};
+
+// Steps of the load's work, spent on its budget a few thousand at a time.
+class WorkCount
+{
+public:
+    // False with the failure once the load is past its steps or was stopped.
+    bool Count(std::uint64_t steps, Failure& failure)
+    {
+        counted_ += steps;
+        return counted_ < kStepsSpentAtOnce || SpendCounted(failure);
+    }
+    bool SpendCounted(Failure& failure) { return SpendLoadWork(std::exchange(counted_, 0), failure); }
+
+private:
+    std::uint64_t counted_ = 0;
 };
 
 std::string FolderPart(const std::string& name)
@@ -56,55 +89,6 @@ bool IsAbsoluteName(const std::string& name)
 {
     return !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
 }
-
-// Material libraries read through the model's file access; a library in another folder names its
-// textures from that folder, so they are renamed from the model's.
-class LibraryReader final : public tinyobj::MaterialReader
-{
-public:
-    explicit LibraryReader(const ModelFileReader& files) : files_(files) {}
-
-    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
-                    std::map<std::string, int>* names, std::string* warn, std::string*) override
-    {
-        std::vector<char> bytes;
-        Failure failure{FailureKind::Unreadable, "no files can be read beside this model"};
-        if (!files_ || !files_(name, bytes, failure))
-        {
-            if (warn)
-                *warn += failure.reason + "\n";
-            return false;
-        }
-        Failure numbers;
-        if (!CheckObjNumbers(bytes, ObjText::MaterialLibrary, numbers))
-        {
-            // Refused whole, unlike a library that cannot be read: its numbers are not to be read.
-            if (!failure_)
-                failure_ = {numbers.kind, "material library " + name + ", " + numbers.reason};
-            return false;
-        }
-        SpanBuffer buffer(bytes);
-        std::istream stream(&buffer);
-        const std::size_t first = materials->size();
-        std::string warnings, errors;
-        tinyobj::LoadMtl(names, materials, &stream, &warnings, &errors);
-        const std::string folder = FolderPart(name);
-        for (std::size_t m = first; m < materials->size(); ++m)
-        {
-            std::string& texture = (*materials)[m].diffuse_texname;
-            if (!texture.empty() && !IsAbsoluteName(texture))
-                texture = folder + texture;
-        }
-        return true;
-    }
-
-    // The first library refused for its numbers, which refuses the model.
-    const Failure& Refusal() const { return failure_; }
-
-private:
-    const ModelFileReader& files_;
-    Failure failure_;
-};
 
 // What the file holds, face corners resolved to zero-based numbers (-1 for none).
 struct ObjContent
@@ -120,12 +104,78 @@ struct ObjContent
     std::uint64_t vertexCount = 0; // counted on past the bound, so that a refusal says how many
     std::uint64_t triangles = 0;
     Failure error; // the first fault; everything after it is ignored
+    WorkCount work;
+    SpanBuffer* source = nullptr; // the file being read, stopped when the load's work runs out
 
     // Whether what comes next is kept: not after a fault, nor beyond a bound.
     bool Keeping() const
     {
         return !error && vertexCount <= kMaxModelVertices && triangles <= kMaxModelTriangles;
     }
+    // Counts `steps` of work; false, with the file's reading stopped, once the load may take no more.
+    bool CountWork(std::uint64_t steps)
+    {
+        if (!error && !work.Count(steps, error) && source)
+            source->Stop();
+        return !error;
+    }
+};
+
+// Material libraries read through the model's file access; a library in another folder names its
+// textures from that folder, so they are renamed from the model's. Every attempt counts as the
+// load's work, since a file may name libraries on every line.
+class LibraryReader final : public tinyobj::MaterialReader
+{
+public:
+    LibraryReader(const ModelFileReader& files, ObjContent& content) : files_(files), content_(content) {}
+
+    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
+                    std::map<std::string, int>* names, std::string* warn, std::string*) override
+    {
+        if (!content_.CountWork(kLibraryAttemptSteps))
+            return false;
+        std::vector<char> bytes;
+        Failure failure{FailureKind::Unreadable, "no files can be read beside this model"};
+        if (!files_ || !files_(name, bytes, failure))
+        {
+            if (warn)
+                *warn += failure.reason + "\n";
+            return false;
+        }
+        if (!content_.CountWork(bytes.size() / kLibraryBytesPerStep))
+            return false;
+        Failure numbers;
+        if (!CheckObjNumbers(bytes, ObjText::MaterialLibrary, numbers))
+        {
+            // Refused whole, unlike a library that cannot be read: its numbers are not to be read.
+            if (!failure_)
+                failure_ = {numbers.kind, "material library " + name + ", " + numbers.reason};
+            return false;
+        }
+        SpanBuffer buffer(bytes);
+        std::istream stream(&buffer);
+        const std::size_t first = materials->size();
+        std::string warnings, errors;
+        tinyobj::LoadMtl(names, materials, &stream, &warnings, &errors);
+        if (!content_.CountWork((materials->size() - first) * kNewMaterialSteps))
+            return false;
+        const std::string folder = FolderPart(name);
+        for (std::size_t m = first; m < materials->size(); ++m)
+        {
+            std::string& texture = (*materials)[m].diffuse_texname;
+            if (!texture.empty() && !IsAbsoluteName(texture))
+                texture = folder + texture;
+        }
+        return true;
+    }
+
+    // The first library refused for its numbers, which refuses the model.
+    const Failure& Refusal() const { return failure_; }
+
+private:
+    const ModelFileReader& files_;
+    ObjContent& content_;
+    Failure failure_;
 };
 
 // A file's 1-based or negative (counted back) number; -1 for none, -2 for one the file lacks.
@@ -143,28 +193,28 @@ void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t 
 {
     auto& c = *static_cast<ObjContent*>(user);
     ++c.vertexCount;
-    if (c.Keeping())
+    if (c.CountWork(1) && c.Keeping())
         c.positions.insert(c.positions.end(), {x, y, z});
 }
 
 void OnNormal(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (c.Keeping() && c.normals.size() / 3 < kMaxModelVertices)
+    if (c.CountWork(1) && c.Keeping() && c.normals.size() / 3 < kMaxModelVertices)
         c.normals.insert(c.normals.end(), {x, y, z});
 }
 
 void OnTexCoord(void* user, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (c.Keeping() && c.texCoords.size() / 2 < kMaxModelVertices)
+    if (c.CountWork(1) && c.Keeping() && c.texCoords.size() / 2 < kMaxModelVertices)
         c.texCoords.insert(c.texCoords.end(), {u, v});
 }
 
 void OnFace(void* user, tinyobj::index_t* indices, int count)
 {
     auto& c = *static_cast<ObjContent*>(user);
-    if (count < 3)
+    if (!c.CountWork(static_cast<std::uint64_t>(count)) || count < 3)
         return;
     c.triangles += static_cast<std::uint64_t>(count - 2);
     if (!c.Keeping())
@@ -189,12 +239,19 @@ void OnFace(void* user, tinyobj::index_t* indices, int count)
 
 void OnMaterial(void* user, const char*, int material)
 {
-    static_cast<ObjContent*>(user)->material = material;
+    auto& c = *static_cast<ObjContent*>(user);
+    if (c.CountWork(1))
+        c.material = material;
 }
 
+// The library parser hands over every material read so far at each `mtllib` line.
 void OnLibrary(void* user, const tinyobj::material_t* materials, int count)
 {
-    static_cast<ObjContent*>(user)->materials.assign(materials, materials + count);
+    auto& c = *static_cast<ObjContent*>(user);
+    const auto handed = static_cast<std::uint64_t>(count);
+    const std::uint64_t fresh = handed > c.materials.size() ? handed - c.materials.size() : 0;
+    if (c.CountWork(handed * kHandedMaterialSteps + fresh * kNewMaterialSteps))
+        c.materials.assign(materials, materials + count);
 }
 
 // Whether a file without faces has point or line elements, which the reader leaves out.
@@ -269,6 +326,7 @@ struct CornerHash
 
 bool Build(const ObjContent& c, XMesh& mesh, Failure& failure)
 {
+    WorkCount work;
     MeshAssembly assembly(mesh);
     if (!assembly.Reserve(0, c.triangles, failure))
         return false;
@@ -278,8 +336,12 @@ bool Build(const ObjContent& c, XMesh& mesh, Failure& failure)
         used.insert(m >= 0 && static_cast<std::size_t>(m) < c.materials.size() ? m : -1);
     std::unordered_map<int, std::uint32_t> subsets;
     for (int m : used)
+    {
+        if (!work.Count(kMaterialLoadSteps, failure))
+            return false;
         if (m >= 0)
             subsets[m] = assembly.AddMaterial(ToMaterial(c.materials[static_cast<std::size_t>(m)]));
+    }
     if (used.count(-1))
         subsets[-1] = assembly.AddDefaultMaterial();
 
@@ -329,7 +391,11 @@ bool Build(const ObjContent& c, XMesh& mesh, Failure& failure)
             const float* p = &c.positions[static_cast<std::size_t>(c.corners[first + i][0]) * 3];
             points.insert(points.end(), p, p + 3);
         }
-        if (!TriangulatePolygon(points, triangles, budget))
+        const std::uint64_t budgetBefore = budget;
+        const bool clipped = TriangulatePolygon(points, triangles, budget);
+        if (!work.Count(size + (budgetBefore - budget) / kCornerChecksPerStep, failure))
+            return false;
+        if (!clipped)
         {
             // Out of time for ear clipping: this polygon and the rest are split as fans, which is
             // right for convex ones, so that the model still loads in bounded time.
@@ -354,7 +420,7 @@ bool Build(const ObjContent& c, XMesh& mesh, Failure& failure)
             return CheckModelSize(assembly.VertexCount(), 0, failure);
         first += size;
     }
-    return assembly.Finish(failure);
+    return work.SpendCounted(failure) && assembly.Finish(failure);
 }
 
 } // namespace
@@ -379,10 +445,14 @@ bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMes
         callbacks.usemtl_cb = OnMaterial;
         callbacks.mtllib_cb = OnLibrary;
         SpanBuffer buffer(bytes);
+        content.source = &buffer;
         std::istream stream(&buffer);
-        LibraryReader libraries(files);
+        LibraryReader libraries(files, content);
         std::string warn, err;
         tinyobj::LoadObjWithCallback(stream, callbacks, &content, &libraries, &warn, &err);
+        content.source = nullptr;
+        if (!content.error)
+            content.work.SpendCounted(content.error);
         if (libraries.Refusal())
             failure = libraries.Refusal();
         else if (CheckContent(content, bytes, failure) && Build(content, mesh, failure))

@@ -10,6 +10,7 @@
 //   [SECTION] Values
 #include "platform/xfile/xfile_object_parser.h"
 
+#include "platform/core/load_budget.h"
 #include "platform/core/load_limits.h"
 #include "platform/mesh/model_bounds.h"
 #include "platform/xfile/xfile_binary_reader.h"
@@ -30,7 +31,11 @@ namespace
 // [SECTION] Types and names
 //-----------------------------------------------------------------------------
 
-constexpr std::uint32_t kMaxObjectDepth = 128;   // nesting of data objects
+constexpr std::uint32_t kMaxObjectDepth = 128; // nesting of data objects
+// Steps of the load's work (load_limits.h) a data object counts, read or skipped: a few bytes each
+// can ask for tens of millions. They are spent a few thousand objects at a time.
+constexpr std::uint64_t kObjectSteps = 8;
+constexpr std::uint32_t kObjectsSpentAtOnce = 512;
 constexpr std::size_t kMaxTemplateMembers = 128; // members of one template
 constexpr std::size_t kMaxDimensions = 4;        // dimensions of one array member
 
@@ -298,6 +303,16 @@ template <class Reader> std::uint32_t XObjectParser<Reader>::FindTemplate(std::s
 // [SECTION] Data objects
 //-----------------------------------------------------------------------------
 
+template <class Reader> void XObjectParser<Reader>::CountObject()
+{
+    if (++uncountedObjects_ < kObjectsSpentAtOnce)
+        return;
+    uncountedObjects_ = 0;
+    Failure failure;
+    if (!SpendLoadWork(std::uint64_t{kObjectsSpentAtOnce} * kObjectSteps, failure))
+        FailParse(std::move(failure.reason), failure.kind);
+}
+
 template <class Reader>
 std::uint32_t XObjectParser<Reader>::ParseObject(std::string_view nameInSource, std::uint32_t depth)
 {
@@ -305,6 +320,7 @@ std::uint32_t XObjectParser<Reader>::ParseObject(std::string_view nameInSource, 
     const std::string templateName(nameInSource);
     if (depth >= kMaxObjectDepth)
         r_.Error("data objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+    CountObject();
     std::string_view name;
     XToken t = r_.Next();
     if (t.kind == XTokenKind::Name || t.kind == XTokenKind::Integer)
@@ -365,6 +381,7 @@ std::uint32_t XObjectParser<Reader>::ParseObject(std::string_view nameInSource, 
 
 template <class Reader> std::uint32_t XObjectParser<Reader>::ParseReference()
 {
+    CountObject();
     XObject ref;
     ref.isReference = true;
     XToken t = r_.Next();

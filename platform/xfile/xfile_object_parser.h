@@ -51,6 +51,8 @@ private:
 
     std::uint32_t ParseObject(std::string_view nameInSource, std::uint32_t depth);
     std::uint32_t ParseReference();
+    // Counts an object as the load's work; a load past its steps, or stopped, ends the parse.
+    void CountObject();
     void SkipObject(std::string_view templateName);
     std::string_view Keep(std::string_view text);
 
@@ -64,6 +66,7 @@ private:
     XSlotWriter<Reader> slots_;
     XFaceListReader<Reader> faces_;
     std::uint32_t meshTemplate_ = kXNone; // the standard Mesh, whose counts are bounded
+    std::uint32_t uncountedObjects_ = 0;  // objects not yet spent as the load's work
     TemplateNames templateByName_;
     TemplateNames templateByFoldedName_;
 };

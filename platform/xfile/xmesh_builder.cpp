@@ -12,6 +12,7 @@
 //   [SECTION] Entry points
 #include "platform/xfile/xmesh_builder.h"
 
+#include "platform/core/load_budget.h"
 #include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
 #include "platform/mesh/model_bounds.h"
@@ -54,6 +55,7 @@ struct BuildError
 
 constexpr std::uint32_t kMaxFrameDepth = 128;
 constexpr std::uint64_t kVisitCost = 64;          // budget a frame or mesh visit takes beyond its values
+constexpr std::uint64_t kValuesPerLoadStep = 8;   // values copied in one step of the load's work
 constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
 
 // Makes room for `count` more elements, in steps. Small pages, not huge ones: a huge page may have
@@ -443,11 +445,20 @@ private:
         }
     }
 
+    // The file's own bound on repeated data, and the load's steps of work (load_limits.h), which a
+    // load stopped by its starter also ends on.
     void Spend(std::uint64_t amount)
     {
         if (amount > budget_)
             Fail("the file's references repeat its data too many times");
         budget_ -= amount;
+        CountLoadWork(amount / kValuesPerLoadStep);
+    }
+    static void CountLoadWork(std::uint64_t steps)
+    {
+        Failure failure;
+        if (!SpendLoadWork(steps, failure))
+            throw BuildError{std::move(failure)};
     }
 
     static void ReadColor(Cursor& c, float* rgba, int n)
@@ -1030,6 +1041,7 @@ private:
                  std::to_string(held));
         materials.resize(std::max<std::size_t>(materials.size(), std::size_t{highestUsed} + 1));
         Spend(materials.size());
+        CountLoadWork(materials.size() * kMaterialLoadSteps);
         for (XMaterial& m : materials)
             out_.materials.push_back(std::move(m));
         return faceMaterial;

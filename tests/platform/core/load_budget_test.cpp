@@ -29,7 +29,7 @@ TEST(LoadBudget, RefusesBeyondItsBytesAndStepsAndKeepsWhatItHeld)
     EXPECT_TRUE(budget.Spend(50, failure));
     EXPECT_FALSE(budget.Spend(1, failure));
     EXPECT_EQ(failure.kind, FailureKind::TooLarge);
-    EXPECT_EQ(failure.reason, "51 steps of work, the limit is 50");
+    EXPECT_EQ(failure.reason, "too much work: 51 steps, the limit is 50");
 }
 
 TEST(LoadBudget, LoadsOnSeveralThreadsNeverPassTheirPool)

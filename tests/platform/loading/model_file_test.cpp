@@ -1,10 +1,14 @@
-// Tests of the one model-file entry: the formats told by a file's name, and the failure of a load
-// that carries the format the name says beside the kind its reader found.
+// Tests of the one model-file entry: the formats told by a file's name, the failure of a load
+// that carries the format the name says beside the kind its reader found, and the budget a load
+// spends.
 #include "platform/loading/model_file.h"
+
+#include "platform/core/load_budget.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <unistd.h>
@@ -50,6 +54,37 @@ TEST(ModelFile, AFailureCarriesTheFormatTheNameSays)
         EXPECT_EQ(failure.format, c.format);
         EXPECT_NE(failure.reason.find("is a folder"), std::string::npos) << failure.reason;
     }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(ModelFile, ALoadSpendsItsCallersBudgetAndEndsWhenThatIsStopped)
+{
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("viveruzi-model-budget-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string path = (folder / "triangle.obj").string();
+    std::ofstream(path) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    platform::XMesh mesh;
+    platform::ModelLoadFailure failure;
+
+    platform::LoadBudget budget(1 << 20, 1 << 20);
+    {
+        platform::LoadBudgetScope scope(budget);
+        EXPECT_TRUE(platform::LoadModelFile(path, mesh, failure)) << failure.reason;
+    }
+    EXPECT_GT(budget.StepsSpent(), 0u);
+
+    budget.Cancel();
+    {
+        platform::LoadBudgetScope scope(budget);
+        EXPECT_FALSE(platform::LoadModelFile(path, mesh, failure));
+    }
+    EXPECT_EQ(failure.kind, platform::FailureKind::Cancelled);
+    EXPECT_EQ(failure.format, ModelFileFormat::Obj);
+
+    // Without a budget of the caller's the load has one of its own, gone when it ends.
+    EXPECT_TRUE(platform::LoadModelFile(path, mesh, failure)) << failure.reason;
+    EXPECT_EQ(platform::CurrentLoadBudget(), nullptr);
     std::filesystem::remove_all(folder);
 }
 
