@@ -159,7 +159,10 @@ bool OpenCommandLineBook(const std::string& path)
         return false;
     InstallSamplesOnFirstRun();
     if (!CheckBookToOpen(path) || !g_pCarousel->Open(path))
+    {
+        ForgetRecentBook(path);
         return false;
+    }
     if (g_pCarousel->m_bReadOnly)
         TellBookReadOnly(path);
     RememberRecentBook(path);

@@ -19,6 +19,10 @@ void TellBookNotOpened(const std::string& path, const BookFileReport& report);
 bool CheckBookToOpen(const std::string& path);
 // Tells that the book at `path` could not be saved for `reason` and stays open.
 void TellBookNotSaved(const std::string& path, const std::string& reason);
+// Tells that the book at `path` could not be saved as `target` for `reason` and stays open as it was.
+void TellBookNotSavedAs(const std::string& path, const std::string& target, const std::string& reason);
+// Tells that the book at `path` holds `limit` objects, the most a book may hold, so none is added.
+void TellBookFull(const std::string& path, int limit);
 // Tells that the book at `path` is open for viewing only.
 void TellBookReadOnly(const std::string& path);
 // Tells that the default book was refused for `reason`, moved to `movedTo`, and built afresh.
