@@ -205,6 +205,9 @@ TEST_F(MenuCommandTest, SaveThatFailsSaysWhyAndSaveAsElsewhereKeepsTheWork)
     ASSERT_EQ(2u, viewer.boxes.size()) << "the copy has the trigger too";
     EXPECT_NE(std::u16string::npos, viewer.boxes[1].text.find(Wide(copy)));
     EXPECT_EQ(documents.defaultBook(), g_pCarousel->m_strPath) << "a failed Save As stays on the old book";
+    WCHAR title[512] = {};
+    GetWindowTextW(viewer.Window(), title, 512);
+    EXPECT_EQ(u"tavrin.trvx - Tavrin 3D Viveruzi", std::u16string(title)) << "and names it as before";
     EXPECT_FALSE(std::filesystem::exists(copy));
     booktest::RunSql(documents.defaultBook(), "DROP TRIGGER guard");
     Answer(copy);
