@@ -31,7 +31,7 @@ enum class SaveAsOutcome
 {
     Cancelled, // no file chosen, or no book to save
     Saved,     // the book is open in the chosen file, written
-    Failed,    // the book stays open in its old file; a failed write was told
+    Failed,    // the book stays open where it was (see CCarousel::SaveAs); a failed write was told
 };
 // Asks for a file name and saves the book there, as SaveBookAsCommand does, and says how it ended.
 SaveAsOutcome SaveBookAsChosenFile();
