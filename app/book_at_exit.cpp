@@ -31,9 +31,9 @@ ExitChoice AskAfterFailedWrite(const std::string& path, const std::string& reaso
     const std::u16string text =
         u"The book \"" + platform::Utf8ToWide(path) + u"\" could not be written: " +
         platform::Utf8ToWide(reason) +
-        u".\n\nSave As keeps this session's work in another file. Try Again writes it once more, for "
-        u"example after you have made room on the disk. Quit Without Saving loses the changes of this "
-        u"session to its chains.";
+        u".\n\nSave As keeps the book as it stands in another file. Try Again writes it once more, for "
+        u"example after you have made room on the disk. Quit Without Saving ends without this write; "
+        u"the file, where it still exists, keeps what it held when it was last written.";
     // Quit stands first and Save As last, where the desktop puts the choice it proposes; Escape
     // and the close box only ask again.
     const int answer = platform::ShowMessageBoxWithButtons(

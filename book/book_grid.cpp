@@ -2,7 +2,6 @@
 // only counting, the save order and the release walk a chain. None of them allocates except the
 // inserts (one cell, which leaves the grid unchanged when it cannot be had) and the save order.
 #include "book/book_grid.h"
-#include "book/book_store.h"
 
 #include <new>
 
@@ -243,7 +242,6 @@ void BookDelete(Book* book)
             book->head = r;
         next = r;
     }
-    BookDeleteContent(book, p->ref);
     delete p;
     book->total -= 1;
     book->current = next;

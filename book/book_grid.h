@@ -32,10 +32,10 @@ void BookExchangeUp(Book* book);
 void BookExchangeRight(Book* book);
 void BookExchangeLeft(Book* book);
 
-// Removes the current cell and its content row; its right neighbour, or the entry node of the
-// chain on the down side when it was alone, becomes current. Does nothing without a current
-// cell, without a connection, or with fewer than two cells. The content row's deletion is not
-// checked: if it fails, the row stays while the cell is gone.
+// Removes the current cell; its right neighbour, or the entry node of the chain on the down side
+// when it was alone, becomes current. Does nothing without a current cell, without a connection,
+// or with fewer than two cells. Its content row is deleted by the write that records the deletion
+// (BookCommitChange, or the next save or close), in the same transaction as the grid.
 void BookDelete(Book* book);
 
 int BookCount(const Book* book);      // `total`; 0 without a book

@@ -17,7 +17,7 @@ constexpr int kBookTextMax = kBookTextSize - 1;
 // point to the cell itself unless it is its chain's entry node.
 struct BookNode
 {
-    std::int32_t id;    // row id in the file it was read from; -1 for a cell made since
+    std::int32_t id;    // row id in the book's file, kept by every write; -1 for a cell not yet written
     std::int32_t ref;   // key of the cell's content row
     std::int32_t index; // row number, assigned while the book is saved
     BookNode* left;
@@ -25,6 +25,9 @@ struct BookNode
     BookNode* up;
     BookNode* down;
 };
+
+// The store's copy of the title and grid rows the book's file holds (book_store.cpp).
+struct BookFileImage;
 
 // The open book: its connection, grid, counters and the current content.
 struct Book
@@ -43,6 +46,7 @@ struct Book
     char token[kBookTextSize];
     std::int32_t tagrow;
     std::int32_t tagcol;
+    BookFileImage* written; // none for a book the store did not open; owned by the book
     // Held while the book is open for writing, so that a second window opens it for reading only.
     platform::WriterLock writerLock;
     // Opened for reading only because another window is the book's writer.
@@ -60,6 +64,7 @@ struct BookTitle
     std::int32_t nref;
     std::int32_t tagrow;
     std::int32_t tagcol;
+    bool operator==(const BookTitle&) const = default;
 };
 
 // One row of tb_content.

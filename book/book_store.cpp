@@ -1,10 +1,10 @@
 // This file contains the book file store on SQLite 3. Sections: connection helpers, reading a
-// file (title, grid rows, content check), creating, opening, closing, content rows. A failure goes
-// to the caller's record where it is found, its kind taken from SQLite's result code there.
-// Opening reads and checks everything before it builds the grid and writes nothing of its own (the
-// one write is SQLite's playback of a dead writer's journal), so a rejected file is left as it was
-// before that write. Closing writes the title and the grid in one transaction and rolls it
-// back on the first failure, so the file then keeps its previous title and grid.
+// file (title, grid rows, content check), creating, opening, closing, changes, content rows. A
+// failure goes to the caller's record where it is found, its kind taken from SQLite's result code
+// there. Opening reads and checks everything before it builds the grid and writes nothing of its own
+// (the one write is SQLite's playback of a dead writer's journal), so a rejected file is left as it
+// was before that write. Closing, and each change, writes in one transaction and rolls it back on
+// the first failure, so the file then keeps its previous title, grid and content.
 #include "book/book_store.h"
 #include "book/book_grid.h"
 #include "book/book_validation.h"
@@ -24,8 +24,17 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <unordered_set>
 #include <utility>
 #include <vector>
+
+// What the book's file holds of the title and the grid, as last read or written: a change writes
+// only the rows that differ from it, and a change that fails puts the grid back as it says.
+struct BookFileImage
+{
+    BookTitle title;
+    std::vector<BookRow> rows; // row k holds the id k
+};
 
 namespace
 {
@@ -360,20 +369,20 @@ bool PagesCheckOut(sqlite3* db, int& queryResult)
            std::strcmp(check.at(0, 0), "ok") == 0;
 }
 
-// Makes the book from checked rows; none when memory runs out (nothing is left allocated).
-Book* BuildBook(sqlite3* db, const BookTitle& title, const std::vector<BookRow>& rows)
+// Makes the cells of checked rows, linked as the rows say, with the cells of the title's header and
+// current; false when memory runs out (nothing is left allocated then).
+bool BuildCells(const BookTitle& title, const std::vector<BookRow>& rows, BookNode*& head, BookNode*& current)
 {
-    Book* book = new (std::nothrow) Book{};
-    if (book == nullptr)
-        return nullptr;
-    book->db = db;
-    book->total = title.total;
-    book->loop = title.loop;
-    book->prompt = title.prompt;
-    book->nref = title.nref;
-    book->tagrow = title.tagrow;
-    book->tagcol = title.tagcol;
-    std::vector<BookNode*> nodes(rows.size(), nullptr);
+    head = current = nullptr;
+    std::vector<BookNode*> nodes;
+    try
+    {
+        nodes.assign(rows.size(), nullptr);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return false;
+    }
     bool complete = true;
     for (std::size_t k = 0; k < rows.size() && complete; ++k)
     {
@@ -385,8 +394,7 @@ Book* BuildBook(sqlite3* db, const BookTitle& title, const std::vector<BookRow>&
     {
         for (BookNode* node : nodes)
             delete node;
-        delete book;
-        return nullptr;
+        return false;
     }
     for (std::size_t k = 0; k < rows.size(); ++k)
     {
@@ -397,9 +405,39 @@ Book* BuildBook(sqlite3* db, const BookTitle& title, const std::vector<BookRow>&
     }
     if (!rows.empty())
     {
-        book->head = nodes[title.header];
-        book->current = nodes[title.current];
+        head = nodes[title.header];
+        current = nodes[title.current];
     }
+    return true;
+}
+
+void CarryTitle(Book* book, const BookTitle& title)
+{
+    book->total = title.total;
+    book->loop = title.loop;
+    book->prompt = title.prompt;
+    book->nref = title.nref;
+    book->tagrow = title.tagrow;
+    book->tagcol = title.tagcol;
+}
+
+// Makes the book from checked rows, which it keeps as the image of its file; none when memory runs
+// out (nothing is left allocated).
+Book* BuildBook(sqlite3* db, const BookTitle& title, std::vector<BookRow>&& rows)
+{
+    Book* book = new (std::nothrow) Book{};
+    if (book == nullptr)
+        return nullptr;
+    book->written = new (std::nothrow) BookFileImage{title, {}};
+    if (book->written == nullptr || !BuildCells(title, rows, book->head, book->current))
+    {
+        delete book->written;
+        delete book;
+        return nullptr;
+    }
+    book->db = db;
+    CarryTitle(book, title);
+    book->written->rows = std::move(rows);
     return book;
 }
 
@@ -471,7 +509,7 @@ Book* OpenWith(const char* path, int flags, platform::Failure* failure, bool* no
         }
         else if (!ContentRowsFit(db, queryResult))
             why = "a content row has a missing or over-long text";
-        else if ((book = BuildBook(db, title, rows)) == nullptr)
+        else if ((book = BuildBook(db, title, std::move(rows))) == nullptr)
         {
             why = "there is not enough memory to open it";
             kind = platform::FailureKind::OutOfMemory;
@@ -513,18 +551,91 @@ bool GridTableExists(sqlite3* db, platform::Failure* failure)
     return exists.rows() > 0 || Execute(db, kCreateBook, failure);
 }
 
+BookTitle TitleWith(const Book* book, int header, int current)
+{
+    return {header, current, book->total, book->loop, book->prompt, book->nref, book->tagrow, book->tagcol};
+}
+
+// The refs of the file's cells that are gone from the grid and that no remaining cell names: their
+// content rows go with the write that records the cells' end. A cell keeps its file row until a
+// write moves it, so a row that no cell holds with the same ref has lost its cell.
+std::vector<std::int32_t> RefsOfVanishedCells(const BookFileImage& image, const std::vector<BookNode*>& order)
+{
+    const std::size_t rows = image.rows.size();
+    std::vector<bool> kept(rows, false);
+    for (const BookNode* x : order)
+    {
+        const auto id = static_cast<std::size_t>(x->id);
+        if (x->id >= 0 && id < rows && image.rows[id].ref == x->ref)
+            kept[id] = true;
+    }
+    std::unordered_set<std::int32_t> gone;
+    for (std::size_t k = 0; k < rows; ++k)
+    {
+        if (!kept[k])
+            gone.insert(image.rows[k].ref);
+    }
+    for (auto x = order.begin(); x != order.end() && !gone.empty(); ++x)
+        gone.erase((*x)->ref);
+    std::vector<std::int32_t> refs(gone.begin(), gone.end());
+    std::sort(refs.begin(), refs.end());
+    return refs;
+}
+
+// A file without tb_content has no rows to delete.
+bool DeleteContentRows(sqlite3* db, const std::vector<std::int32_t>& refs, platform::Failure* failure)
+{
+    if (refs.empty() || !ContentTableExists(db))
+        return true;
+    Statement remove(db, "DELETE FROM tb_content WHERE ref = ?");
+    if (!remove.ok())
+    {
+        NoteFailure(db, remove.result(), Access::Writing, failure);
+        return false;
+    }
+    for (const std::int32_t ref : refs)
+    {
+        if (!remove.Run(failure, {ref}))
+            return false;
+    }
+    return true;
+}
+
+bool WriteTitle(sqlite3* db, const BookTitle& title, platform::Failure* failure)
+{
+    return Execute(db, "DELETE FROM tb_title", failure) &&
+           ExecuteFormatted(db, failure, kTitleInsert, title.header, title.current, title.total, title.loop,
+                            title.prompt, title.nref, title.tagrow, title.tagcol);
+}
+
+// Ends the transaction of a write that failed. A rollback that fails as well has the last word: the
+// file may then need its journal played back.
+void RollBack(sqlite3* db, platform::Failure* failure)
+{
+    if (sqlite3_get_autocommit(db) == 0)
+        Execute(db, "ROLLBACK TRANSACTION", failure);
+}
+
+// Writes the title and every row in save order. Everything it allocates is had before the
+// transaction begins, so that running out of memory never stops it half-way.
 bool WriteTitleAndGrid(Book* book, platform::Failure* failure)
 {
     sqlite3* db = book->db;
     const std::vector<BookNode*> order = BookSaveOrder(book);
     if (!order.empty())
         book->head = order.front();
+    if (book->written == nullptr)
+        book->written = new BookFileImage{};
+    const std::vector<std::int32_t> gone = RefsOfVanishedCells(*book->written, order);
+    std::vector<BookRow> rows;
+    rows.reserve(order.size());
+    for (const BookNode* x : order)
+        rows.push_back({x->index, x->left->index, x->right->index, x->up->index, x->down->index, x->ref});
+    const BookTitle title = TitleWith(book, book->head != nullptr ? book->head->index : 0,
+                                      book->current != nullptr ? book->current->index : 0);
     bool ok = Execute(db, "BEGIN TRANSACTION", failure) && GridTableExists(db, failure) &&
-              Execute(db, "DELETE FROM tb_title", failure) && Execute(db, "DELETE FROM tb_book", failure);
-    const int header = book->head != nullptr ? book->head->index : 0;
-    const int current = book->current != nullptr ? book->current->index : 0;
-    ok = ok && ExecuteFormatted(db, failure, kTitleInsert, header, current, book->total, book->loop,
-                                book->prompt, book->nref, book->tagrow, book->tagcol);
+              DeleteContentRows(db, gone, failure) && Execute(db, "DELETE FROM tb_book", failure) &&
+              WriteTitle(db, title, failure);
     // One statement prepared once, its values bound for every cell.
     Statement insert(db, "INSERT INTO tb_book VALUES(?, ?, ?, ?, ?, ?)");
     if (ok && !insert.ok())
@@ -532,22 +643,165 @@ bool WriteTitleAndGrid(Book* book, platform::Failure* failure)
         NoteFailure(db, insert.result(), Access::Writing, failure);
         ok = false;
     }
-    for (std::size_t j = 0; j < order.size() && ok; ++j)
+    for (std::size_t j = 0; j < rows.size() && ok; ++j)
     {
-        const BookNode* x = order[j];
-        ok = insert.Run(failure, {static_cast<int>(j), x->left->index, x->right->index, x->up->index,
-                                  x->down->index, x->ref});
+        const BookRow& row = rows[j];
+        ok = insert.Run(failure, {row.id, row.left, row.right, row.up, row.down, row.ref});
     }
     ok = ok && Execute(db, "COMMIT TRANSACTION", failure);
-    // A rollback that fails as well has the last word: the file may then need its journal played back.
-    if (!ok && sqlite3_get_autocommit(db) == 0)
-        Execute(db, "ROLLBACK TRANSACTION", failure);
+    if (!ok)
+    {
+        RollBack(db, failure);
+        return false;
+    }
+    for (BookNode* x : order)
+        x->id = x->index;
+    book->written->title = title;
+    book->written->rows = std::move(rows);
+    return true;
+}
+
+// ---- changes ----------------------------------------------------------------------------------
+
+// Gives every cell a row id of 0 to total - 1. A cell keeps its row; a new cell, and the one that a
+// deletion left past the end, take the rows that deleted cells freed, so that a deletion moves one
+// row instead of renumbering every row after it.
+void PlaceCells(const std::vector<BookNode*>& order)
+{
+    const std::size_t cells = order.size();
+    std::vector<bool> taken(cells, false);
+    std::vector<BookNode*> unplaced;
+    for (BookNode* x : order)
+    {
+        const auto id = static_cast<std::size_t>(x->id);
+        if (x->id >= 0 && id < cells && !taken[id])
+            taken[id] = true;
+        else
+            unplaced.push_back(x);
+    }
+    std::size_t free = 0;
+    for (BookNode* x : unplaced)
+    {
+        while (taken[free])
+            ++free;
+        taken[free] = true;
+        x->id = static_cast<std::int32_t>(free);
+    }
+}
+
+BookRow RowOf(const BookNode* x)
+{
+    return {x->id, x->left->id, x->right->id, x->up->id, x->down->id, x->ref};
+}
+
+// Writes, inside the change's transaction, the content-row deletions of vanished cells, the grid
+// rows that differ from the file's image and the title when it differs. `changed` gets the rows
+// written and `title` the title the file holds afterwards.
+bool WriteChangedRows(Book* book, const std::vector<BookNode*>& order, std::vector<BookRow>& changed,
+                      BookTitle& title, platform::Failure* failure)
+{
+    sqlite3* db = book->db;
+    const BookFileImage& image = *book->written;
+    const std::size_t before = image.rows.size();
+    const std::size_t after = order.size();
+    for (const BookNode* x : order)
+    {
+        const BookRow row = RowOf(x);
+        if (static_cast<std::size_t>(row.id) >= before ||
+            !(image.rows[static_cast<std::size_t>(row.id)] == row))
+            changed.push_back(row);
+    }
+    title = TitleWith(book, book->head != nullptr ? book->head->id : 0,
+                      book->current != nullptr ? book->current->id : 0);
+    bool ok =
+        GridTableExists(db, failure) && DeleteContentRows(db, RefsOfVanishedCells(image, order), failure) &&
+        (after >= before ||
+         ExecuteFormatted(db, failure, "DELETE FROM tb_book WHERE id >= %d", static_cast<int>(after))) &&
+        (title == image.title || WriteTitle(db, title, failure));
+    if (!ok || changed.empty())
+        return ok;
+    Statement update(db, "UPDATE tb_book SET left = ?, right = ?, up = ?, down = ?, ref = ? WHERE id = ?");
+    Statement insert(db, "INSERT INTO tb_book VALUES(?, ?, ?, ?, ?, ?)");
+    for (const Statement* statement : {&update, &insert})
+    {
+        if (!statement->ok())
+        {
+            NoteFailure(db, statement->result(), Access::Writing, failure);
+            return false;
+        }
+    }
+    for (auto row = changed.begin(); row != changed.end() && ok; ++row)
+    {
+        ok = static_cast<std::size_t>(row->id) < before
+                 ? update.Run(failure, {row->left, row->right, row->up, row->down, row->ref, row->id})
+                 : insert.Run(failure, {row->id, row->left, row->right, row->up, row->down, row->ref});
+    }
+    return ok;
+}
+
+// Puts the grid, its counters and the current content back as the file holds them. False, and the
+// grid as it is, when the cells cannot be allocated.
+bool RestoreWrittenGrid(Book* book)
+{
+    const BookFileImage& image = *book->written;
+    BookNode* head = nullptr;
+    BookNode* current = nullptr;
+    if (!BuildCells(image.title, image.rows, head, current))
+        return false;
+    BookReleaseCells(book);
+    book->head = head;
+    book->current = current;
+    CarryTitle(book, image.title);
+    BookReadContent(book);
+    return true;
+}
+
+// Writes the change whose transaction is open and commits it, keeping the image up to date; on
+// failure rolls the transaction back, so the file keeps what it held, and leaves memory as it is.
+bool WriteChanges(Book* book, platform::Failure* failure)
+{
+    sqlite3* db = book->db;
+    bool ok = false;
+    try
+    {
+        // A statement of the change that failed badly enough can have ended its transaction: what
+        // is left of the change must then not be written row by row outside one.
+        if (sqlite3_get_autocommit(db) != 0)
+            platform::ReportFailure(failure, platform::FailureKind::WriteFailed,
+                                    "the change was cut short before it could be written");
+        else
+        {
+            const std::vector<BookNode*> order = BookSaveOrder(book);
+            PlaceCells(order);
+            std::vector<BookRow> changed;
+            BookTitle title{};
+            book->written->rows.reserve(order.size());
+            ok = WriteChangedRows(book, order, changed, title, failure) &&
+                 Execute(db, "COMMIT TRANSACTION", failure);
+            if (ok)
+            {
+                book->written->rows.resize(order.size());
+                for (const BookRow& row : changed)
+                    book->written->rows[static_cast<std::size_t>(row.id)] = row;
+                book->written->title = title;
+            }
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        platform::ReportFailure(failure, platform::FailureKind::OutOfMemory,
+                                "there is not enough memory to write it");
+        ok = false;
+    }
+    if (!ok)
+        RollBack(db, failure);
     return ok;
 }
 
 void Release(Book* book)
 {
     BookReleaseCells(book);
+    delete book->written;
     delete book;
 }
 } // namespace
@@ -920,9 +1174,42 @@ int BookAddContent(Book* book, const BookContent* content, platform::Failure* fa
                          content->token, failure);
 }
 
-int BookDeleteContent(Book* book, int ref, platform::Failure* failure)
+int BookBeginChange(Book* book, platform::Failure* failure)
 {
-    if (book == nullptr || book->db == nullptr)
+    if (book == nullptr || book->db == nullptr || book->written == nullptr)
         return 0;
-    return ExecuteFormatted(book->db, failure, "DELETE FROM tb_content WHERE ref = %d", ref) ? 1 : 0;
+    // A read-only connection would begin and refuse only the first write; the write lock is taken
+    // now, so that a file another process holds refuses the change before anything of it is made.
+    if (sqlite3_db_readonly(book->db, "main") == 1)
+    {
+        platform::ReportFailure(failure, platform::FailureKind::WriteFailed,
+                                "attempt to write a readonly database");
+        return 0;
+    }
+    return Execute(book->db, "BEGIN IMMEDIATE TRANSACTION", failure) ? 1 : 0;
+}
+
+int BookCommitChange(Book* book, platform::Failure* failure)
+{
+    if (book == nullptr || book->db == nullptr || book->written == nullptr)
+        return 0;
+    if (WriteChanges(book, failure))
+        return 1;
+    RestoreWrittenGrid(book);
+    return 0;
+}
+
+int BookWritePosition(Book* book, platform::Failure* failure)
+{
+    if (BookBeginChange(book, failure) == 0)
+        return 0;
+    return WriteChanges(book, failure) ? 1 : 0;
+}
+
+void BookCancelChange(Book* book)
+{
+    if (book == nullptr || book->db == nullptr || book->written == nullptr)
+        return;
+    RollBack(book->db, nullptr);
+    RestoreWrittenGrid(book);
 }

@@ -1,9 +1,10 @@
 // This file contains the book file store: creating a book file, recognising one, opening it into
-// a `Book`, closing it (which writes the title and grid), and reading, adding and deleting content
-// rows. Paths are UTF-8. A call that fails returns 0 or none and, given a `failure`, says why there:
-// the kind from SQLite's result code where SQLite failed, and the words the user reads. A call
-// given no book, path or record does nothing and leaves `failure` alone. Opening leaves a file it
-// rejects as it was; a failed close leaves the file with the title and grid it had before.
+// a `Book`, writing each change of the book as it is made, closing it (which writes the title and
+// grid), and reading and adding content rows. Paths are UTF-8. A call that fails returns 0 or none
+// and, given a `failure`, says why there: the kind from SQLite's result code where SQLite failed,
+// and the words the user reads. A call given no book, path or record does nothing and
+// leaves `failure` alone. Opening leaves a file it rejects as it was; a failed close or change
+// leaves the file with the title, grid and content it had before.
 #pragma once
 
 #include "book/book_records.h"
@@ -65,12 +66,13 @@ Book* BookOpen(const char* path, platform::Failure* failure = nullptr);
 // As BookOpen, on a read-only connection: the file is never written. Release with BookDiscard.
 Book* BookOpenReadOnly(const char* path, platform::Failure* failure = nullptr);
 
-// Writes the title and grid (in save order) in one transaction, closes the connection and
-// releases the book. Returns 1 when all of that succeeded; 0 without a book or connection, or when
-// a statement failed, in which case the file keeps its previous title and grid. The book is
-// released in every case, its writer lock last. The failure's words are SQLite's; its kind is
-// Busy, OutOfMemory or mostly WriteFailed (a full disk, a read-only file, an I/O error). A book
-// open elsewhere is released unwritten, with Busy ("it is open in another window").
+// Writes the title and grid (in save order) in one transaction, with the deletion of the content
+// rows of cells deleted since the last write, closes the connection and releases the book. Returns
+// 1 when all of that succeeded; 0 without a book or connection, or when a statement failed, in
+// which case the file keeps its previous title and grid. The book is released in every case, its
+// writer lock last. The failure's words are SQLite's; its kind is Busy, OutOfMemory or mostly
+// WriteFailed (a full disk, a read-only file, an I/O error). A book open elsewhere is released
+// unwritten, with Busy ("it is open in another window").
 int BookClose(Book* book, platform::Failure* failure = nullptr);
 // Writes the title and grid in one transaction as BookClose does, and keeps the book open. 1 when
 // written; 0 without a book or connection or when a statement failed (the file keeps its previous
@@ -92,6 +94,28 @@ bool BookIsOpenElsewhere(const char* path);
 void BookRaiseRefAboveExisting(Book* book);
 // Closes the connection and releases the book without writing anything.
 void BookDiscard(Book* book);
+
+// A change of the book (one edit command) reaches the file whole or not at all. BookBeginChange
+// opens its transaction and takes the file's write lock: 1 when begun; 0 without a connection, for
+// a book the store did not open, inside a transaction already, or when the file cannot be written
+// now (read-only, another process holds it: the failure says why), and the command must then
+// change nothing. Between the two, the content rows the change adds join the transaction
+// (BookAddContent) and the grid changes in memory. BookCommitChange then writes, in the same
+// transaction, the grid rows and the title that differ from the file, deletes the content rows of
+// the cells deleted, and commits: 1 when the file holds the change. 0 when a write failed (the
+// failure says why as BookClose's does): the file keeps what it held before the change, and the
+// grid, its counters and the current content are put back as the file holds them, so that memory
+// and file agree. A cell keeps its row in the file from write to write (a deleted cell's row is
+// taken by the last row), so a change writes a few rows whatever the size of the book.
+int BookBeginChange(Book* book, platform::Failure* failure = nullptr);
+int BookCommitChange(Book* book, platform::Failure* failure = nullptr);
+// Ends a change without writing it: the file keeps what it held and the grid is put back as above.
+void BookCancelChange(Book* book);
+// Writes a move of the current cell (a turn, a chain step) as a change of its own: the title and
+// the few grid rows the move changed. 1 when written. 0 without a connection or when the file
+// cannot be written: the file keeps the position it held, a sound grid, and the book stays as it is
+// in memory, so that the next change or the close writes the position along with it.
+int BookWritePosition(Book* book, platform::Failure* failure = nullptr);
 
 // Copies the current cell's content row into the current content fields (texts cut at a
 // character boundary); without a row, or without a current cell or connection, they stay as they
@@ -124,5 +148,3 @@ int BookForEachContent(Book* book, void (*visit)(const BookContent& content, voi
 // Inserts `content` as a new tb_content row, its values bound as parameters. Returns 1 when the
 // row was written; 0 without a connection or when the insert failed (a ref already in use).
 int BookAddContent(Book* book, const BookContent* content, platform::Failure* failure = nullptr);
-// Deletes the content row of `ref`. Returns 1 when the statement ran, 0 otherwise.
-int BookDeleteContent(Book* book, int ref, platform::Failure* failure = nullptr);

@@ -17,6 +17,7 @@ struct BookRow
     std::int32_t up;
     std::int32_t down;
     std::int32_t ref;
+    bool operator==(const BookRow&) const = default;
 };
 
 // True when `rows` (in file order) and `title` form a sound grid: row k has id k, `total` is the

@@ -194,7 +194,48 @@ bool CCarousel::AddContent(const std::string& path)
     path.copy(content.path, kBookTextMax);
     content.position = 0.0;
     std::string(fname).copy(content.token, kBookTextMax);
-    return BookAddContent(m_pBook, &content) != 0;
+    return BookAddContent(m_pBook, &content, &m_failure) != 0;
+}
+
+bool CCarousel::BeginChange()
+{
+    if (m_pBook == nullptr)
+        return false;
+    if (m_bReadOnly)
+    {
+        m_failure = {platform::FailureKind::WriteFailed, "the file is read-only"};
+        return false;
+    }
+    platform::Failure failure;
+    if (BookBeginChange(m_pBook, &failure) == 0)
+    {
+        m_failure = std::move(failure);
+        return false;
+    }
+    return true;
+}
+
+bool CCarousel::EndChange()
+{
+    if (m_pBook == nullptr)
+        return false;
+    platform::Failure failure;
+    if (BookCommitChange(m_pBook, &failure) == 0)
+    {
+        m_failure = std::move(failure);
+        return false;
+    }
+    return true;
+}
+
+void CCarousel::CancelChange()
+{
+    BookCancelChange(m_pBook);
+}
+
+bool CCarousel::WritePosition()
+{
+    return m_pBook != nullptr && !m_bReadOnly && BookWritePosition(m_pBook) != 0;
 }
 
 bool CCarousel::Open(const std::string& path)

@@ -46,15 +46,30 @@ public:
     void ExchangeUp();
     void ExchangeRight();
     void ExchangeLeft();
-    // Removes the current cell and its content row; nothing when the book has fewer than two cells.
+    // Removes the current cell (its content row goes with the write of the change); nothing when
+    // the book has fewer than two cells.
     void DeleteCurrent();
     void AdvanceRef();
 
     // Reads the current cell's content row into the current content.
     void ReadContent();
+    // An edit command runs between BeginChange and EndChange, and reaches the file whole: its
+    // content rows and its grid in one transaction. BeginChange is false (m_failure says why)
+    // without a book, for a read-only book, or when the file cannot be written now; nothing may
+    // change then. EndChange is false when the write failed (m_failure says why with the store's
+    // words): the book in memory is then back as its file holds it, as before the command.
+    // CancelChange ends a command that could not be completed, likewise put back.
+    bool BeginChange();
+    bool EndChange();
+    void CancelChange();
+    // Writes the current position after a turn or a chain step, so that the file holds what a close
+    // would write. Nothing for a read-only book. False when it was not written (m_failure untouched):
+    // the file keeps its previous position and a sound grid, and the next change or the close takes
+    // the position along.
+    bool WritePosition();
     // Adds the content row of a model file (name = file name, token = name without extension,
     // ref = the book's nref, first raised above every ref in use, and not advanced). False without a book,
-    // for a path over 1023 bytes, or when the insert failed.
+    // for a path over 1023 bytes, or when the insert failed (m_failure says why).
     bool AddContent(const std::string& path);
     // Opens the book file at `path` in place of the open book, reading it once: the examination
     // (m_report) hands over the book it opened, and the open book is written back after that and
@@ -99,7 +114,8 @@ public:
     bool m_bReadOnly = false; // the open book's file cannot be written: it is open for viewing
     // What the latest Open or OpenDefault found at its path (kind Book when it opened).
     BookFileReport m_report;
-    // Why the latest Open, Save, SaveAs or Close failed: its kind, and a few words for the user.
+    // Why the latest Open, Save, SaveAs, Close, change or content row failed: its kind, and a few
+    // words for the user.
     platform::Failure m_failure;
 };
 

@@ -8,8 +8,6 @@
 #include "book/default_paths.h"
 #include "platform/core/debug_output.h"
 
-#include <sqlite3.h>
-
 const BookDefaultRow kBookDefaultRows[23] = {
     {1, "Misc", "sphere0.x", BookDefaultLink::Right, BookDefaultFollowUp::None},
     {2, "Misc", "sphere.x", BookDefaultLink::Right, BookDefaultFollowUp::None},
@@ -133,9 +131,11 @@ bool CCarousel::BuildDefault(const std::string& path)
     }
     m_strPath = path;
     BookReadContent(m_pBook);
-    // One transaction for the sample rows: one sync for all of them instead of one per row. A
-    // failed commit leaves no sample rows, as if each insert had failed.
-    const bool batched = sqlite3_exec(m_pBook->db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK;
+    // The sample rows and their cells are one change, with one sync: a first start that is ended
+    // at any moment leaves the new book of one object or the whole default book, never rows
+    // without their grid. A change that cannot be written leaves the book of one object; one that
+    // cannot begin writes rows and grid apart, as the only way left, and the close tries again.
+    const bool changing = BookBeginChange(m_pBook) != 0;
     for (const BookDefaultRow& row : kBookDefaultRows)
     {
         AddDefaultContent(row.ref, base, row.folder, row.file);
@@ -143,12 +143,7 @@ bool CCarousel::BuildDefault(const std::string& path)
         m_pBook->nref += 1;
         LinkDefaultRow(m_pBook, row, ref);
     }
-    if (batched && sqlite3_exec(m_pBook->db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
-        sqlite3_exec(m_pBook->db, "ROLLBACK", nullptr, nullptr, nullptr);
-    // The grid is written at once rather than first at close: a first start that is ended before
-    // it closes the book would otherwise leave rows without their grid, a book of one object that
-    // later starts open as it is. A failed write here is tried again by the close.
-    if (BookSave(m_pBook) == 0)
-        OutputDebugStringA("The new default book's grid is written at close instead.\n");
+    if ((changing ? BookCommitChange(m_pBook) : BookSave(m_pBook)) == 0)
+        OutputDebugStringA("The new default book's samples could not be written.\n");
     return true;
 }

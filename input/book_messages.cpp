@@ -78,6 +78,13 @@ void TellBookFull(const std::string& path, int limit)
          MB_ICONINFORMATION);
 }
 
+void TellBookChangeNotWritten(const std::string& path, const std::string& reason)
+{
+    Show(u"The change could not be written to the book " + Quoted(path) + u": " +
+             platform::Utf8ToWide(reason) + u".\nThe book is as it was before the command.",
+         MB_ICONERROR);
+}
+
 std::u16string BookReadOnlyReasonText(const std::string& path, bool openElsewhere)
 {
     const std::u16string file = Quoted(std::filesystem::path(path).filename().string());

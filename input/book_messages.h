@@ -19,6 +19,9 @@ void TellBookNotSaved(const std::string& path, const std::string& reason);
 void TellBookNotSavedAs(const std::string& path, const std::string& target, const std::string& reason);
 // Tells that the book at `path` holds `limit` objects, the most a book may hold, so none is added.
 void TellBookFull(const std::string& path, int limit);
+// Tells that a change of the book at `path` could not be written for `reason`, so that the book is
+// as it was before the command.
+void TellBookChangeNotWritten(const std::string& path, const std::string& reason);
 // Why the book at `path` takes no change, named by its file name: another window is its writer
 // (`openElsewhere`), or its file is read-only. The notice of such an open and every refused change
 // say it in these words.

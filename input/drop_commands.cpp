@@ -72,9 +72,17 @@ struct LeftOut
     std::vector<std::string> notModels;
     std::vector<std::string> emptyFolders;
     std::vector<std::string> notWritten;
+    std::string notWrittenReason; // the store's words for the latest of them
     std::vector<std::string> besideBook;
     bool noBook = false;
 };
+
+void NoteNotWritten(const std::string& model, LeftOut& leftOut)
+{
+    leftOut.notWritten.push_back(model);
+    if (g_pCarousel->m_failure)
+        leftOut.notWrittenReason = g_pCarousel->m_failure.reason;
+}
 
 // Adds `models` after the object in front, in their order, as far as the book has room.
 bool AddAfterFront(const std::vector<std::string>& models, LeftOut& leftOut)
@@ -89,7 +97,7 @@ bool AddAfterFront(const std::vector<std::string>& models, LeftOut& leftOut)
         if (AddModelFile(IDM_ADD_NEXT_OBJECT, models[i]))
             added = true;
         else
-            leftOut.notWritten.push_back(models[i]);
+            NoteNotWritten(models[i], leftOut);
     }
     return added;
 }
@@ -104,7 +112,7 @@ bool AddChain(const std::vector<std::string>& models, LeftOut& leftOut)
     }
     if (!AddModelFile(IDM_ADD_NEXT_CHAIN, models.front()))
     {
-        leftOut.notWritten.push_back(models.front());
+        NoteNotWritten(models.front(), leftOut);
         return false;
     }
     AddAfterFront(std::vector<std::string>(models.begin() + 1, models.end()), leftOut);
@@ -132,7 +140,10 @@ void TellLeftOut(const LeftOut& leftOut)
     AppendNames(text, leftOut.notModels, u"not model files");
     AppendNames(text, leftOut.emptyFolders, u"folders without model files");
     AppendNames(text, leftOut.overLimit, u"the book holds at most 100 objects");
-    AppendNames(text, leftOut.notWritten, u"could not be written into the book");
+    const std::u16string why = leftOut.notWrittenReason.empty()
+                                   ? std::u16string()
+                                   : u" (" + platform::Utf8ToWide(leftOut.notWrittenReason) + u")";
+    AppendNames(text, leftOut.notWritten, (u"could not be written into the book" + why).c_str());
     if (text.empty())
         return;
     MessageBoxW(DXUTGetHWND(), (u"Not everything dropped was added." + text).c_str(), kProgramTitle,

@@ -1,7 +1,8 @@
 // This file contains the file and content command handlers. Chosen paths are converted to UTF-8
-// before they reach the book, which stores nothing else. A command that cannot complete (no book,
-// the object limit, a content row that cannot be written) leaves the book and the ring as they
-// were; a failed open or save keeps the open book and tells the user why.
+// before they reach the book, which stores nothing else. Each edit command is one change of the
+// book that reaches its file whole (content rows and grid together); a command that cannot
+// complete (no book, the object limit, a write that fails) leaves the book and the ring as they
+// were, and a failed write, open or save tells the user why.
 #include "input/file_commands.h"
 
 #include "input/book_messages.h"
@@ -45,6 +46,26 @@ bool HasBook()
 bool HasWritableBook()
 {
     return HasBook() && !g_pCarousel->m_bReadOnly;
+}
+
+// An edit command begins and ends its change of the book, which reaches the file whole or not at
+// all; the user is told when it cannot be written. A change that was not written is undone in the
+// book, and the ring is shown as the book is again.
+bool BeginBookChange()
+{
+    if (g_pCarousel->BeginChange())
+        return true;
+    TellBookChangeNotWritten(g_pCarousel->m_strPath, g_pCarousel->m_failure.reason);
+    return false;
+}
+
+bool EndBookChange()
+{
+    if (g_pCarousel->EndChange())
+        return true;
+    TellBookChangeNotWritten(g_pCarousel->m_strPath, g_pCarousel->m_failure.reason);
+    ReloadChain();
+    return false;
 }
 
 } // namespace
@@ -155,8 +176,12 @@ void AddModelCommand(int id)
     if (!ChooseModelFile(file))
         return;
     std::string path;
-    if (ChosenPathToUtf8(file, path) && AddModelFile(id, path))
+    if (!ChosenPathToUtf8(file, path))
+        return;
+    if (AddModelFile(id, path))
         ReloadChain();
+    else if (HasBook() && g_pCarousel->m_failure)
+        TellBookChangeNotWritten(g_pCarousel->m_strPath, g_pCarousel->m_failure.reason);
 }
 
 bool CanAddObjects()
@@ -168,11 +193,19 @@ bool AddModelFile(int id, const std::string& path)
 {
     if (id < IDM_ADD_PREVIOUS_CHAIN || id > IDM_ADD_NEXT_OBJECT || !CanAddObjects())
         return false;
+    // The content row and the new cell reach the file together or not at all.
+    g_pCarousel->m_failure = {};
+    if (!g_pCarousel->BeginChange())
+        return false;
     // A cell whose content row is missing would show nothing and could never be filled in.
     if (!g_pCarousel->AddContent(path))
+    {
+        g_pCarousel->CancelChange();
         return false;
+    }
 
     Book* book = g_pCarousel->m_pBook;
+    const int slotBefore = BookGetSlot(book);
     const int ref = book->nref;
     switch (id)
     {
@@ -209,6 +242,13 @@ bool AddModelFile(int id, const std::string& path)
         g_nCurrent = g_nCurrent + 1 >= g_pCarousel->GetChainCount() ? 0 : g_nCurrent + 1;
         BookSetSlot(book, g_nCurrent);
     }
+    // A change that was not written is undone in the book; the ring is shown as the book is again.
+    if (!g_pCarousel->EndChange())
+    {
+        BookSetSlot(book, slotBefore);
+        ReloadChain();
+        return false;
+    }
     return true;
 }
 
@@ -216,8 +256,13 @@ void DeleteObjectCommand()
 {
     if (RefuseChangeOfReadOnlyBook() || !HasWritableBook() || g_pCarousel->GetCount() <= 1)
         return;
-    ForgetObject(g_pCarousel->GetRef());
+    const int ref = g_pCarousel->GetRef();
+    if (!BeginBookChange())
+        return;
     g_pCarousel->DeleteCurrent();
+    if (!EndBookChange())
+        return;
+    ForgetObject(ref);
     // The book does not read the new current cell's content; the reload takes names from it.
     g_pCarousel->ReadContent();
     ReloadChain();
@@ -227,7 +272,7 @@ void ExchangeCommand(int id)
 {
     // Without a book there is nothing to exchange, and the ring keeps what it shows.
     if (id < IDM_EXCHANGE_PREVIOUS_CHAIN || id > IDM_EXCHANGE_NEXT_OBJECT || RefuseChangeOfReadOnlyBook() ||
-        !HasWritableBook())
+        !HasWritableBook() || !BeginBookChange())
         return;
     switch (id)
     {
@@ -243,9 +288,9 @@ void ExchangeCommand(int id)
     case IDM_EXCHANGE_NEXT_OBJECT:
         g_pCarousel->ExchangeLeft();
         break;
-    default:
-        return;
     }
+    if (!EndBookChange())
+        return;
     // The cell that moved into the front place is current; its content is read for the reload.
     g_pCarousel->ReadContent();
     ReloadChain();

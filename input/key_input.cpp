@@ -29,6 +29,14 @@ void SendWheelNotch(int delta)
     SendMessageW(DXUTGetHWND(), WM_MOUSEWHEEL, wParam, MAKELPARAM(100, 100));
 }
 
+// The file holds the position a close would write. A position that could not be written stays in
+// memory only: the next change or the close writes it along, and that write tells of its failure.
+void KeepPosition()
+{
+    if (g_pCarousel)
+        g_pCarousel->WritePosition();
+}
+
 // The content is read once more after the move, as the reload expects the current content fresh.
 void ChangeChain(bool towardsDown)
 {
@@ -39,6 +47,7 @@ void ChangeChain(bool towardsDown)
         else
             g_pCarousel->MoveUp();
         g_pCarousel->ReadContent();
+        KeepPosition();
     }
     ReloadChain();
 }
@@ -55,13 +64,19 @@ void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
         if (IsCtrlDown())
             SendWheelNotch(WHEEL_DELTA);
         else
+        {
             TurnChain(ChainDirection::Previous);
+            KeepPosition();
+        }
         break;
     case VK_RIGHT:
         if (IsCtrlDown())
             SendWheelNotch(-WHEEL_DELTA);
         else
+        {
             TurnChain(ChainDirection::Next);
+            KeepPosition();
+        }
         break;
     case VK_UP:
         ChangeChain(true);

@@ -1,7 +1,9 @@
 // This file contains the libFuzzer entry for the OBJ reader. An input is a model and, after a line
 // "#mtl", the material library that every "mtllib" of the model reads, so that both parsers and
 // the texture names they make are reached. A loaded mesh must keep its promises; a refusal must
-// give a kind and a reason.
+// give a kind and a reason. Inputs reach 1 MB, so large polygons, many faces and the number checks'
+// long tokens are in reach.
+#include "fuzz/fuzz_defaults.h"
 #include "fuzz/mesh_promises.h"
 #include "platform/models/obj_reader.h"
 
@@ -9,6 +11,12 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    fuzz::AddDefaultFlags(argc, argv, std::size_t{1} << 20, VIVERUZI_FUZZ_DICTIONARY);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {

@@ -21,6 +21,12 @@ constexpr std::uint64_t kMaxModelTriangles = std::uint64_t{1} << 22;
 // a largest model with its normals, texture coordinates and colours written out with own indices.
 constexpr std::uint64_t kMaxModelValues = std::uint64_t{1} << 27;
 
+// What one model's load may hold at once and the steps of work it may take, each load of a chain
+// with a budget of its own. Placeholders until the readers reserve and count against them: 2 GB
+// (four of the largest files) held, and as steps a few per byte of the largest file.
+constexpr std::uint64_t kMaxModelLoadBytes = 4 * kMaxModelFileBytes;
+constexpr std::uint64_t kMaxModelLoadSteps = 16 * kMaxModelFileBytes;
+
 // An image or effect file on disk.
 constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
 // Texels of an image's top level, all faces of a cube counted, 32 bits each once decoded; a larger

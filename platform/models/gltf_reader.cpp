@@ -12,6 +12,7 @@
 
 #include "platform/mesh/mesh_assembly.h"
 #include "platform/mesh/model_bounds.h"
+#include "platform/models/gltf_json_nesting.h"
 #include "platform/models/gltf_library.h"
 
 #include <array>
@@ -828,6 +829,8 @@ bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMe
             failure = {FailureKind::WrongFormat, "not a glTF file: neither a JSON object nor a glTF binary"};
             return false;
         }
+        if (!CheckGltfJsonNesting(binary ? GlbJsonChunk(bytes) : bytes, failure))
+            return false;
         tinygltf::Model model;
         tinygltf::TinyGLTF loader;
         FileAccess access{&files, {}};

@@ -12,6 +12,7 @@
 #include "platform/core/load_limits.h"
 #include "platform/mesh/mesh_assembly.h"
 #include "platform/mesh/model_bounds.h"
+#include "platform/models/obj_number_check.h"
 #include "platform/models/polygon_triangulation.h"
 
 #include <tiny_obj_loader.h>
@@ -74,6 +75,14 @@ public:
                 *warn += failure.reason + "\n";
             return false;
         }
+        Failure numbers;
+        if (!CheckObjNumbers(bytes, ObjText::MaterialLibrary, numbers))
+        {
+            // Refused whole, unlike a library that cannot be read: its numbers are not to be read.
+            if (!failure_)
+                failure_ = {numbers.kind, "material library " + name + ", " + numbers.reason};
+            return false;
+        }
         SpanBuffer buffer(bytes);
         std::istream stream(&buffer);
         const std::size_t first = materials->size();
@@ -89,8 +98,12 @@ public:
         return true;
     }
 
+    // The first library refused for its numbers, which refuses the model.
+    const Failure& Refusal() const { return failure_; }
+
 private:
     const ModelFileReader& files_;
+    Failure failure_;
 };
 
 // What the file holds, face corners resolved to zero-based numbers (-1 for none).
@@ -355,6 +368,8 @@ bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMes
     mesh = XMesh{};
     try
     {
+        if (!CheckObjNumbers(bytes, ObjText::Model, failure))
+            return false;
         ObjContent content;
         tinyobj::callback_t callbacks;
         callbacks.vertex_cb = OnVertex;
@@ -368,7 +383,9 @@ bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMes
         LibraryReader libraries(files);
         std::string warn, err;
         tinyobj::LoadObjWithCallback(stream, callbacks, &content, &libraries, &warn, &err);
-        if (CheckContent(content, bytes, failure) && Build(content, mesh, failure))
+        if (libraries.Refusal())
+            failure = libraries.Refusal();
+        else if (CheckContent(content, bytes, failure) && Build(content, mesh, failure))
         {
             mesh.source = XMeshSource::Obj;
             return true;

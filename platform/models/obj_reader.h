@@ -20,8 +20,9 @@ namespace platform
 // Reads the model in `bytes`; material libraries are read through `files`. False with the failure:
 // WrongFormat for bytes that name no vertex, TooLarge for a model beyond the size limits (with the
 // counts the file holds), OutOfMemory, and Damaged for a model without faces (or with only points
-// and lines), faces naming vertices the file does not have and non-finite numbers. A material
-// library that cannot be read leaves its faces white; polygons beyond the time ear clipping may
+// and lines), faces naming vertices the file does not have, non-finite numbers, and numbers of the
+// model or a library beyond what obj_number_check.h takes (with their line). A material library
+// that cannot be read leaves its faces white; polygons beyond the time ear clipping may
 // take are split as fans.
 bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure);
 

@@ -260,7 +260,8 @@ template <class Reader> void XObjectParser<Reader>::AddTemplate(XTemplate tpl)
         minSlots = std::min<std::uint64_t>(minSlots + each * count, 1ull << 32);
     }
     if (depth > kMaxTemplateDepth)
-        r_.Error("template " + Quoted(tpl.name) + " nests too deeply");
+        r_.Error("template " + Quoted(tpl.name) + " nests deeper than " + std::to_string(kMaxTemplateDepth) +
+                 " levels");
     if (minSlots > 0xFFFFFFFFull)
         r_.Error("template " + Quoted(tpl.name) + " is too large");
     tpl.minSlots = static_cast<std::uint32_t>(minSlots);
@@ -303,7 +304,7 @@ std::uint32_t XObjectParser<Reader>::ParseObject(std::string_view nameInSource, 
     // Kept: the source bytes it points into may be handed back while the object is read.
     const std::string templateName(nameInSource);
     if (depth >= kMaxObjectDepth)
-        r_.Error("data objects nest too deeply");
+        r_.Error("data objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     std::string_view name;
     XToken t = r_.Next();
     if (t.kind == XTokenKind::Name || t.kind == XTokenKind::Integer)

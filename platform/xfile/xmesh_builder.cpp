@@ -1042,7 +1042,8 @@ private:
     void VisitFrame(std::uint32_t index, const Matrix& parent, std::uint32_t depth)
     {
         if (depth >= kMaxFrameDepth)
-            Fail("frames nest too deeply, or reference each other in a loop");
+            Fail("frames nest deeper than " + std::to_string(kMaxFrameDepth) +
+                 " levels, or reference each other in a loop");
         Spend(kVisitCost);
         const XObject& frame = doc_.objects[index];
         Matrix local;

@@ -2,8 +2,9 @@
 // default grid in its file, a second run opens the book where the first left it, a default file
 // that is refused is moved aside with its bytes and a fresh book built, a half-written one opens
 // whole and one held by another program is left where it is, a read-only one opens for viewing,
-// and the first
-// object list starts at the book's current object, fits its table and leaves the book where it was.
+// the first object list starts at the book's current object, fits its table and leaves the book
+// where it was, and Escape during a load closes at once and writes the book.
+#include "tests/support/slow_model_load.h"
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
@@ -11,6 +12,7 @@
 #include "app/viveruzi_main.h"
 #include "app/window_title.h"
 #include "input/command_ids.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
@@ -28,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -90,6 +93,31 @@ TEST_F(StartupTest, SecondRunOpensTheBookWhereTheFirstLeftIt)
     EXPECT_EQ(u"sphere0.x", second.StaticText(8));
     EXPECT_EQ(8, g_nMeshes);
     EXPECT_EQ(0, g_nCurrent);
+    EXPECT_EQ(0, second.Exit());
+}
+
+TEST_F(StartupTest, EscapeDuringALoadClosesWithoutWaitingForTheLoadAndWritesTheBook)
+{
+    SetChainLoadWait(std::chrono::milliseconds(0));
+    {
+        // Never released: only the program's stop can end this load.
+        SlowModelLoad slow("sphereband.x");
+        ViewerSession first;
+        ASSERT_EQ(S_OK, first.Start());
+        slow.WaitUntilStarted();
+        first.Key(VK_RIGHT);
+        first.Frames(12);
+        EXPECT_EQ(1, g_nPendingModels);
+        first.Key(VK_ESCAPE);
+        EXPECT_EQ(nullptr, first.Window()) << "Escape closed the window";
+        EXPECT_EQ(0, first.Exit());
+        EXPECT_TRUE(slow.WaitUntilEnded()) << "the load was stopped";
+    }
+    SetChainLoadWait(std::nullopt);
+    ViewerSession second;
+    ASSERT_EQ(S_OK, second.Start());
+    second.Frames(1);
+    EXPECT_EQ(u"sphere0.x", second.StaticText(8)) << "the close wrote where the ring had turned";
     EXPECT_EQ(0, second.Exit());
 }
 
@@ -397,8 +425,9 @@ TEST_F(StartupTest, BookThatCannotBeWrittenAtExitIsToldAndEndsWithTheProgramsOwn
         const booktest::StoredGrid before = booktest::ReadStoredGrid(documents.defaultBook());
         ViewerSession viewer;
         ASSERT_EQ(S_OK, viewer.Start());
-        viewer.Key(VK_DOWN);
+        // A chain step is written as it is made: blocked first, it is left to the write at exit.
         c.block(documents.defaultBook());
+        viewer.Key(VK_DOWN);
         EXPECT_EQ(kExitBookNotWritten, viewer.Exit());
         ASSERT_EQ(1u, viewer.boxes.size());
         EXPECT_NE(std::u16string::npos,

@@ -192,12 +192,13 @@ TEST_F(MenuCommandTest, SaveThatFailsSaysWhyAndSaveAsElsewhereKeepsTheWork)
     booktest::RunSql(
         documents.defaultBook(),
         "CREATE TRIGGER guard BEFORE DELETE ON tb_book BEGIN SELECT RAISE(FAIL, 'locked by guard'); END");
-    viewer.Command(IDM_DELETE_OBJECT);
+    // An exchange's own write changes rows in place, which the trigger lets through.
+    viewer.Command(IDM_EXCHANGE_NEXT_OBJECT);
     viewer.Command(IDM_SAVE_BOOK);
     ASSERT_EQ(1u, viewer.boxes.size());
     EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(Wide(documents.defaultBook())));
     EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"locked by guard"));
-    EXPECT_EQ(23, g_pCarousel->GetCount());
+    EXPECT_EQ(24, g_pCarousel->GetCount());
 
     const std::string copy = documents.programFolder() + "/rescued.trvx";
     Answer(copy);
@@ -214,7 +215,7 @@ TEST_F(MenuCommandTest, SaveThatFailsSaysWhyAndSaveAsElsewhereKeepsTheWork)
     viewer.Command(IDM_SAVE_BOOK_AS);
     EXPECT_EQ(2u, viewer.boxes.size());
     EXPECT_EQ(copy, g_pCarousel->m_strPath);
-    EXPECT_EQ(23u, booktest::ReadStoredGrid(copy).rows.size());
+    EXPECT_EQ(24u, booktest::ReadStoredGrid(copy).rows.size());
     EXPECT_EQ(0, viewer.Exit());
 }
 

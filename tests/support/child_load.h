@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -46,7 +47,13 @@ struct ChildLoad
     long peakKilobytes = 0;
 };
 
-inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard = std::chrono::seconds(120))
+// How the child loads the file: the .x loader unless a test of another format gives the one
+// model-file entry, which this header leaves out so that the .x tests link the .x loader alone.
+using ChildLoader =
+    std::function<bool(const std::string& path, platform::XMesh& mesh, platform::Failure& failure)>;
+
+inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard = std::chrono::seconds(120),
+                             const ChildLoader& load = nullptr)
 {
     ChildLoad result;
     int channel[2];
@@ -66,7 +73,8 @@ inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard
 #endif
         platform::XMesh mesh;
         platform::Failure failure;
-        const bool loaded = platform::LoadXMeshFile(path, mesh, failure, true);
+        const bool loaded =
+            load ? load(path, mesh, failure) : platform::LoadXMeshFile(path, mesh, failure, true);
         const std::string message = (loaded ? "1 " + std::to_string(mesh.TriangleCount()) : "0 0") + " " +
                                     std::to_string(static_cast<int>(failure.kind)) + " " + failure.reason;
         const ssize_t written = ::write(channel[1], message.data(), message.size());

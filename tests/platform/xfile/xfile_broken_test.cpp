@@ -119,7 +119,7 @@ std::vector<BrokenCase> Cases()
          Text("Mesh { 3; 0;0;0;,1;0;0;,0;1;0;; 1; 3;0,1,2;; MeshMaterialList { 1; 1; 0;; { Gone } } }"),
          "unknown object 'Gone'"},
         {"FramesReferencingEachOther", Text("Frame A { { B } } Frame B { { A } }"), "loop"},
-        {"FramesNestedTooDeeply", Text(deepFrames), "nest too deeply"},
+        {"FramesNestedTooDeeply", Text(deepFrames), "data objects nest deeper than 128 levels"},
         {"FramesRepeatingAMeshBeyondReason", Text(doublingFrames), "repeat its data too many times"},
         {"UnterminatedString", Text("TextureFilename { \"open"), "unterminated string"},
         {"UnterminatedObject", Text("Frame { Frame {"), "ends inside"},

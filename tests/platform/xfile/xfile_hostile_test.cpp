@@ -73,6 +73,22 @@ std::string NaNTriangle()
         .Bytes();
 }
 
+// Frames nested `levels` deep: as objects inside objects, or each naming the one before.
+std::string NestedFrames(std::uint32_t levels, bool byReference)
+{
+    std::string body = "xof 0303txt 0032\n";
+    if (!byReference)
+    {
+        for (std::uint32_t i = 0; i < levels; ++i)
+            body += "Frame {";
+        return body + std::string(levels, '}');
+    }
+    body += "Mesh M { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;; }\nFrame F0 { {M} }\n";
+    for (std::uint32_t i = 1; i < levels; ++i)
+        body += "Frame F" + std::to_string(i) + " { {F" + std::to_string(i - 1) + "} }\n";
+    return body;
+}
+
 struct HostileFile
 {
     const char* name;
@@ -183,6 +199,12 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false, platform::FailureKind::Damaged,
                     "MeshMaterialList declares 4000000000 materials and holds 0"},
+        HostileFile{"frames_nested_16000_levels",
+                    [](const std::string& p) { Write(p, NestedFrames(16000, false)); }, false,
+                    platform::FailureKind::Damaged, "data objects nest deeper than 128 levels"},
+        HostileFile{"frames_naming_each_other_200_deep",
+                    [](const std::string& p) { Write(p, NestedFrames(200, true)); }, false,
+                    platform::FailureKind::Damaged, "frames nest deeper than 128 levels"},
         HostileFile{"array_claiming_more_than_the_file_holds",
                     [](const std::string& p)
                     { Write(p, "xof 0303txt 0032\nMesh { 4000000000; 0;0;0;, 1;0;0;; 1; 3;0,1,2;; }\n"); },
