@@ -162,6 +162,7 @@ bool OpenCommandLineBook(const std::string& path)
     if (!g_pCarousel->Open(path))
     {
         TellBookNotOpened(path, g_pCarousel->m_report);
+        ForgetRecentBook(path);
         return false;
     }
     if (g_pCarousel->m_bReadOnly)

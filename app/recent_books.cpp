@@ -9,6 +9,8 @@
 #include "platform/core/text_conversion.h"
 #include "platform/win32/recent_files.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace
@@ -34,7 +36,67 @@ std::u16string MenuTextOf(const std::string& name)
     return text;
 }
 
+// The user's home folder as "~", so that the folders of most books read short.
+std::string WithHomeAsTilde(const std::string& folder)
+{
+    const char* home = std::getenv("HOME");
+    if (home == nullptr)
+        return folder;
+    std::string prefix = home;
+    while (prefix.size() > 1 && prefix.back() == '/')
+        prefix.pop_back();
+    if (prefix.empty() || prefix == "/")
+        return folder;
+    if (folder == prefix)
+        return "~";
+    if (folder.compare(0, prefix.size() + 1, prefix + "/") == 0)
+        return "~" + folder.substr(prefix.size());
+    return folder;
+}
+
+// The last `count` units of `text` after an ellipsis, never starting inside a character.
+std::u16string EndOf(const std::u16string& text, std::size_t count)
+{
+    std::u16string end = text.substr(text.size() - std::min(count, text.size()));
+    if (!end.empty() && end.front() >= 0xDC00 && end.front() <= 0xDFFF)
+        end.erase(0, 1);
+    return u"\u2026" + end;
+}
+
+// A folder too long for the menu keeps its first element and as many of its last ones as fit,
+// which tell books of one name apart best; where even that is too long, its end is kept.
+std::u16string Shortened(const std::u16string& folder)
+{
+    if (folder.size() <= kRecentFolderShown)
+        return folder;
+    const std::size_t firstEnd = folder.find(u'/', 1);
+    const std::u16string head =
+        firstEnd == std::u16string::npos ? folder : folder.substr(0, firstEnd) + u"/\u2026";
+    std::size_t tailStart = folder.size();
+    if (head.size() < kRecentFolderShown)
+    {
+        for (std::size_t slash = folder.rfind(u'/'); slash != std::u16string::npos && slash > firstEnd;
+             slash = folder.rfind(u'/', slash - 1))
+        {
+            if (head.size() + (folder.size() - slash) > kRecentFolderShown)
+                break;
+            tailStart = slash;
+        }
+    }
+    if (tailStart == folder.size())
+        return EndOf(folder, kRecentFolderShown - 1);
+    return head + folder.substr(tailStart);
+}
+
 } // namespace
+
+std::u16string RecentBookText(const std::string& path)
+{
+    const std::filesystem::path file(path);
+    const std::u16string folder = platform::Utf8ToWide(WithHomeAsTilde(file.parent_path().string()));
+    return MenuTextOf(file.filename().string()) + u" — " +
+           MenuTextOf(platform::WideToUtf8(Shortened(folder)));
+}
 
 platform::MenuItem RecentBooksMenuItem()
 {
@@ -46,8 +108,7 @@ platform::MenuItem RecentBooksMenuItem()
     {
         platform::MenuItem book;
         // The number is the item's letter: 1 to 8.
-        book.text = u"&" + platform::Utf8ToWide(std::to_string(i + 1)) + u" " +
-                    MenuTextOf(std::filesystem::path(shown[i]).filename().string());
+        book.text = u"&" + platform::Utf8ToWide(std::to_string(i + 1)) + u" " + RecentBookText(shown[i]);
         book.id = static_cast<UINT>(IDM_RECENT_BOOK_FIRST + static_cast<int>(i));
         item.submenu.push_back(book);
     }

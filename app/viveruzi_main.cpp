@@ -5,6 +5,7 @@
 
 #include "app/app_globals.h"
 #include "app/app_startup.h"
+#include "app/book_at_exit.h"
 #include "app/command_line_book.h"
 #include "app/device_selection.h"
 #include "app/main_menu.h"
@@ -18,7 +19,6 @@
 
 #include "book/carousel.h"
 
-#include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/win32/dropped_files.h"
 #include "platform/framework/framework_errors.h"
@@ -80,19 +80,7 @@ int StopViewer()
     bool bookWritten = true;
     if (g_pCarousel)
     {
-        const std::string path = g_pCarousel->m_strPath;
-        if (g_pCarousel->m_pBook && !g_pCarousel->Close())
-        {
-            bookWritten = false;
-            MessageBoxW(
-                nullptr,
-                (u"The book \"" + platform::Utf8ToWide(path) + u"\" could not be written: " +
-                 platform::Utf8ToWide(g_pCarousel->m_failure.reason) +
-                 u".\nThe changes of this session to its chains are lost; the file keeps what it held "
-                 u"when it was last saved.")
-                    .c_str(),
-                u"Tavrin 3D Viveruzi", MB_OK | MB_ICONERROR);
-        }
+        bookWritten = WriteBookAtExit();
         delete g_pCarousel;
         g_pCarousel = nullptr;
     }

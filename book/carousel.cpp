@@ -2,6 +2,7 @@
 // close (write back) the open book before anything else touches its file, and each one ends with
 // either a fully opened book or none; the default-book methods live in default_book.cpp.
 #include "book/carousel.h"
+#include "book/book_copy.h"
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "platform/core/file_services.h"
@@ -21,6 +22,15 @@ bool IsSameFile(const std::string& a, const std::string& b)
         return true;
     std::error_code error;
     return std::filesystem::equivalent(a, b, error) && !error;
+}
+
+constexpr const char* kGoneReason = "the file was moved or deleted";
+
+// True when nothing is at `path` any more; a folder that cannot be searched says nothing either way.
+bool IsGone(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::symlink_status(path, error).type() == std::filesystem::file_type::not_found;
 }
 
 // The failure kind of a file that the store found to be no book it can open.
@@ -280,10 +290,18 @@ bool CCarousel::Save()
         m_failure = {platform::FailureKind::WriteFailed, "the file is read-only"};
         return false;
     }
+    // SQLite refuses to write a file that was moved or deleted under it, in words about a read-only
+    // database; the user is told what happened to the file instead.
+    if (IsGone(m_strPath))
+    {
+        m_failure = {platform::FailureKind::NotFound, kGoneReason};
+        return false;
+    }
     platform::Failure failure;
     if (BookSave(m_pBook, &failure) == 0)
     {
-        m_failure = std::move(failure);
+        m_failure = IsGone(m_strPath) ? platform::Failure{platform::FailureKind::NotFound, kGoneReason}
+                                      : std::move(failure);
         return false;
     }
     return true;
@@ -302,29 +320,44 @@ bool CCarousel::SaveAs(const std::string& path)
         m_failure = {platform::FailureKind::Busy, "it is open in another window"};
         return false;
     }
+    // A journal belongs to the name it lies beside: a copy put under that name would have it played
+    // back into its pages at the next open.
+    if (BookHasJournal(path.c_str()))
+    {
+        m_failure = {platform::FailureKind::WriteFailed,
+                     "the file there has an unfinished write beside it; open that file first"};
+        return false;
+    }
     // The old file gets the session's grid too where it can; the copy is what must succeed.
-    if (!m_bReadOnly)
+    if (!m_bReadOnly && !IsGone(m_strPath))
         BookSave(m_pBook);
-    if (!CopyFileA(m_strPath.c_str(), path.c_str(), FALSE))
-    {
-        m_failure = {platform::FailureKind::WriteFailed, "the file cannot be written there"};
-        return false;
-    }
     platform::Failure failure;
+    if (BookCopyToNewFile(m_pBook, path.c_str(), &failure) == 0)
+    {
+        m_failure = std::move(failure);
+        return false;
+    }
     const int moved = BookMoveToFile(m_pBook, path.c_str(), &failure);
-    if (moved == 0)
+    if (moved > 0)
     {
-        m_failure = std::move(failure);
+        m_strPath = path;
+        m_bReadOnly = false;
+        return true;
+    }
+    m_failure = std::move(failure);
+    // A copy that could not take the session's grid is no saved book: the book goes back to its
+    // old file, and the copy this call made goes.
+    if (moved < 0 && BookMoveToFile(m_pBook, m_strPath.c_str()) == 0)
+    {
+        // The old file is gone too: the copy is the only file left, and the book stays on it.
+        m_strPath = path;
+        m_bReadOnly = false;
         return false;
     }
-    m_strPath = path;
-    m_bReadOnly = false;
-    if (moved < 0)
-    {
-        m_failure = std::move(failure);
-        return false;
-    }
-    return true;
+    std::error_code error;
+    if (!BookHasJournal(path.c_str()))
+        std::filesystem::remove(path, error);
+    return false;
 }
 
 bool CCarousel::Close()

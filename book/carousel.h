@@ -80,12 +80,14 @@ public:
     // open, and m_failure says why.
     bool Open(const std::string& path);
     // Writes the open book's title and grid to its file and keeps it open. False without a book,
-    // for a read-only book or a failed write (m_failure); the book stays as it is in memory.
+    // for a read-only book, a file that was moved or deleted (NotFound) or a failed write
+    // (m_failure); the book stays as it is in memory.
     bool Save();
-    // Writes the open book to `path` (a copy of its file with the book's title and grid) and keeps
-    // it open there. False when the copy or the write fails (m_failure): unless the copy was
-    // made and opened, the book stays open on its old file. A book another window holds at `path`
-    // is not copied over (Busy).
+    // Writes the open book to `path` (a copy of its file, made as a new file of the user whatever
+    // the old file's mode, with the book's title and grid) and keeps it open there, for writing.
+    // False when the copy or its write fails (m_failure): the book then stays open on its old file
+    // and no copy is left at `path` (unless the old file is gone too: then the copy is the book's).
+    // A book another window holds at `path` is not copied over (Busy).
     bool SaveAs(const std::string& path);
     // Writes and releases the open book. True when a book was open and written in full, or was a
     // read-only book (released unwritten); false otherwise (m_failure says why).

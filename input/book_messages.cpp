@@ -62,6 +62,22 @@ void TellBookNotSaved(const std::string& path, const std::string& reason)
          MB_ICONERROR);
 }
 
+void TellBookNotSavedAs(const std::string& path, const std::string& target, const std::string& reason)
+{
+    Show(u"The book " + Quoted(path) + u" could not be saved as " + Quoted(target) + u": " +
+             platform::Utf8ToWide(reason) + u".\nIt stays open under its own name.",
+         MB_ICONERROR);
+}
+
+void TellBookFull(const std::string& path, int limit)
+{
+    const std::u16string count = platform::Utf8ToWide(std::to_string(limit));
+    Show(u"The book " + Quoted(path) + u" holds " + count +
+             u" objects, the most a book can hold.\nDelete one "
+             u"before you add another.",
+         MB_ICONINFORMATION);
+}
+
 void TellBookChangeNotWritten(const std::string& path, const std::string& reason)
 {
     Show(u"The change could not be written to the book " + Quoted(path) + u": " +

@@ -15,6 +15,10 @@ std::u16string BookOpenFailureText(const std::string& path, const BookFileReport
 void TellBookNotOpened(const std::string& path, const BookFileReport& report);
 // Tells that the book at `path` could not be saved for `reason` and stays open.
 void TellBookNotSaved(const std::string& path, const std::string& reason);
+// Tells that the book at `path` could not be saved as `target` for `reason` and stays open as it was.
+void TellBookNotSavedAs(const std::string& path, const std::string& target, const std::string& reason);
+// Tells that the book at `path` holds `limit` objects, the most a book may hold, so none is added.
+void TellBookFull(const std::string& path, int limit);
 // Tells that a change of the book at `path` could not be written for `reason`, so that the book is
 // as it was before the command.
 void TellBookChangeNotWritten(const std::string& path, const std::string& reason);

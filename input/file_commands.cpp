@@ -99,10 +99,17 @@ bool OpenBookFile(const std::string& path)
     {
         // The open book stays open: either the file was no book, or the open one could not be
         // written back before it was released.
+        // A file that does not open has no place among the Recent Books, whoever put it on the
+        // desktop's list.
         if (g_pCarousel->m_report.kind != BookFileKind::Book)
+        {
             TellBookNotOpened(path, g_pCarousel->m_report);
+            ForgetRecentBook(path);
+        }
         else
+        {
             TellBookNotSaved(openPath, g_pCarousel->m_failure.reason);
+        }
         return false;
     }
     if (g_pCarousel->m_bReadOnly)
@@ -125,20 +132,32 @@ void SaveBookCommand()
 
 bool SaveBookAsCommand()
 {
+    return SaveBookAsChosenFile() != SaveAsOutcome::Cancelled;
+}
+
+SaveAsOutcome SaveBookAsChosenFile()
+{
     if (!g_pCarousel)
-        return false;
+        return SaveAsOutcome::Cancelled;
     WCHAR file[kChooserPathUnits];
     FormatInitialChooserName(ChooserKind::SaveBook, file);
     if (!ChooseBookFileToSave(file))
-        return false;
+        return SaveAsOutcome::Cancelled;
     std::string path;
     if (!ChosenPathToUtf8(file, path) || !HasBook())
-        return true;
+        return SaveAsOutcome::Failed;
+    const std::string oldPath = g_pCarousel->m_strPath;
     if (g_pCarousel->SaveAs(path))
+    {
         RememberRecentBook(g_pCarousel->m_strPath);
+        return SaveAsOutcome::Saved;
+    }
+    // Only when the old file is gone as well does the book stay on a copy it could not write.
+    if (g_pCarousel->m_strPath == oldPath)
+        TellBookNotSavedAs(oldPath, path, g_pCarousel->m_failure.reason);
     else
         TellBookNotSaved(path, g_pCarousel->m_failure.reason);
-    return true;
+    return SaveAsOutcome::Failed;
 }
 
 void AddModelCommand(int id)
@@ -146,6 +165,12 @@ void AddModelCommand(int id)
     // Refused before the chooser: a model chosen for nothing would be the user's time lost.
     if (id < IDM_ADD_PREVIOUS_CHAIN || id > IDM_ADD_NEXT_OBJECT || RefuseChangeOfReadOnlyBook())
         return;
+    // A model chosen for a full book could only be dropped: the user learns the limit first.
+    if (HasWritableBook() && g_pCarousel->GetCount() >= kMaxBookObjects)
+    {
+        TellBookFull(g_pCarousel->m_strPath, kMaxBookObjects);
+        return;
+    }
     WCHAR file[kChooserPathUnits];
     FormatInitialChooserName(ChooserKind::OpenModel, file);
     if (!ChooseModelFile(file))

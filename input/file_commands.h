@@ -26,9 +26,19 @@ void SaveBookCommand();
 // Asks for a file name and saves the book there (the copy becomes the open book). True when a file
 // was chosen, whatever the save did (a failure is reported); the ring is not reloaded.
 bool SaveBookAsCommand();
+// How a Save As that asked for a file name ended.
+enum class SaveAsOutcome
+{
+    Cancelled, // no file chosen, or no book to save
+    Saved,     // the book is open in the chosen file, written
+    Failed,    // the book stays open where it was (see CCarousel::SaveAs); a failed write was told
+};
+// Asks for a file name and saves the book there, as SaveBookAsCommand does, and says how it ended.
+SaveAsOutcome SaveBookAsChosenFile();
 // Asks for a model file and adds it: 40035 a new chain on the down side, 40036 on the up side, 40037
 // an object on the right of the one in front, 40038 on its left. Nothing is added without a book,
-// at 100 objects, or when its content row cannot be written.
+// at 100 objects (the user is told so before any chooser), or when its content row cannot be
+// written.
 void AddModelCommand(int id);
 // Whether a model can be added now: a book is open, it can be written, and it holds fewer than 100
 // objects.

@@ -27,3 +27,9 @@ void RememberRecentBook(const std::string& path)
     if (platform::AddRecentFile(path, RecentBookKind()) && g_pfnRecentBooksChanged != nullptr)
         g_pfnRecentBooksChanged();
 }
+
+void ForgetRecentBook(const std::string& path)
+{
+    if (platform::RemoveRecentFile(path) && g_pfnRecentBooksChanged != nullptr)
+        g_pfnRecentBooksChanged();
+}

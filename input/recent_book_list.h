@@ -1,6 +1,7 @@
 // This file contains the books on the desktop's list of recently used files, as the file commands
-// put them there: opening or saving a book puts it first. The list belongs to the desktop; the
-// program keeps none of its own. A book the desktop does not take onto its list is left off it.
+// put them there: opening or saving a book puts it first, and a book that fails to open is taken
+// off. The list belongs to the desktop; the program keeps none of its own. A book the desktop does
+// not take onto its list is left off it.
 #pragma once
 
 #include "platform/win32/recent_files.h"
@@ -13,3 +14,6 @@ const platform::RecentFileKind& RecentBookKind();
 void SetRecentBooksChangedHandler(void (*handler)());
 // Puts the book at `path` (UTF-8) on the desktop's recent list, first, and calls the handler.
 void RememberRecentBook(const std::string& path);
+// Takes the book at `path` (UTF-8) off the desktop's recent list, where a chooser or another
+// program may have put it, because it did not open; calls the handler when it was there.
+void ForgetRecentBook(const std::string& path);

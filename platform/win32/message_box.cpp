@@ -31,10 +31,10 @@ MessageBoxPresenter& Presenter()
 struct ButtonSpec
 {
     int id;
-    const char* label;
+    std::string label;
 };
 
-std::vector<ButtonSpec> ButtonsOf(UINT type)
+std::vector<ButtonSpec> ButtonsOfType(UINT type)
 {
     switch (type & MB_TYPEMASK)
     {
@@ -55,6 +55,16 @@ std::vector<ButtonSpec> ButtonsOf(UINT type)
     }
 }
 
+std::vector<ButtonSpec> ButtonsOf(const MessageBoxRequest& request)
+{
+    if (request.buttons.empty())
+        return ButtonsOfType(request.type);
+    std::vector<ButtonSpec> specs;
+    for (const MessageBoxButton& button : request.buttons)
+        specs.push_back({button.id, WideToUtf8(button.label)});
+    return specs;
+}
+
 Uint32 IconFlag(UINT type)
 {
     switch (type & MB_ICONMASK)
@@ -73,8 +83,10 @@ Uint32 IconFlag(UINT type)
 
 // The answer of Escape and the close box: Cancel where the box has it, else its only button
 // (boxes without either, such as Yes/No, answer No, which is the harmless choice).
-int EscapeAnswer(const std::vector<ButtonSpec>& buttons)
+int EscapeAnswer(const MessageBoxRequest& request, const std::vector<ButtonSpec>& buttons)
 {
+    if (!request.buttons.empty())
+        return request.escapeAnswer;
     for (const ButtonSpec& button : buttons)
     {
         if (button.id == IDCANCEL)
@@ -117,7 +129,7 @@ std::optional<int> ShowWithGtk(const MessageBoxRequest& request)
 {
     if (!StartGtk())
         return std::nullopt;
-    const std::vector<ButtonSpec> specs = ButtonsOf(request.type);
+    const std::vector<ButtonSpec> specs = ButtonsOf(request);
     const std::size_t defaultIndex = DefaultButton(request.type, specs);
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GtkTypeOf(request.type),
                                             GTK_BUTTONS_NONE, "%s", WideToUtf8(request.text).c_str());
@@ -125,17 +137,17 @@ std::optional<int> ShowWithGtk(const MessageBoxRequest& request)
     gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
     // The ID* answers are positive, so they never meet GTK's own negative responses.
     for (const ButtonSpec& spec : specs)
-        gtk_dialog_add_button(GTK_DIALOG(box), spec.label, spec.id);
+        gtk_dialog_add_button(GTK_DIALOG(box), spec.label.c_str(), spec.id);
     gtk_dialog_set_default_response(GTK_DIALOG(box), specs[defaultIndex].id);
     const int answer = RunGtkDialog(box);
-    return answer > 0 ? answer : EscapeAnswer(specs);
+    return answer > 0 ? answer : EscapeAnswer(request, specs);
 }
 
 int ShowWithSdl(const MessageBoxRequest& request)
 {
-    const std::vector<ButtonSpec> specs = ButtonsOf(request.type);
+    const std::vector<ButtonSpec> specs = ButtonsOf(request);
     const std::size_t defaultIndex = DefaultButton(request.type, specs);
-    const int escape = EscapeAnswer(specs);
+    const int escape = EscapeAnswer(request, specs);
     std::vector<SDL_MessageBoxButtonData> buttons;
     for (std::size_t i = 0; i < specs.size(); ++i)
     {
@@ -144,7 +156,7 @@ int ShowWithSdl(const MessageBoxRequest& request)
             flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         if (specs[i].id == escape)
             flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        buttons.push_back({flags, specs[i].id, specs[i].label});
+        buttons.push_back({flags, specs[i].id, specs[i].label.c_str()});
     }
     const std::string text = WideToUtf8(request.text);
     const std::string caption = WideToUtf8(request.caption);
@@ -165,6 +177,18 @@ int ShowWithSdl(const MessageBoxRequest& request)
     return answer < 0 ? escape : answer;
 }
 
+int Show(const MessageBoxRequest& request)
+{
+    // The box takes the mouse, as the platform's modal windows do.
+    if (GetCapture())
+        ReleaseCapture();
+    if (Presenter())
+        return Presenter()(request);
+    if (const std::optional<int> answer = ShowWithGtk(request))
+        return *answer;
+    return ShowWithSdl(request);
+}
+
 } // namespace
 
 void SetMessageBoxPresenter(MessageBoxPresenter presenter)
@@ -172,21 +196,27 @@ void SetMessageBoxPresenter(MessageBoxPresenter presenter)
     Presenter() = std::move(presenter);
 }
 
+int ShowMessageBoxWithButtons(HWND owner, const std::u16string& text, const std::u16string& caption,
+                              UINT type, std::vector<MessageBoxButton> buttons, int escapeAnswer)
+{
+    MessageBoxRequest request;
+    request.owner = owner;
+    request.text = text;
+    request.caption = caption;
+    request.type = type;
+    request.buttons = std::move(buttons);
+    request.escapeAnswer = escapeAnswer;
+    return Show(request);
+}
+
 } // namespace platform
 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    // The box takes the mouse, as the platform's modal windows do.
-    if (GetCapture())
-        ReleaseCapture();
     platform::MessageBoxRequest request;
     request.owner = owner;
     request.text = text ? std::u16string(text) : std::u16string();
     request.caption = caption ? std::u16string(caption) : std::u16string(u"Error");
     request.type = type;
-    if (platform::Presenter())
-        return platform::Presenter()(request);
-    if (const std::optional<int> answer = platform::ShowWithGtk(request))
-        return *answer;
-    return platform::ShowWithSdl(request);
+    return platform::Show(request);
 }

@@ -89,6 +89,26 @@ bool AddRecentFile(const std::string& path, const RecentFileKind& kind)
     return added;
 }
 
+bool RemoveRecentFile(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+    if (error || path.empty() || !StartGtk())
+        return false;
+    GtkRecentManager* manager = gtk_recent_manager_get_default();
+    gchar* uri = manager ? g_filename_to_uri(absolute.c_str(), nullptr, nullptr) : nullptr;
+    if (!uri)
+        return false;
+    const bool removed = gtk_recent_manager_remove_item(manager, uri, nullptr) == TRUE;
+    if (removed)
+    {
+        State().addedHere.erase(uri);
+        g_signal_emit_by_name(manager, "changed");
+    }
+    g_free(uri);
+    return removed;
+}
+
 std::vector<std::string> RecentFiles(const RecentFileKind& kind, std::size_t count)
 {
     if (!StartGtk())

@@ -23,6 +23,9 @@ struct RecentFileKind
 // Records that the file at `path` (UTF-8, made absolute) was used now, and writes the list at once.
 // False when the list cannot be reached or the path is not a local file name.
 bool AddRecentFile(const std::string& path, const RecentFileKind& kind);
+// Takes the file at `path` (UTF-8, made absolute) off the list, for every program, and writes the
+// list at once. False when the list cannot be reached or the file was not on it.
+bool RemoveRecentFile(const std::string& path);
 // The files of `kind` on the list that still exist, the most recently used first, at most `count`.
 std::vector<std::string> RecentFiles(const RecentFileKind& kind, std::size_t count);
 

@@ -1,10 +1,13 @@
 // Tests of the Recent Books on the desktop's list of recent files, kept by GTK in the test
 // process's own data folder: opening and saving put a book first, the list is the desktop's file,
-// a choice opens the book, and the submenu shows the last eight that still exist. GTK reads the
-// desktop's settings for the list from the display, so these run on a virtual X display.
+// a choice opens the book, the submenu shows the last eight that still exist, each with its folder
+// (home as "~", long folders shortened), and a book that does not open is taken off the list. GTK
+// reads the desktop's settings for the list from the display, so these run on a virtual X display.
 #include "tests/support/desktop_fixture.h"
 
 #include "app/main_menu.h"
+#include "app/recent_books.h"
+#include "input/recent_book_list.h"
 #include "input/command_ids.h"
 
 #include "book/carousel.h"
@@ -13,6 +16,7 @@
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/win32/menu_bar.h"
+#include "platform/win32/recent_files.h"
 #include "platform/win32/win_user.h"
 
 #include <gtest/gtest.h>
@@ -47,9 +51,15 @@ std::vector<std::u16string> RecentBooksShown()
     return texts;
 }
 
+// The documents folder lies in the test's home folder, as a user's does, so items read "~/...".
 class RecentBooksTest : public DesktopFixture
 {
+protected:
+    booktest::ScopedEnvironment home{"HOME",
+                                     std::filesystem::path(documents.documents()).parent_path().string()};
 };
+
+constexpr char16_t kDash[] = u" \u2014 ";
 
 } // namespace
 
@@ -65,8 +75,9 @@ TEST_F(RecentBooksTest, OpenedAndSavedBooksAreTheRecentBooksOnTheDesktopsList)
     viewer.Command(IDM_SAVE_BOOK_AS);
     std::vector<std::u16string> shown = RecentBooksShown();
     ASSERT_LE(2u, shown.size());
-    EXPECT_EQ(u"&1 copy && more.trvx", shown[0]);
-    EXPECT_EQ(u"&2 second book.trvx", shown[1]);
+    const std::u16string folder = u"~/Documents/Harwend/Tavrin 3D Viveruzi";
+    EXPECT_EQ(u"&1 copy && more.trvx" + (kDash + folder), shown[0]);
+    EXPECT_EQ(u"&2 second book.trvx" + (kDash + folder) + u"/Other Books", shown[1]);
 
     // The list is the desktop's file, with the book's type and the program that opens it.
     const std::string list = booktest::ReadBytes(TestDataHome() + "/recently-used.xbel");
@@ -79,15 +90,15 @@ TEST_F(RecentBooksTest, OpenedAndSavedBooksAreTheRecentBooksOnTheDesktopsList)
     EXPECT_EQ(otherBook, g_pCarousel->m_strPath);
     EXPECT_EQ(u"second book.trvx - Tavrin 3D Viveruzi", WindowTitle());
     shown = RecentBooksShown();
-    EXPECT_EQ(u"&1 second book.trvx", shown.at(0));
-    EXPECT_EQ(u"&2 copy && more.trvx", shown.at(1));
+    EXPECT_EQ(u"&1 second book.trvx" + (kDash + folder) + u"/Other Books", shown.at(0));
+    EXPECT_EQ(u"&2 copy && more.trvx" + (kDash + folder), shown.at(1));
 
     // Saving puts the book first too.
     viewer.chooser.answers.push_back(Wide(copy));
     viewer.Command(IDM_OPEN_BOOK);
     viewer.Command(IDM_OPEN_BOOK); // cancelled
     viewer.Command(IDM_SAVE_BOOK);
-    EXPECT_EQ(u"&1 copy && more.trvx", RecentBooksShown().at(0));
+    EXPECT_EQ(u"&1 copy && more.trvx" + (kDash + folder), RecentBooksShown().at(0));
     EXPECT_EQ(0, viewer.Exit());
 }
 
@@ -109,9 +120,79 @@ TEST_F(RecentBooksTest, RecentBooksShowTheLastEightThatStillExist)
     }
     std::filesystem::remove(books[8]);
     RegisterMainMenu();
-    const std::vector<std::u16string> expected = {u"&1 book10.trvx", u"&2 book8.trvx", u"&3 book7.trvx",
-                                                  u"&4 book6.trvx",  u"&5 book5.trvx", u"&6 book4.trvx",
-                                                  u"&7 book3.trvx",  u"&8 book2.trvx"};
+    std::vector<std::u16string> expected;
+    for (const char16_t* item : {u"&1 book10", u"&2 book8", u"&3 book7", u"&4 book6", u"&5 book5",
+                                 u"&6 book4", u"&7 book3", u"&8 book2"})
+        expected.push_back(item + (u".trvx" + (kDash + std::u16string(u"~"))));
     EXPECT_EQ(expected, RecentBooksShown());
     EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(RecentBooksTest, ABookThatDoesNotOpenIsTakenOffTheList)
+{
+    ASSERT_NE(nullptr, std::getenv("DISPLAY"))
+        << "GTK needs a display for the desktop's settings of the list";
+    // A chooser or a file manager puts files on the desktop's list that never opened here.
+    const std::string broken = documents.programFolder() + "/broken.trvx";
+    booktest::WriteBytes(broken, "not a book");
+    ASSERT_TRUE(platform::AddRecentFile(broken, RecentBookKind()));
+    ASSERT_EQ(S_OK, viewer.Start());
+    viewer.chooser.answers.push_back(Wide(otherBook));
+    viewer.Command(IDM_OPEN_BOOK);
+    ASSERT_EQ(2u, RecentBooksShown().size());
+    EXPECT_EQ(u"&2 broken.trvx", RecentBooksShown().at(1).substr(0, 14));
+
+    viewer.Command(IDM_RECENT_BOOK_FIRST + 1);
+    ASSERT_EQ(1u, viewer.boxes.size()) << "the failed open is told";
+    EXPECT_EQ(otherBook, g_pCarousel->m_strPath);
+    const std::vector<std::u16string> shown = RecentBooksShown();
+    ASSERT_EQ(1u, shown.size());
+    EXPECT_EQ(u"&1 second book.trvx", shown[0].substr(0, 19));
+    EXPECT_EQ(std::string::npos,
+              booktest::ReadBytes(TestDataHome() + "/recently-used.xbel").find("broken.trvx"));
+
+    // A book that opened once and was damaged since goes too.
+    const std::string third = documents.programFolder() + "/third.trvx";
+    booktest::WriteDefaultBook(third);
+    viewer.chooser.answers.push_back(Wide(third));
+    viewer.Command(IDM_OPEN_BOOK);
+    viewer.chooser.answers.push_back(Wide(otherBook));
+    viewer.Command(IDM_OPEN_BOOK);
+    ASSERT_EQ(2u, RecentBooksShown().size());
+    booktest::WriteBytes(third, "damaged now");
+    viewer.Command(IDM_RECENT_BOOK_FIRST + 1);
+    EXPECT_EQ(2u, viewer.boxes.size());
+    ASSERT_EQ(1u, RecentBooksShown().size());
+    EXPECT_EQ(u"&1 second book.trvx", RecentBooksShown()[0].substr(0, 19));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST(RecentBookText, NamesTheBookAndItsFolderWithHomeAsTildeAndLongFoldersShortened)
+{
+    const std::string deep = "/home/u/Collections/Aircraft/Gliders/Vintage/Restored/Scans/Of/Old/Models";
+    const std::string longName = "/data/" + std::string(60, 'x');
+    const struct
+    {
+        const char* home;
+        std::string path;
+        std::u16string text;
+    } cases[] = {
+        {"/home/u", "/home/u/Documents/Harwend/Tavrin 3D Viveruzi/tavrin.trvx",
+         u"tavrin.trvx \u2014 ~/Documents/Harwend/Tavrin 3D Viveruzi"},
+        {"/home/u/", "/home/u/b.trvx", u"b.trvx \u2014 ~"},
+        {"/home/u", "/home/user2/b.trvx", u"b.trvx \u2014 /home/user2"},
+        {"/", "/srv/books/b.trvx", u"b.trvx \u2014 /srv/books"},
+        {"/home/u", "/srv/A&B/b.trvx", u"b.trvx \u2014 /srv/A&&B"},
+        {"/home/u", deep + "/b.trvx",
+         u"b.trvx \u2014 ~/\u2026/Aircraft/Gliders/Vintage/Restored/Scans/Of/Old/Models"},
+        {"/home/u", longName + "/b.trvx", u"b.trvx \u2014 \u2026" + std::u16string(59, u'x')},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        booktest::ScopedEnvironment home("HOME", std::string(c.home));
+        const std::u16string text = RecentBookText(c.path);
+        EXPECT_EQ(c.text, text) << platform::WideToUtf8(text);
+        EXPECT_LE(text.size() - text.find(u'\u2014') - 2, kRecentFolderShown + 1) << "a folder fits the menu";
+    }
 }

@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace booktest;
 
@@ -223,13 +226,95 @@ TEST(CarouselSaveFailure, KeepsTheBookInMemoryAndSaveAsElsewhereKeepsTheWork)
     const std::string copy = documents.File("copy.trvx");
     carousel.m_failure = {};
     ASSERT_FALSE(carousel.SaveAs(copy)) << "the copy carries the trigger along";
-    EXPECT_EQ(copy, carousel.m_strPath);
+    EXPECT_EQ(path, carousel.m_strPath) << "a failed Save As stays on the old book";
     EXPECT_EQ(platform::FailureKind::WriteFailed, carousel.m_failure.kind);
     EXPECT_EQ("guarded", carousel.m_failure.reason);
-    RunSql(copy, "DROP TRIGGER guard");
-    EXPECT_TRUE(carousel.Save());
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "a copy that missed the session's grid is not left";
+    EXPECT_EQ(25, carousel.GetCount());
+    RunSql(path, "DROP TRIGGER guard");
+    EXPECT_TRUE(carousel.SaveAs(copy)) << carousel.m_failure.reason;
+    EXPECT_EQ(copy, carousel.m_strPath);
     EXPECT_TRUE(carousel.Close());
     EXPECT_EQ(25u, ReadStoredGrid(copy).rows.size());
+}
+
+namespace
+{
+// The first step of a Save As of the read-only `book` to `copy`, then an edit and a reopen, that
+// went wrong, as one user does them: 0 when all went as they should.
+enum SaveAsStep
+{
+    kAllWell = 0,
+    kOpenedForViewing = 10,
+    kSavedAs,
+    kCopyIsTheBook,
+    kCopyHasTheUsersMode,
+    kEditWritten,
+    kCopyReopensForWriting,
+    kCopyHoldsTheEdit,
+    kNoSuchUser = 100,
+};
+
+SaveAsStep SaveAsEditAndReopen(const std::string& book, const std::string& copy, mode_t umaskBits)
+{
+    CCarousel carousel;
+    if (!carousel.Open(book) || !carousel.m_bReadOnly)
+        return kOpenedForViewing;
+    const int count = carousel.GetCount();
+    if (!carousel.SaveAs(copy))
+        return kSavedAs;
+    if (carousel.m_bReadOnly || carousel.m_strPath != copy)
+        return kCopyIsTheBook;
+    struct stat copied = {};
+    if (::stat(copy.c_str(), &copied) != 0 || (copied.st_mode & 0777) != (0666 & ~umaskBits))
+        return kCopyHasTheUsersMode;
+    if (!carousel.AddContent("/models/added.x"))
+        return kEditWritten;
+    carousel.InsertRight(carousel.m_pBook->nref);
+    carousel.AdvanceRef();
+    if (!carousel.Close())
+        return kEditWritten;
+    CCarousel reopened;
+    if (!reopened.Open(copy) || reopened.m_bReadOnly)
+        return kCopyReopensForWriting;
+    if (reopened.GetCount() != count + 1)
+        return kCopyHoldsTheEdit;
+    return kAllWell;
+}
+} // namespace
+
+// Root may write any file, so the test runs the user's part as nobody when it runs as root.
+TEST(CarouselReadOnly, SaveAsMakesACopyTheUserCanChangeEditAndReopen)
+{
+    TempFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all,
+                                 std::filesystem::perm_options::add);
+    const std::string book = folder.File("shared.trvx");
+    const std::string copy = folder.File("mine.trvx");
+    WriteDefaultBook(book);
+    std::filesystem::permissions(book, std::filesystem::perms::owner_read |
+                                           std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    const std::string before = ReadBytes(book);
+
+    // A umask of the user's own that differs from SQLite's default mode shows whose mode the copy got.
+    constexpr mode_t kUmask = 027;
+    const pid_t child = ::fork();
+    if (child == 0)
+    {
+        constexpr uid_t kNobody = 65534;
+        if (::geteuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ::_exit(kNoSuchUser);
+        ::umask(kUmask);
+        ::_exit(SaveAsEditAndReopen(book, copy, kUmask));
+    }
+    int status = 0;
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(child, ::waitpid(child, &status, 0));
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(kNoSuchUser, WEXITSTATUS(status)) << "could not become a user without root's rights";
+    EXPECT_EQ(kAllWell, WEXITSTATUS(status)) << "the first step that went wrong (SaveAsStep)";
+    EXPECT_EQ(before, ReadBytes(book)) << "the read-only file is never written";
 }
 
 TEST(CarouselReadOnly, OpensForViewingAndSaveAsMakesAWritableCopy)

@@ -1,5 +1,6 @@
 // Tests of the file methods of CCarousel: opening while a book is open, saving, saving as another
-// or the same file, and the text fields, whose setters cut long texts at a character boundary.
+// or the same file, a book whose file or folder went away while it was open, and the text fields,
+// whose setters cut long texts at a character boundary.
 #include "tests/support/book_test_support.h"
 
 #include "book/book_store.h"
@@ -107,6 +108,37 @@ TEST_F(CarouselTest, SaveAsWithoutTheOldFileLeavesNoBook)
     carousel.SaveAs(documents.File("copy.trvx"));
     EXPECT_EQ(carousel.m_pBook, nullptr);
     EXPECT_FALSE(std::filesystem::exists(documents.File("copy.trvx")));
+}
+
+TEST_F(CarouselTest, BookWhoseFileOrFolderIsGoneSaysSoInSaveAndSaveAsKeepsTheSession)
+{
+    for (const bool folderGone : {false, true})
+    {
+        SCOPED_TRACE(folderGone ? "folder removed" : "file deleted");
+        const std::filesystem::path folder = documents.File(folderGone ? "gone folder" : "kept folder");
+        std::filesystem::create_directories(folder);
+        const std::string path = (folder / "book.trvx").string();
+        WriteDefaultBook(path);
+        CCarousel carousel;
+        ASSERT_TRUE(carousel.Open(path));
+        carousel.DeleteCurrent();
+        if (folderGone)
+            std::filesystem::remove_all(folder);
+        else
+            std::filesystem::remove(path);
+
+        EXPECT_FALSE(carousel.Save());
+        EXPECT_EQ(platform::FailureKind::NotFound, carousel.m_failure.kind);
+        EXPECT_EQ("the file was moved or deleted", carousel.m_failure.reason);
+        ASSERT_NE(carousel.m_pBook, nullptr);
+
+        const std::string rescued = documents.File(folderGone ? "rescued2.trvx" : "rescued1.trvx");
+        ASSERT_TRUE(carousel.SaveAs(rescued)) << carousel.m_failure.reason;
+        EXPECT_EQ(rescued, carousel.m_strPath);
+        EXPECT_TRUE(carousel.Close());
+        EXPECT_EQ(23u, ReadStoredGrid(rescued).rows.size());
+        EXPECT_EQ(23u, QueryRows(rescued, "SELECT ref FROM tb_content").size()) << "content rows came along";
+    }
 }
 
 TEST_F(CarouselTest, LongNamesAndPathsAreCutAtACharacterBoundary)

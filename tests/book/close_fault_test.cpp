@@ -8,6 +8,7 @@
 
 #include "book/book_grid.h"
 #include "book/book_store.h"
+#include "book/carousel.h"
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -159,6 +160,60 @@ INSTANTIATE_TEST_SUITE_P(
                        "access permission denied"},
         WriteFaultCase{"OutOfMemory", SQLITE_NOMEM, platform::FailureKind::OutOfMemory, "out of memory"}),
     [](const ::testing::TestParamInfo<WriteFaultCase>& param) { return std::string(param.param.name); });
+
+TEST(SaveAsFault, AFailedSaveAsLeavesTheBookOnItsOldFileAndNoCopyBehind)
+{
+    DocumentsFixture documents;
+    const std::string path = documents.File("book.trvx");
+    const std::string copy = documents.File("copy.trvx");
+    WriteDefaultBook(path);
+    const std::string previousBytes = ReadBytes(path);
+
+    FaultVfs vfs;
+    int writesPerSaveAs = 0;
+    {
+        CCarousel carousel;
+        ASSERT_TRUE(carousel.Open(path));
+        vfs.Arm(0, false);
+        ASSERT_TRUE(carousel.SaveAs(copy));
+        writesPerSaveAs = vfs.writes();
+        ASSERT_TRUE(carousel.Close());
+    }
+    ASSERT_GT(writesPerSaveAs, 2);
+
+    for (bool keepFailing : {false, true})
+    {
+        for (int n = 1; n <= writesPerSaveAs; ++n)
+        {
+            SCOPED_TRACE(std::string(keepFailing ? "from write " : "only write ") + std::to_string(n));
+            std::filesystem::remove(copy);
+            std::filesystem::remove(copy + "-journal");
+            std::filesystem::remove(path + "-journal");
+            WriteBytes(path, previousBytes);
+            CCarousel carousel;
+            ASSERT_TRUE(carousel.Open(path));
+            ChangeGrid(carousel.m_pBook);
+            const int cells = carousel.GetCount();
+            vfs.Arm(n, keepFailing);
+            const bool saved = carousel.SaveAs(copy);
+            vfs.Disarm();
+            ASSERT_NE(nullptr, carousel.m_pBook);
+            // Whichever file the book is on, closing it now writes the session's grid there.
+            EXPECT_EQ(saved ? copy : path, carousel.m_strPath);
+            EXPECT_TRUE(carousel.Close());
+            EXPECT_EQ(static_cast<std::size_t>(cells), ReadStoredGrid(saved ? copy : path).rows.size());
+            if (!saved)
+            {
+                EXPECT_EQ(platform::FailureKind::WriteFailed, carousel.m_failure.kind);
+                EXPECT_TRUE(!std::filesystem::exists(copy) || std::filesystem::exists(copy + "-journal"))
+                    << "only a copy whose journal must stay with it is left";
+            }
+            for (const std::filesystem::directory_entry& entry :
+                 std::filesystem::directory_iterator(documents.File("")))
+                EXPECT_EQ(std::string::npos, entry.path().string().find(".partial-")) << entry.path();
+        }
+    }
+}
 
 TEST(WriteFault, AFileThatAnotherConnectionHoldsIsBusyToAWriteAndToAnOpen)
 {

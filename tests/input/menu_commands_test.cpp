@@ -1,8 +1,8 @@
 // Tests of every menu command as the menu sends it (WM_COMMAND), with scripted file choosers:
-// opening books (a book, each kind of file that does not open, a cancel), saving (and a save
-// that fails), saving under another name
-// (a new file, an existing one), the four additions with their index rules and the object limit,
-// deletion down to the last object, the four exchanges, the About box, the ignored ids and Exit.
+// opening books (a book, each kind of file that does not open, a cancel), saving (and a save that
+// fails), saving under another name (a new file, an existing one, one that fails), the four
+// additions with their index rules and the object limit (told before any chooser), deletion down
+// to the last object, the four exchanges, the About box, the ignored ids and Exit.
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
@@ -204,9 +204,17 @@ TEST_F(MenuCommandTest, SaveThatFailsSaysWhyAndSaveAsElsewhereKeepsTheWork)
     Answer(copy);
     viewer.Command(IDM_SAVE_BOOK_AS);
     ASSERT_EQ(2u, viewer.boxes.size()) << "the copy has the trigger too";
-    booktest::RunSql(copy, "DROP TRIGGER guard");
-    viewer.Command(IDM_SAVE_BOOK);
+    EXPECT_NE(std::u16string::npos, viewer.boxes[1].text.find(Wide(copy)));
+    EXPECT_EQ(documents.defaultBook(), g_pCarousel->m_strPath) << "a failed Save As stays on the old book";
+    WCHAR title[512] = {};
+    GetWindowTextW(viewer.Window(), title, 512);
+    EXPECT_EQ(u"tavrin.trvx - Tavrin 3D Viveruzi", std::u16string(title)) << "and names it as before";
+    EXPECT_FALSE(std::filesystem::exists(copy));
+    booktest::RunSql(documents.defaultBook(), "DROP TRIGGER guard");
+    Answer(copy);
+    viewer.Command(IDM_SAVE_BOOK_AS);
     EXPECT_EQ(2u, viewer.boxes.size());
+    EXPECT_EQ(copy, g_pCarousel->m_strPath);
     EXPECT_EQ(24u, booktest::ReadStoredGrid(copy).rows.size());
     EXPECT_EQ(0, viewer.Exit());
 }
@@ -366,9 +374,14 @@ TEST_F(MenuCommandTest, AddStopsAtOneHundredObjects)
     EXPECT_EQ(100, g_pCarousel->GetCount());
     EXPECT_EQ(2, g_nMeshes);
 
-    Answer(extraModel);
+    // A full book says so before any model is chosen for it.
+    ASSERT_TRUE(viewer.boxes.empty());
     viewer.Command(IDM_ADD_PREVIOUS_CHAIN);
-    EXPECT_EQ(2u, viewer.chooser.requests.size());
+    EXPECT_EQ(1u, viewer.chooser.requests.size()) << "no chooser for a full book";
+    ASSERT_EQ(1u, viewer.boxes.size());
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(Wide(documents.defaultBook())));
+    EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"holds 100 objects, the most a book can hold"))
+        << platform::WideToUtf8(viewer.boxes[0].text);
     EXPECT_EQ(100, g_pCarousel->GetCount());
     EXPECT_EQ(2, g_nMeshes);
     EXPECT_EQ(0, viewer.Exit());
