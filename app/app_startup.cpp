@@ -162,7 +162,7 @@ bool OpenCommandLineBook(const std::string& path)
     if (!g_pCarousel->Open(path))
     {
         TellBookNotOpened(path, g_pCarousel->m_report);
-        ForgetRecentBook(path);
+        ForgetRecentBook(path, g_pCarousel->m_report.kind);
         return false;
     }
     if (g_pCarousel->m_bReadOnly)

@@ -104,7 +104,7 @@ bool OpenBookFile(const std::string& path)
         if (g_pCarousel->m_report.kind != BookFileKind::Book)
         {
             TellBookNotOpened(path, g_pCarousel->m_report);
-            ForgetRecentBook(path);
+            ForgetRecentBook(path, g_pCarousel->m_report.kind);
         }
         else
         {

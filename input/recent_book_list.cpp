@@ -28,8 +28,10 @@ void RememberRecentBook(const std::string& path)
         g_pfnRecentBooksChanged();
 }
 
-void ForgetRecentBook(const std::string& path)
+void ForgetRecentBook(const std::string& path, BookFileKind kind)
 {
+    if (kind == BookFileKind::Busy || kind == BookFileKind::Interrupted)
+        return;
     if (platform::RemoveRecentFile(path) && g_pfnRecentBooksChanged != nullptr)
         g_pfnRecentBooksChanged();
 }

@@ -4,6 +4,8 @@
 // not take onto its list is left off it.
 #pragma once
 
+#include "book/book_store.h"
+
 #include "platform/win32/recent_files.h"
 
 #include <string>
@@ -15,5 +17,6 @@ void SetRecentBooksChangedHandler(void (*handler)());
 // Puts the book at `path` (UTF-8) on the desktop's recent list, first, and calls the handler.
 void RememberRecentBook(const std::string& path);
 // Takes the book at `path` (UTF-8) off the desktop's recent list, where a chooser or another
-// program may have put it, because it did not open; calls the handler when it was there.
-void ForgetRecentBook(const std::string& path);
+// program may have put it, because it did not open as `kind` says; calls the handler when it was
+// there. A busy or interrupted book stays: it is whole, and opens once its holder lets it go.
+void ForgetRecentBook(const std::string& path, BookFileKind kind);

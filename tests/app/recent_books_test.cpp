@@ -164,6 +164,24 @@ TEST_F(RecentBooksTest, ABookThatDoesNotOpenIsTakenOffTheList)
     EXPECT_EQ(2u, viewer.boxes.size());
     ASSERT_EQ(1u, RecentBooksShown().size());
     EXPECT_EQ(u"&1 second book.trvx", RecentBooksShown()[0].substr(0, 19));
+
+    // A book another program holds locked is whole: it stays, to be opened once it is let go.
+    std::filesystem::remove(third);
+    booktest::WriteDefaultBook(third);
+    viewer.chooser.answers.push_back(Wide(third));
+    viewer.Command(IDM_OPEN_BOOK);
+    viewer.chooser.answers.push_back(Wide(otherBook));
+    viewer.Command(IDM_OPEN_BOOK);
+    {
+        booktest::LockingProcess holder(third);
+        ASSERT_TRUE(holder.locked());
+        viewer.Command(IDM_RECENT_BOOK_FIRST + 1);
+        EXPECT_EQ(3u, viewer.boxes.size()) << "the busy book is told";
+        EXPECT_EQ(otherBook, g_pCarousel->m_strPath);
+        EXPECT_EQ(2u, RecentBooksShown().size());
+    }
+    viewer.Command(IDM_RECENT_BOOK_FIRST + 1);
+    EXPECT_EQ(third, g_pCarousel->m_strPath);
     EXPECT_EQ(0, viewer.Exit());
 }
 
