@@ -1,7 +1,8 @@
 // This file contains a fuzz target for book files from raw bytes: each input is written as a book
 // file and goes through what the viewer does with one: the header check, the open with its
-// validation, reading the current content, an edit (a new object with its content row, a step
-// right, a delete) and the close that writes the title and grid. The seeds are real books, so the
+// validation, reading the current content, the edit commands as the viewer runs them (a new
+// object with its content row, a step right written as the position, a delete, each committed)
+// and the close that writes the title and grid. The seeds are real books, so the
 // mutations are corrupt SQLite pages, foreign tables, NULL values and contradicting grids. A crash,
 // a leak, a call that fails without a kind and words for the user, or a close that reports success
 // on a book that then does not open again is a failure.
@@ -46,23 +47,54 @@ void RequireFailureTold(const platform::Failure& failure)
         std::abort();
 }
 
+// One command as the viewer runs it: begun, changed in memory, committed whole or put back.
+template <typename Change> void Command(Book* book, Change change)
+{
+    platform::Failure failure;
+    if (!BookBeginChange(book, &failure))
+    {
+        RequireFailureTold(failure);
+        return;
+    }
+    if (!change())
+    {
+        BookCancelChange(book);
+        return;
+    }
+    if (!BookCommitChange(book, &failure))
+        RequireFailureTold(failure);
+}
+
 void Edit(Book* book)
 {
     BookReadContent(book);
-    BookContent content{};
-    content.ref = book->nref;
-    std::strcpy(content.name, "fuzz.x");
-    std::strcpy(content.path, "/models/fuzz.x");
-    std::strcpy(content.token, "fuzz");
-    platform::Failure adding;
-    if (BookAddContent(book, &content, &adding))
-        BookInsertRight(book, book->nref++);
-    else
-        RequireFailureTold(adding);
+    Command(book,
+            [book]
+            {
+                BookContent content{};
+                content.ref = book->nref;
+                std::strcpy(content.name, "fuzz.x");
+                std::strcpy(content.path, "/models/fuzz.x");
+                std::strcpy(content.token, "fuzz");
+                platform::Failure adding;
+                if (!BookAddContent(book, &content, &adding))
+                {
+                    RequireFailureTold(adding);
+                    return false;
+                }
+                BookInsertRight(book, book->nref++);
+                return true;
+            });
     BookMoveRight(book);
     BookReadContent(book);
+    BookWritePosition(book);
     BookMoveLeft(book);
-    BookDelete(book);
+    Command(book,
+            [book]
+            {
+                BookDelete(book);
+                return true;
+            });
 }
 
 } // namespace
