@@ -6,10 +6,12 @@
 #include "scene/shaded_mesh.h"
 #include "scene/worker_pool.h"
 
+#include "platform/core/load_limits.h"
 #include "platform/framework/resource_cache.h"
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -37,8 +39,10 @@ std::size_t HeldBytes(const PreparedSceneMesh& prepared)
 } // namespace
 
 CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers, std::size_t heldBytes)
-    : paths_(std::move(paths)), textures_(DXUTGetGlobalResourceCache().CachedTextureFiles()),
-      prepared_(paths_.size()), ready_(paths_.size(), false), heldBytes_(heldBytes)
+    : paths_(std::move(paths)),
+      pool_(platform::ChainLoadByteBound(), std::numeric_limits<std::uint64_t>::max()),
+      textures_(DXUTGetGlobalResourceCache().CachedTextureFiles()), prepared_(paths_.size()),
+      ready_(paths_.size(), false), heldBytes_(heldBytes)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     StartWorkers(workers);
@@ -103,7 +107,7 @@ void CChainPreparation::Work()
             return;
         const std::size_t index = next_++;
         lock.unlock();
-        PreparedSceneMesh prepared = PrepareSceneMesh(paths_[index], &textures_);
+        PreparedSceneMesh prepared = Prepare(index);
         lock.lock();
         Keep(index, std::move(prepared));
         changed_.notify_all();
@@ -112,12 +116,25 @@ void CChainPreparation::Work()
 
 bool CChainPreparation::MayStartNext() const
 {
-    return next_ < taken_ + ahead_ || held_ < heldBytes_;
+    // Large models loading side by side could fill the pool together: a new one waits while it is
+    // half full, and the device's thread prepares what it takes itself if need be.
+    return (next_ < taken_ + ahead_ || held_ < heldBytes_) && pool_.Reserved() <= pool_.Limit() / 2;
+}
+
+PreparedSceneMesh CChainPreparation::Prepare(std::size_t index)
+{
+    platform::LoadBudget budget(platform::kMaxModelLoadBytes, std::numeric_limits<std::uint64_t>::max(),
+                                &pool_);
+    const platform::LoadBudgetScope scope(budget);
+    return PrepareSceneMesh(paths_[index], &textures_);
 }
 
 void CChainPreparation::Keep(std::size_t index, PreparedSceneMesh prepared)
 {
-    held_ += HeldBytes(prepared);
+    const std::size_t bytes = HeldBytes(prepared);
+    // A waiting model stays counted in the pool, so that loads started after it see what it holds.
+    pool_.Hold(bytes);
+    held_ += bytes;
     prepared_[index] = std::move(prepared);
     ready_[index] = true;
 }
@@ -134,13 +151,15 @@ PreparedSceneMesh CChainPreparation::Take(std::size_t index)
         // No worker has it: prepare it here, so that it is never waited for in vain.
         next_ = std::max(next_, index + 1);
         lock.unlock();
-        PreparedSceneMesh prepared = PrepareSceneMesh(paths_[index], &textures_);
+        PreparedSceneMesh prepared = Prepare(index);
         lock.lock();
         Keep(index, std::move(prepared));
     }
     changed_.wait(lock, [&] { return ready_[index]; });
     taken_ = std::max(taken_, index + 1);
-    held_ -= std::min(held_, HeldBytes(prepared_[index]));
+    const std::size_t bytes = HeldBytes(prepared_[index]);
+    pool_.Release(bytes);
+    held_ -= std::min(held_, bytes);
     changed_.notify_all();
     return std::move(prepared_[index]);
 }

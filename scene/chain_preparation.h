@@ -8,6 +8,8 @@
 #include "scene/shaded_mesh.h"
 #include "scene/texture_preparation.h"
 
+#include "platform/core/load_budget.h"
+
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
@@ -56,8 +58,12 @@ private:
     bool MayStartNext() const;
     // Keeps the prepared model `index` for Take.
     void Keep(std::size_t index, PreparedSceneMesh prepared);
+    // Prepares the model `index` within a model's budget drawn from the chain's pool.
+    PreparedSceneMesh Prepare(std::size_t index);
 
     std::vector<std::string> paths_;
+    // What the loads running side by side and the models waiting to be taken hold together.
+    platform::LoadBudget pool_;
     CTexturePreparation textures_;
     std::vector<PreparedSceneMesh> prepared_;
     std::vector<bool> ready_;

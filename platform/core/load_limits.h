@@ -20,6 +20,13 @@ constexpr std::uint64_t kMaxModelTriangles = std::uint64_t{1} << 22;
 // Parsed values (numbers, indices, strings) of one model file, whatever their templates: room for
 // a largest model with its normals, texture coordinates and colours written out with own indices.
 constexpr std::uint64_t kMaxModelValues = std::uint64_t{1} << 27;
+// What one model's load may hold at once: its file, its buffers and decoded data URIs, the parsed
+// values with what each costs beyond its bytes, the mesh arrays. The largest model the bounds above
+// let through holds well under half of it; files built to cost far more than their size do not.
+constexpr std::uint64_t kMaxModelLoadBytes = std::uint64_t{2} << 30;
+// What the loads of a chain's workers may hold together: three models at their bound. A machine
+// with less memory gives them half of what it has (ChainLoadByteBound in load_budget.h).
+constexpr std::uint64_t kMaxChainLoadBytes = std::uint64_t{6} << 30;
 
 // An image or effect file on disk.
 constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;

@@ -1,12 +1,16 @@
 // This file contains the dispatch of a model file to the reader of its format.
 #include "platform/loading/model_file.h"
 
+#include "platform/core/load_budget.h"
+#include "platform/core/load_limits.h"
 #include "platform/mesh/xmesh_geometry.h"
 #include "platform/models/gltf_reader.h"
 #include "platform/models/obj_reader.h"
 #include "platform/xfile/xmesh_builder.h"
 
 #include <cctype>
+#include <limits>
+#include <optional>
 
 namespace platform
 {
@@ -43,6 +47,15 @@ bool IsModelFileName(std::string_view path)
 bool LoadModelFile(const std::string& path, XMesh& mesh, ModelLoadFailure& failure, bool withAdjacency)
 {
     const ModelFileFormat format = ModelFileFormatOf(path);
+    // A load nobody budgets (a tool, a single model) gets the model's bound; a chain's worker comes
+    // with a budget that draws on the chain's pool. The work bound is counted where the work is.
+    std::optional<LoadBudget> ownBudget;
+    std::optional<LoadBudgetScope> ownScope;
+    if (CurrentLoadBudget() == nullptr)
+    {
+        ownBudget.emplace(kMaxModelLoadBytes, std::numeric_limits<std::uint64_t>::max());
+        ownScope.emplace(*ownBudget);
+    }
     Failure found;
     const bool loaded =
         format == ModelFileFormat::X
