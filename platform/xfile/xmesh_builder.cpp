@@ -12,6 +12,7 @@
 //   [SECTION] Entry points
 #include "platform/xfile/xmesh_builder.h"
 
+#include "platform/core/load_budget.h"
 #include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
 #include "platform/mesh/model_bounds.h"
@@ -1261,6 +1262,8 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, Failure& failure, bool 
     if (!OpenModelFile(path, file, failure))
         return false;
     const auto size = static_cast<std::size_t>(file.Size());
+    if (!ReserveLoadBytes(size, "model files", failure))
+        return false;
     // Mapped, so the bytes are read once, straight from the page cache.
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Descriptor(), 0);
     if (mapped == MAP_FAILED)

@@ -5,6 +5,8 @@
 // the child after a generous guard and reports that, which is a failure of the case, not a timing.
 #pragma once
 
+#include "platform/core/load_budget.h"
+#include "platform/core/load_limits.h"
 #include "platform/xfile/xmesh_builder.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstdint>
+#include <functional>
+#include <limits>
 #include <string>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -46,7 +50,12 @@ struct ChildLoad
     long peakKilobytes = 0;
 };
 
-inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard = std::chrono::seconds(120))
+// A load as the child runs it: true with the mesh, or false with the failure.
+using ChildLoadFunction = std::function<bool(platform::XMesh& mesh, platform::Failure& failure)>;
+
+// Runs `load` in a child under `addressSpace` and reads back what it gave.
+inline ChildLoad RunLoadInChild(const ChildLoadFunction& load, std::chrono::seconds guard,
+                                rlim_t addressSpace = kChildAddressSpace)
 {
     ChildLoad result;
     int channel[2];
@@ -61,12 +70,12 @@ inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard
     {
         ::close(channel[0]);
 #ifndef TEST_UNDER_ADDRESS_SANITIZER
-        const rlimit limit{kChildAddressSpace, kChildAddressSpace};
+        const rlimit limit{addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
 #endif
         platform::XMesh mesh;
         platform::Failure failure;
-        const bool loaded = platform::LoadXMeshFile(path, mesh, failure, true);
+        const bool loaded = load(mesh, failure);
         const std::string message = (loaded ? "1 " + std::to_string(mesh.TriangleCount()) : "0 0") + " " +
                                     std::to_string(static_cast<int>(failure.kind)) + " " + failure.reason;
         const ssize_t written = ::write(channel[1], message.data(), message.size());
@@ -107,6 +116,22 @@ inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard
         static_cast<platform::FailureKind>(std::stoi(message.substr(second + 1, third - second - 1)));
     result.reason = message.substr(third + 1);
     return result;
+}
+
+// Loads the .x file at `path` in a child as the viewer loads a model alone: with adjacency, within
+// a model's budget.
+inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard = std::chrono::seconds(120),
+                             rlim_t addressSpace = kChildAddressSpace)
+{
+    return RunLoadInChild(
+        [&](platform::XMesh& mesh, platform::Failure& failure)
+        {
+            platform::LoadBudget budget(platform::kMaxModelLoadBytes,
+                                        std::numeric_limits<std::uint64_t>::max());
+            const platform::LoadBudgetScope scope(budget);
+            return platform::LoadXMeshFile(path, mesh, failure, true);
+        },
+        guard, addressSpace);
 }
 
 } // namespace test
