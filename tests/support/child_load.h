@@ -72,6 +72,8 @@ inline ChildLoad RunLoadInChild(const ChildLoadFunction& load, std::chrono::seco
 #ifndef TEST_UNDER_ADDRESS_SANITIZER
         const rlimit limit{addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
+#else
+        (void)addressSpace;
 #endif
         platform::XMesh mesh;
         platform::Failure failure;
