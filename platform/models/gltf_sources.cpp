@@ -229,7 +229,8 @@ public:
 
     bool Walk(Failure& failure)
     {
-        std::size_t at = 0;
+        // A byte order mark may open the text, as the JSON parser allows.
+        std::size_t at = text_.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : 0;
         while (at < text_.size())
         {
             const char c = text_[at];
@@ -288,8 +289,8 @@ public:
             }
             else
             {
-                std::size_t end = at;
-                while (end < text_.size() && std::strchr(" \t\n\r,:]}", text_[end]) == nullptr)
+                std::size_t end = at + 1; // the first byte is the token's, whatever it is
+                while (end < text_.size() && std::strchr(" \t\n\r,:[]{}\"", text_[end]) == nullptr)
                     ++end;
                 Value(at, end, false);
                 at = end;
@@ -380,8 +381,9 @@ bool TakeGltfSources(std::span<const char> bytes, bool binary, GltfSources& sour
         }
         GltfBufferSource source;
         const char* lengthEnd = facts.byteLength.data() + facts.byteLength.size();
-        if (facts.byteLength.empty() ||
-            std::from_chars(facts.byteLength.data(), lengthEnd, source.byteLength).ptr != lengthEnd)
+        const std::from_chars_result length =
+            std::from_chars(facts.byteLength.data(), lengthEnd, source.byteLength);
+        if (facts.byteLength.empty() || length.ec != std::errc() || length.ptr != lengthEnd)
         {
             failure = Damaged(which + " gives no byteLength as a whole number of bytes");
             return false;
