@@ -56,6 +56,10 @@ struct BuildError
 constexpr std::uint32_t kMaxFrameDepth = 128;
 constexpr std::uint64_t kVisitCost = 64;          // budget a frame or mesh visit takes beyond its values
 constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
+// What a merged vertex and triangle hold, near enough: positions, normals, texture coordinates and
+// colours with their room to grow; indices, attributes and adjacency. Held until the load ends.
+constexpr std::uint64_t kHeldPerVertex = 64;
+constexpr std::uint64_t kHeldPerTriangle = 32;
 
 // Makes room for `count` more elements, in steps. Small pages, not huge ones: a huge page may have
 // to be made by compacting memory first, which can stall a load for seconds.
@@ -702,7 +706,8 @@ private:
         const std::uint64_t total = std::uint64_t{vertexCount} + extraSource.size();
         // Checked before the merged arrays grow, so a model beyond the bounds costs no more memory.
         Failure bound;
-        if (!CheckModelSize(out_.VertexCount() + total, out_.attributes.size() + triangles, bound))
+        if (!CheckModelSize(out_.VertexCount() + total, out_.attributes.size() + triangles, bound) ||
+            !ReserveLoadBytes(total * kHeldPerVertex + triangles * kHeldPerTriangle, "mesh arrays", bound))
             throw BuildError{std::move(bound)};
         const std::uint32_t base = out_.VertexCount();
         const std::uint32_t materialBase = static_cast<std::uint32_t>(out_.materials.size());

@@ -301,6 +301,77 @@ TEST_F(ModelMemoryTest, ThreeLargeDataUriModelsLoadSideBySideWithinTheirPool)
     }
 }
 
+// A grid of `n` x `n` quads as OBJ and as a text .x file: 4 * n * n bytes of positions at least.
+std::string ObjGrid(int n)
+{
+    std::string text;
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            text += "v " + std::to_string(x) + " " + std::to_string(y) + " 0\n";
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const int a = y * (n + 1) + x + 1;
+            text += "f " + std::to_string(a) + " " + std::to_string(a + 1) + " " + std::to_string(a + n + 2) +
+                    " " + std::to_string(a + n + 1) + "\n";
+        }
+    return text;
+}
+
+std::string XGrid(int n)
+{
+    std::string text = "xof 0303txt 0032\nMesh {\n" + std::to_string((n + 1) * (n + 1)) + ";\n";
+    for (int y = 0; y <= n; ++y)
+        for (int x = 0; x <= n; ++x)
+            text += std::to_string(x) + ";" + std::to_string(y) + ";0;,";
+    text.back() = ';';
+    text += "\n" + std::to_string(n * n) + ";\n";
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; ++x)
+        {
+            const int a = y * (n + 1) + x;
+            text += "4;" + std::to_string(a) + "," + std::to_string(a + 1) + "," + std::to_string(a + n + 2) +
+                    "," + std::to_string(a + n + 1) + ";,";
+        }
+    text.back() = ';';
+    return text + "\n}\n";
+}
+
+TEST_F(ModelMemoryTest, EveryReaderReservesWhatItHoldsOnTheLoadsBudget)
+{
+    // Each model holds several times its file once read: a budget of the file and a little more is
+    // refused by what the reader holds beyond the file, the model's own budget takes it.
+    WriteBoxWithLargeDataUri(folder_ / "grid.gltf", std::uint64_t{3} << 20);
+    test::WriteFile(folder_ / "grid.obj", ObjGrid(300));
+    test::WriteFile(folder_ / "grid.x", XGrid(300));
+    const struct
+    {
+        const char* name;
+        const char* heldBeyondTheFile;
+    } cases[] = {{"grid.gltf", "bytes of decoded data URIs"},
+                 {"grid.obj", "bytes of OBJ values"},
+                 {"grid.x", "bytes of parsed values"}};
+    for (const auto& c : cases)
+    {
+        const std::uint64_t fileBytes = std::filesystem::file_size(folder_ / c.name);
+        for (const std::uint64_t budgetBytes : {fileBytes + (64 << 10), platform::kMaxModelLoadBytes})
+        {
+            SCOPED_TRACE(std::string(c.name) + " within " + std::to_string(budgetBytes));
+            platform::LoadBudget budget(budgetBytes, kNoSteps);
+            const platform::LoadBudgetScope scope(budget);
+            platform::XMesh mesh;
+            platform::ModelLoadFailure failure;
+            const bool loaded = platform::LoadModelFile((folder_ / c.name).string(), mesh, failure);
+            EXPECT_EQ(loaded, budgetBytes == platform::kMaxModelLoadBytes) << failure.reason;
+            if (!loaded)
+            {
+                EXPECT_EQ(failure.kind, platform::FailureKind::TooLarge);
+                EXPECT_NE(failure.reason.find(c.heldBeyondTheFile), std::string::npos) << failure.reason;
+            }
+        }
+    }
+}
+
 TEST(ChainLoadByteBound, IsTheFixedCapOrHalfTheMachinesMemory)
 {
     const std::uint64_t physical = static_cast<std::uint64_t>(::sysconf(_SC_PHYS_PAGES)) *
