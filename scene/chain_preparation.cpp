@@ -36,16 +36,28 @@ std::size_t HeldBytes(const PreparedSceneMesh& prepared)
     return bytes;
 }
 
+// The pool of every chain's loads; never destroyed, as a preparation may end at the program's exit.
+platform::LoadBudget& SharedChainPool()
+{
+    static platform::LoadBudget& pool =
+        *new platform::LoadBudget(platform::ChainLoadByteBound(), std::numeric_limits<std::uint64_t>::max());
+    return pool;
+}
+
 } // namespace
 
 CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers, std::size_t heldBytes)
-    : paths_(std::move(paths)),
-      pool_(platform::ChainLoadByteBound(), std::numeric_limits<std::uint64_t>::max()),
+    : paths_(std::move(paths)), pool_(SharedChainPool()),
       textures_(DXUTGetGlobalResourceCache().CachedTextureFiles()), prepared_(paths_.size()),
       ready_(paths_.size(), false), heldBytes_(heldBytes)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     StartWorkers(workers);
+}
+
+const platform::LoadBudget& CChainPreparation::Pool()
+{
+    return SharedChainPool();
 }
 
 void CChainPreparation::Widen(int workers)
@@ -80,6 +92,7 @@ CChainPreparation::~CChainPreparation()
     stopping_ = true;
     changed_.notify_all();
     changed_.wait(lock, [this] { return running_ == 0; });
+    pool_.Release(held_); // the models never taken
 }
 
 void CChainPreparation::Finished()

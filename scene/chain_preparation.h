@@ -45,6 +45,9 @@ public:
     // The number of workers a chain of `models` models gets on this machine.
     static int WorkersFor(std::size_t models);
 
+    // The pool every chain's loads and waiting models are counted in (core/load_budget.h).
+    static const platform::LoadBudget& Pool();
+
     // What prepared models may hold while they wait to be taken, beyond the first few.
     static constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
 
@@ -62,8 +65,9 @@ private:
     PreparedSceneMesh Prepare(std::size_t index);
 
     std::vector<std::string> paths_;
-    // What the loads running side by side and the models waiting to be taken hold together.
-    platform::LoadBudget pool_;
+    // What the loads running side by side and the models waiting to be taken hold together, shared
+    // by every chain being prepared (the current one and the one ahead).
+    platform::LoadBudget& pool_;
     CTexturePreparation textures_;
     std::vector<PreparedSceneMesh> prepared_;
     std::vector<bool> ready_;
