@@ -124,13 +124,13 @@ bool OpenOrBuildDefaultBook()
     {
         InstallSamplesOnFirstRun();
         if (g_pCarousel->m_bReadOnly)
-            TellBookReadOnly(g_pCarousel->m_strPath);
+            TellBookReadOnly(g_pCarousel->m_strPath, g_pCarousel->IsOpenElsewhere());
         return true;
     }
     const std::string path = g_pCarousel->m_strPath;
     OutputDebugStringA((path + "\n").c_str());
     // Only a missing or empty file is built into; anything else there is somebody's data.
-    const BookFileReport report = BookExamineFile(path.c_str());
+    const BookFileReport report = g_pCarousel->m_report;
     // Another program's lock, or a journal this user cannot play back, says nothing against the
     // book itself: it stays where it is, untouched, and the user is told why it did not open.
     if (report.kind == BookFileKind::Busy || report.kind == BookFileKind::Interrupted)
@@ -158,10 +158,14 @@ bool OpenCommandLineBook(const std::string& path)
     if (path.empty())
         return false;
     InstallSamplesOnFirstRun();
-    if (!CheckBookToOpen(path) || !g_pCarousel->Open(path))
+    // No book is open yet, so a refused open is the file's doing.
+    if (!g_pCarousel->Open(path))
+    {
+        TellBookNotOpened(path, g_pCarousel->m_report);
         return false;
+    }
     if (g_pCarousel->m_bReadOnly)
-        TellBookReadOnly(path);
+        TellBookReadOnly(path, g_pCarousel->IsOpenElsewhere());
     RememberRecentBook(path);
     return true;
 }

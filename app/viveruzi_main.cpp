@@ -24,10 +24,13 @@
 #include "platform/framework/framework_errors.h"
 #include "platform/win32/win_user.h"
 
+#include <chrono>
 #include <string>
 
 namespace
 {
+
+constexpr std::chrono::milliseconds kFirstPictureWait{250};
 
 void RegisterCallbacks()
 {
@@ -72,7 +75,8 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
 
 int StopViewer()
 {
-    DiscardChainAhead();
+    // The loads still running are not wanted: their readers stop while the book is written.
+    CancelChainLoads();
     bool bookWritten = true;
     if (g_pCarousel)
     {
@@ -92,6 +96,7 @@ int StopViewer()
         delete g_pCarousel;
         g_pCarousel = nullptr;
     }
+    WaitForChainLoads();
     const int frameworkCode = DXUTGetExitCode();
     // A framework failure says more about the run; otherwise the lost write decides the status.
     const bool frameworkFailed =
@@ -103,6 +108,9 @@ int StopViewer()
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPWSTR commandLine,
                     int /*showCommand*/)
 {
+    // The window shows a chain as soon as its models have had this long; the rest arrive while it
+    // answers. A small book's models are all there by then.
+    SetChainLoadWait(kFirstPictureWait);
     // A failed device creation has been reported already; the loop then returns at once.
     StartViewer(instance, commandLine);
     DXUTMainLoop(MainAccelerators());

@@ -1,7 +1,8 @@
 // This file contains the program's run in its three stages: starting (callbacks, the framework,
 // preparation, the window with its menu and icon, the device), the framework's message loop, and
-// stopping (the book is closed, which writes it back, and the carousel deleted). wWinMain runs the
-// three in order; tests drive the stages one by one. A failed device is reported by the framework,
+// stopping (the loads stopped, the book closed, which writes it back, and the carousel deleted).
+// wWinMain runs the three in order, the chain shown after a short wait for its models; tests drive
+// the stages one by one. A failed device is reported by the framework,
 // whose loop then returns at once; stopping runs in every case.
 #pragma once
 
@@ -16,6 +17,7 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine = nullptr);
 // in a message box). The framework's codes are 0 to 11.
 constexpr int kExitBookNotWritten = 12;
 
-// Closes and deletes the carousel, if any, and returns the exit status: the framework's exit code,
-// or kExitBookNotWritten when the book could not be written and the framework had no failure.
+// Stops the chain loads still running, closes and deletes the carousel, if any, waits for the
+// loads' readers to notice, and returns the exit status: the framework's exit code, or
+// kExitBookNotWritten when the book could not be written and the framework had no failure.
 int StopViewer();

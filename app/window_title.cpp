@@ -22,7 +22,9 @@ std::u16string BookWindowTitle()
     const std::string& path = g_pCarousel->m_strPath;
     const std::size_t slash = path.find_last_of('/');
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    return platform::Utf8ToWide(name) + u" - " + kProgramTitle;
+    // Beside the name, where it is seen before any change is tried.
+    const char16_t* readOnly = g_pCarousel->m_bReadOnly ? u" [read-only]" : u"";
+    return platform::Utf8ToWide(name) + readOnly + u" - " + kProgramTitle;
 }
 
 void UpdateWindowTitle()

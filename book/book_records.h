@@ -4,6 +4,8 @@
 // code that fills one cuts longer texts at a character boundary.
 #pragma once
 
+#include "platform/core/writer_lock.h"
+
 #include <sqlite3.h>
 
 #include <cstdint>
@@ -41,6 +43,10 @@ struct Book
     char token[kBookTextSize];
     std::int32_t tagrow;
     std::int32_t tagcol;
+    // Held while the book is open for writing, so that a second window opens it for reading only.
+    platform::WriterLock writerLock;
+    // Opened for reading only because another window is the book's writer.
+    bool openElsewhere = false;
 };
 
 // The one row of tb_title, in column order.

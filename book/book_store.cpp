@@ -38,6 +38,7 @@ constexpr const char* kCreateBook = "CREATE TABLE tb_book(id\t\t\tINTEGER PRIMAR
                                     "right\t\tINTEGER,up\t\t\tINTEGER,down\t\tINTEGER,ref\t\tINTEGER)";
 constexpr const char* kCreateContent = "CREATE TABLE tb_content(ref\t\tINTEGER PRIMARY KEY,name\t\tTEXT,"
                                        "path\t\tTEXT,position\tDOUBLE,token      TEXT)";
+constexpr const char* kOpenElsewhereReason = "it is open in another window";
 constexpr const char* kTitleInsert = "INSERT INTO tb_title VALUES(%d, %d, %d, %d, %d, %d, %d, %d)";
 constexpr const char* kBookInsert = "INSERT INTO tb_book VALUES(%d, %d, %d, %d, %d, %d)";
 
@@ -404,12 +405,28 @@ Book* BuildBook(sqlite3* db, const BookTitle& title, const std::vector<BookRow>&
 
 // Opens the book at `path` with SQLite `flags`. None when it does not open; `failure` (when given)
 // then says why in a few words, and `notABook` (when given) whether the file holds no book at all.
+// An open for writing first takes the book's writer lock; while another window holds it the book
+// opens for reading only, marked as open elsewhere. A file system without such locks opens the book
+// for writing unlocked, as before there was a lock.
 Book* OpenWith(const char* path, int flags, platform::Failure* failure, bool* notABook = nullptr)
 {
     if (notABook != nullptr)
         *notABook = false;
     if (path == nullptr || !IsRegularFileOrMissing(path, false, failure))
         return nullptr;
+    // The lock lives on a descriptor of the book file itself rather than a file beside it: nothing
+    // is left behind in the user's folder, a read-only folder needs no lock file, and the kernel
+    // drops it with a crashed process. Declared before the connection, it is released after
+    // sqlite3_close on every way out, as closing its descriptor while SQLite holds the file would
+    // drop SQLite's own locks.
+    platform::WriterLock lock;
+    bool openElsewhere = false;
+    if ((flags & SQLITE_OPEN_READWRITE) != 0 &&
+        lock.Take(PlainFileName(path)) == platform::WriterLockState::HeldElsewhere)
+    {
+        openElsewhere = true;
+        flags = (flags & ~SQLITE_OPEN_READWRITE) | SQLITE_OPEN_READONLY;
+    }
     sqlite3* db = nullptr;
     // Opening never creates: a missing file is not a book and must not be left behind as one.
     const int opened = sqlite3_open_v2(PlainFileName(path).c_str(), &db, flags, nullptr);
@@ -468,7 +485,11 @@ Book* OpenWith(const char* path, int flags, platform::Failure* failure, bool* no
         queryResult = SQLITE_OK;
     }
     if (book != nullptr)
+    {
+        book->writerLock = std::move(lock);
+        book->openElsewhere = openElsewhere;
         return book;
+    }
     // A check whose query failed names the file by the query's result: busy, out of memory, not a database.
     if (queryResult != SQLITE_OK)
         kind = FailureKindOf(queryResult, Access::Reading);
@@ -594,6 +615,12 @@ int BookSave(Book* book, platform::Failure* failure)
 {
     if (book == nullptr || book->db == nullptr)
         return 0;
+    // Its grid would overwrite the other window's work.
+    if (book->openElsewhere)
+    {
+        platform::ReportFailure(failure, platform::FailureKind::Busy, kOpenElsewhereReason);
+        return 0;
+    }
     try
     {
         return WriteTitleAndGrid(book, failure) ? 1 : 0;
@@ -629,6 +656,14 @@ int BookMoveToFile(Book* book, const char* path, platform::Failure* failure)
 {
     if (book == nullptr || path == nullptr)
         return 0;
+    // The new file's lock is taken before it is opened and released after the connection closes,
+    // as the open's lock is; the old file's lock goes once its connection has closed.
+    platform::WriterLock lock;
+    if (lock.Take(PlainFileName(path)) == platform::WriterLockState::HeldElsewhere)
+    {
+        platform::ReportFailure(failure, platform::FailureKind::Busy, kOpenElsewhereReason);
+        return 0;
+    }
     sqlite3* db = nullptr;
     const int opened = sqlite3_open_v2(PlainFileName(path).c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
     if (opened != SQLITE_OK)
@@ -641,7 +676,15 @@ int BookMoveToFile(Book* book, const char* path, platform::Failure* failure)
     Execute(db, "PRAGMA synchronous = FULL;", nullptr);
     sqlite3_close(book->db);
     book->db = db;
+    book->writerLock = std::move(lock);
+    book->openElsewhere = false;
     return BookSave(book, failure) != 0 ? 1 : -1;
+}
+
+bool BookIsOpenElsewhere(const char* path)
+{
+    platform::WriterLock lock;
+    return path != nullptr && lock.Take(PlainFileName(path)) == platform::WriterLockState::HeldElsewhere;
 }
 
 void BookRaiseRefAboveExisting(Book* book)
@@ -695,9 +738,11 @@ bool BookHasJournal(const char* path)
     return std::filesystem::exists(std::filesystem::path(PlainFileName(path) + "-journal"), error) || error;
 }
 
-BookFileReport BookExamineFile(const char* path)
+BookFileReport BookExamineFile(const char* path, Book** opened)
 {
     BookFileReport report{};
+    if (opened != nullptr)
+        *opened = nullptr;
     if (path == nullptr)
         return report;
     char head[16] = {};
@@ -740,11 +785,18 @@ BookFileReport BookExamineFile(const char* path)
     }
     platform::Failure failure;
     bool notABook = false;
-    Book* book = unplayedJournal ? nullptr : OpenWith(path, SQLITE_OPEN_READONLY, &failure, &notABook);
+    // The book handed over is the one judged, read once; one that is only judged is read without
+    // the right to write, so the examination itself writes nothing.
+    const int flags = opened != nullptr && probe.writable ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    Book* book = unplayedJournal ? nullptr : OpenWith(path, flags, &failure, &notABook);
     if (book != nullptr)
     {
-        BookDiscard(book);
         report.kind = BookFileKind::Book;
+        report.openElsewhere = book->openElsewhere;
+        if (opened != nullptr)
+            *opened = book;
+        else
+            BookDiscard(book);
         return report;
     }
     if (failure.kind == platform::FailureKind::Busy)

@@ -33,13 +33,17 @@ enum class BookFileKind
 struct BookFileReport
 {
     BookFileKind kind = BookFileKind::Missing;
-    bool readOnly = false; // a readable file that this user may not write (or without write bits)
-    std::string reason;    // for Damaged: the fault in a few words
+    bool readOnly = false;      // a readable file that this user may not write (or without write bits)
+    bool openElsewhere = false; // a Book handed over for reading only: another window is its writer
+    std::string reason;         // for Damaged: the fault in a few words
 };
 // Examines the file at `path` without blocking on it. The one write it may make is the one SQLite
 // makes for the next writer: a journal left by a writer that died mid-transaction is played back
 // first (when this user may write the file), so the book is judged as it was before that write.
-BookFileReport BookExamineFile(const char* path);
+// Given `opened`, a file that is a Book is also opened there, from the same read that judged it:
+// as BookOpen opens it (writer lock, or for reading only while another window holds it) when this
+// user may write it, else as BookOpenReadOnly; none for any other kind. The caller releases it.
+BookFileReport BookExamineFile(const char* path, Book** opened = nullptr);
 // True when a journal lies beside the book at `path` (or its absence cannot be told): the pages of
 // a write cut short, which belong to the file's name and must stay with it.
 bool BookHasJournal(const char* path);
@@ -48,9 +52,12 @@ bool BookHasJournal(const char* path);
 // 0 for a missing, unwritable, short or other file.
 int BookCheckHeader(const char* path);
 
-// Opens an existing book file for reading and writing. Returns none, and leaves the file as it
-// was, for a missing file, a file that is not a database, a missing or empty tb_title, or a title,
-// grid or content that contradicts itself (see BookRowsFormGrid; NULL values, texts over 1023
+// Opens an existing book file for reading and writing, after taking the book's writer lock (an
+// advisory lock that dies with the process and that the book holds until it is closed or
+// discarded). While another window holds that lock the book opens for reading only instead, with
+// `openElsewhere` set: BookSave and BookClose then refuse to write it (Busy). Returns none, and
+// leaves the file as it was, for a missing file, a file that is not a database, a missing or empty tb_title,
+// or a title, grid or content that contradicts itself (see BookRowsFormGrid; NULL values, texts over 1023
 // bytes). A missing or empty tb_book with a total of 0 opens as an empty grid. The failure says
 // what was wrong in a few words: NotFound, Unreadable, WrongFormat (no book in the database),
 // Damaged, OutOfMemory, or Busy when another process holds the file.
@@ -61,18 +68,24 @@ Book* BookOpenReadOnly(const char* path, platform::Failure* failure = nullptr);
 // Writes the title and grid (in save order) in one transaction, closes the connection and
 // releases the book. Returns 1 when all of that succeeded; 0 without a book or connection, or when
 // a statement failed, in which case the file keeps its previous title and grid. The book is
-// released in every case. The failure's words are SQLite's; its kind is Busy, OutOfMemory or
-// mostly WriteFailed (a full disk, a read-only file, an I/O error).
+// released in every case, its writer lock last. The failure's words are SQLite's; its kind is
+// Busy, OutOfMemory or mostly WriteFailed (a full disk, a read-only file, an I/O error). A book
+// open elsewhere is released unwritten, with Busy ("it is open in another window").
 int BookClose(Book* book, platform::Failure* failure = nullptr);
 // Writes the title and grid in one transaction as BookClose does, and keeps the book open. 1 when
 // written; 0 without a book or connection or when a statement failed (the file keeps its previous
 // title and grid, the book stays as it is in memory, and the failure says why as BookClose's does).
 int BookSave(Book* book, platform::Failure* failure = nullptr);
 // Opens the book file at `path` (a copy of the open book's file) for reading and writing, makes it
-// the book's file instead of the one it had, and writes the title and grid there. 1 when written;
-// 0 when the file does not open (the book keeps its file); -1 when the book moved to the file but
+// the book's file instead of the one it had (with its writer lock; the old file's is released),
+// and writes the title and grid there. 1 when written; 0 when the file does not open or another
+// window holds it (Busy; the book keeps its file); -1 when the book moved to the file but
 // the write failed. Either failure says why as BookClose's does.
 int BookMoveToFile(Book* book, const char* path, platform::Failure* failure = nullptr);
+// True when another window holds the book at `path` for writing: a copy written over it would
+// mix its rows with that window's. Asking opens and closes a descriptor of the file, which drops
+// this process's SQLite locks on it: never for a file this process's connections have open.
+bool BookIsOpenElsewhere(const char* path);
 // Raises the book's `nref` above every ref its content rows and cells use, so that a new object
 // gets a ref of its own in a book whose counter fell behind; nothing when it is above already. The
 // rows it cannot read are passed over, and nothing is reported.

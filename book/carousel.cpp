@@ -189,35 +189,37 @@ bool CCarousel::AddContent(const std::string& path)
 
 bool CCarousel::Open(const std::string& path)
 {
-    const BookFileReport report = BookExamineFile(path.c_str());
-    if (report.kind != BookFileKind::Book)
+    // This window is that file's writer: the book in memory is newer than the file, and a second
+    // open would find the writer lock taken, by this very window.
+    if (m_pBook != nullptr && !m_bReadOnly && IsSameFile(m_strPath, path))
     {
-        m_failure = {FailureKindOf(report.kind), report.kind == BookFileKind::Damaged ||
-                                                         report.kind == BookFileKind::Busy ||
-                                                         report.kind == BookFileKind::Interrupted
-                                                     ? report.reason
-                                                     : "it is not a book"};
+        m_report = BookFileReport{};
+        m_report.kind = BookFileKind::Book;
+        return Save();
+    }
+    Book* book = nullptr;
+    m_report = BookExamineFile(path.c_str(), &book);
+    if (book == nullptr)
+    {
+        m_failure = {FailureKindOf(m_report.kind), m_report.kind == BookFileKind::Damaged ||
+                                                           m_report.kind == BookFileKind::Busy ||
+                                                           m_report.kind == BookFileKind::Interrupted
+                                                       ? m_report.reason
+                                                       : "it is not a book"};
         return false;
     }
-    // The open book is written back before the other is read, so opening the same file again
-    // reads what was just written; a book that cannot be written stays open.
+    // The open book is written back before it is released; one that cannot be written stays open,
+    // and the book just read is released instead.
     platform::Failure failure;
     if (m_pBook != nullptr && !m_bReadOnly && BookSave(m_pBook, &failure) == 0)
     {
+        BookDiscard(book);
         m_failure = std::move(failure);
-        return false;
-    }
-    Book* book =
-        report.readOnly ? BookOpenReadOnly(path.c_str(), &failure) : BookOpen(path.c_str(), &failure);
-    if (book == nullptr)
-    {
-        // The file changed after it was examined: the kind is what the store found in it now.
-        m_failure = {failure.kind, "it no longer opens"};
         return false;
     }
     Discard();
     m_pBook = book;
-    m_bReadOnly = report.readOnly;
+    m_bReadOnly = m_report.readOnly || book->openElsewhere;
     BookReadContent(m_pBook);
     m_strPath = path;
     return true;
@@ -227,6 +229,11 @@ bool CCarousel::Save()
 {
     if (m_pBook == nullptr)
         return false;
+    if (IsOpenElsewhere())
+    {
+        m_failure = {platform::FailureKind::Busy, "it is open in another window"};
+        return false;
+    }
     if (m_bReadOnly)
     {
         m_failure = {platform::FailureKind::WriteFailed, "the file is read-only"};
@@ -248,6 +255,12 @@ bool CCarousel::SaveAs(const std::string& path)
     // Copying a file onto itself would empty it before reading it.
     if (IsSameFile(m_strPath, path))
         return Save();
+    // Copied over, another window's book would be a mix of its grid and this book's rows.
+    if (BookIsOpenElsewhere(path.c_str()))
+    {
+        m_failure = {platform::FailureKind::Busy, "it is open in another window"};
+        return false;
+    }
     // The old file gets the session's grid too where it can; the copy is what must succeed.
     if (!m_bReadOnly)
         BookSave(m_pBook);
@@ -288,6 +301,11 @@ bool CCarousel::Close()
     if (written == 0)
         m_failure = std::move(failure);
     return written != 0;
+}
+
+bool CCarousel::IsOpenElsewhere() const
+{
+    return m_pBook != nullptr && m_pBook->openElsewhere;
 }
 
 void CCarousel::Discard()

@@ -86,16 +86,14 @@ void LinkDefaultRow(Book* book, const BookDefaultRow& row, int ref)
 bool CCarousel::OpenDefault()
 {
     Close();
+    m_report = BookFileReport{};
     const bool fits = BookDefaultPath(m_strPath);
     OutputDebugStringA(m_strPath.c_str());
     OutputDebugStringA("\n");
     if (!fits)
         return false;
-    const BookFileReport report = BookExamineFile(m_strPath.c_str());
-    if (report.kind != BookFileKind::Book)
-        return false;
-    m_pBook = report.readOnly ? BookOpenReadOnly(m_strPath.c_str()) : BookOpen(m_strPath.c_str());
-    m_bReadOnly = m_pBook != nullptr && report.readOnly;
+    m_report = BookExamineFile(m_strPath.c_str(), &m_pBook);
+    m_bReadOnly = m_pBook != nullptr && (m_report.readOnly || m_pBook->openElsewhere);
     return m_pBook != nullptr;
 }
 
@@ -125,8 +123,9 @@ bool CCarousel::BuildDefault(const std::string& path)
     m_pBook = BookOpen(path.c_str());
     if (m_pBook == nullptr)
         return false;
-    // A file that already held a book keeps it: filling it again would mix two books' refs.
-    if (m_pBook->db == nullptr || m_pBook->total != 1 || m_pBook->nref != 1)
+    // A file that already held a book keeps it: filling it again would mix two books' refs. One
+    // that another window took in the meantime is that window's to fill.
+    if (m_pBook->db == nullptr || m_pBook->openElsewhere || m_pBook->total != 1 || m_pBook->nref != 1)
     {
         BookDiscard(m_pBook);
         m_pBook = nullptr;

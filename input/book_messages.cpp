@@ -1,10 +1,13 @@
 // This file contains the texts and boxes of book_messages.h. Paths are shown whole, as the user
-// typed or chose them, so two books of the same name in different folders can be told apart.
+// typed or chose them, so two books of the same name in different folders can be told apart; the
+// reason a book takes no change names the file as the window's title does, which sits beside it.
 #include "input/book_messages.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/win32/win_user.h"
+
+#include <filesystem>
 
 namespace
 {
@@ -52,15 +55,6 @@ void TellBookNotOpened(const std::string& path, const BookFileReport& report)
     Show(BookOpenFailureText(path, report), MB_ICONWARNING);
 }
 
-bool CheckBookToOpen(const std::string& path)
-{
-    const BookFileReport report = BookExamineFile(path.c_str());
-    if (report.kind == BookFileKind::Book)
-        return true;
-    TellBookNotOpened(path, report);
-    return false;
-}
-
 void TellBookNotSaved(const std::string& path, const std::string& reason)
 {
     Show(u"The book " + Quoted(path) + u" could not be saved: " + platform::Utf8ToWide(reason) +
@@ -68,12 +62,34 @@ void TellBookNotSaved(const std::string& path, const std::string& reason)
          MB_ICONERROR);
 }
 
-void TellBookReadOnly(const std::string& path)
+std::u16string BookReadOnlyReasonText(const std::string& path, bool openElsewhere)
 {
+    const std::u16string file = Quoted(std::filesystem::path(path).filename().string());
+    return file + (openElsewhere ? u" is open in another window" : u" is read-only") +
+           u"; changes here cannot be saved, use Save As.";
+}
+
+void TellBookReadOnly(const std::string& path, bool openElsewhere)
+{
+    if (openElsewhere)
+    {
+        Show(BookReadOnlyReasonText(path, true), MB_ICONINFORMATION);
+        return;
+    }
     Show(u"The book " + Quoted(path) +
              u" is read-only: you can look through it, but changes cannot be saved there.\nUse Save As to "
              u"make a copy you can change.",
          MB_ICONINFORMATION);
+}
+
+std::u16string BookChangeRefusedText(const std::string& path, bool openElsewhere)
+{
+    return u"That change was not made: " + BookReadOnlyReasonText(path, openElsewhere);
+}
+
+void TellBookChangeRefused(const std::string& path, bool openElsewhere)
+{
+    Show(BookChangeRefusedText(path, openElsewhere), MB_ICONINFORMATION);
 }
 
 void TellDefaultBookMovedAside(const std::string& reason, const std::string& movedTo)

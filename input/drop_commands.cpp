@@ -186,6 +186,9 @@ void DropPaths(const std::vector<std::string>& paths)
         TellLeftOut(leftOut);
         return;
     }
+    // A book open for viewing takes nothing; that is said once for the whole drop.
+    if ((!models.empty() || !folders.empty()) && RefuseChangeOfReadOnlyBook())
+        return;
     std::sort(models.begin(), models.end(), ByName);
     std::sort(folders.begin(), folders.end(), ByName);
     // A full book takes none and says so by name; without a book that can be changed, none is named.

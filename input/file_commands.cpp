@@ -49,6 +49,14 @@ bool HasWritableBook()
 
 } // namespace
 
+bool RefuseChangeOfReadOnlyBook()
+{
+    if (!HasBook() || !g_pCarousel->m_bReadOnly)
+        return false;
+    TellBookChangeRefused(g_pCarousel->m_strPath, g_pCarousel->IsOpenElsewhere());
+    return true;
+}
+
 bool OpenBookCommand()
 {
     WCHAR file[kChooserPathUnits];
@@ -65,17 +73,19 @@ bool OpenBookFile(const std::string& path)
 {
     if (!g_pCarousel)
         return false;
-    // The file is checked before anything of the open book changes.
-    if (!CheckBookToOpen(path))
-        return false;
     const std::string openPath = g_pCarousel->m_strPath;
     if (!g_pCarousel->Open(path))
     {
-        TellBookNotSaved(openPath, g_pCarousel->m_failure.reason);
+        // The open book stays open: either the file was no book, or the open one could not be
+        // written back before it was released.
+        if (g_pCarousel->m_report.kind != BookFileKind::Book)
+            TellBookNotOpened(path, g_pCarousel->m_report);
+        else
+            TellBookNotSaved(openPath, g_pCarousel->m_failure.reason);
         return false;
     }
     if (g_pCarousel->m_bReadOnly)
-        TellBookReadOnly(path);
+        TellBookReadOnly(path, g_pCarousel->IsOpenElsewhere());
     RememberRecentBook(path);
     ForgetAllObjects();
     ReloadChain();
@@ -112,7 +122,8 @@ bool SaveBookAsCommand()
 
 void AddModelCommand(int id)
 {
-    if (id < IDM_ADD_PREVIOUS_CHAIN || id > IDM_ADD_NEXT_OBJECT)
+    // Refused before the chooser: a model chosen for nothing would be the user's time lost.
+    if (id < IDM_ADD_PREVIOUS_CHAIN || id > IDM_ADD_NEXT_OBJECT || RefuseChangeOfReadOnlyBook())
         return;
     WCHAR file[kChooserPathUnits];
     FormatInitialChooserName(ChooserKind::OpenModel, file);
@@ -178,7 +189,7 @@ bool AddModelFile(int id, const std::string& path)
 
 void DeleteObjectCommand()
 {
-    if (!HasWritableBook() || g_pCarousel->GetCount() <= 1)
+    if (RefuseChangeOfReadOnlyBook() || !HasWritableBook() || g_pCarousel->GetCount() <= 1)
         return;
     ForgetObject(g_pCarousel->GetRef());
     g_pCarousel->DeleteCurrent();
@@ -190,7 +201,8 @@ void DeleteObjectCommand()
 void ExchangeCommand(int id)
 {
     // Without a book there is nothing to exchange, and the ring keeps what it shows.
-    if (!HasWritableBook())
+    if (id < IDM_EXCHANGE_PREVIOUS_CHAIN || id > IDM_EXCHANGE_NEXT_OBJECT || RefuseChangeOfReadOnlyBook() ||
+        !HasWritableBook())
         return;
     switch (id)
     {

@@ -1,8 +1,8 @@
 // This file contains the handlers of the file and content commands of the menu: open a book, save
 // it under another name, add a model as a new object or chain, delete the object in front and
 // exchange it or its chain with a neighbour. Each ends with a reload of the ring when the current
-// chain changed. Cancelled choosers change nothing; without a book, or with a read-only one, the
-// content commands do nothing.
+// chain changed. Cancelled choosers change nothing; without a book the content commands do
+// nothing, and with a read-only one they do nothing but say why.
 #pragma once
 
 #include "input/command_ids.h"
@@ -37,6 +37,10 @@ bool CanAddObjects();
 // ring. False, with nothing changed, when no model can be added now or its content row cannot be
 // written.
 bool AddModelFile(int id, const std::string& path);
+// True when the open book is open for viewing only (read-only, or open in another window), after
+// telling the user once that the change was not made and why: the command asking for a change then
+// does nothing. False, with nothing told, for a book that takes changes or no book.
+bool RefuseChangeOfReadOnlyBook();
 // Deletes the object in front; the last object of a book is kept.
 void DeleteObjectCommand();
 // 40040 to 40043: exchanges with the down or up chain, or the right or left object; other ids do

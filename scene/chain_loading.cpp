@@ -1,7 +1,8 @@
 // This file contains chain loading and ReloadChain. The chain is read around its ring (so the book
 // ends where it started) with the book's current object at entry g_nCurrent, and every object
-// keeps its own cell: a model that fails to load stands as a placeholder with the reason, so turns,
-// Delete and the exchanges reach every object. Loading never changes the book's current object.
+// keeps its own cell: a model still loading or that failed to load stands as a placeholder, so
+// turns, Delete and the exchanges reach every object. Loading never changes the book's current
+// object. A load replaced or stopped is kept until its workers end, so that nobody waits for them.
 #include "scene/chain_loading.h"
 
 #include "book/book_grid.h"
@@ -10,6 +11,7 @@
 #include "scene/chain_preparation.h"
 #include "scene/chain_state.h"
 #include "scene/device_resources.h"
+#include "input/object_statics.h"
 
 #include "platform/core/debug_output.h"
 #include "platform/core/text_conversion.h"
@@ -17,7 +19,10 @@
 #include "platform/loading/d3dx_mesh.h"
 
 #include <algorithm>
+#include <chrono>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -132,12 +137,64 @@ int WorkersFor(int count)
 // when it shows the same models.
 std::unique_ptr<CChainPreparation> g_pChainAhead;
 
+// How long a chain load waits for its models before the ring is shown with the rest still loading;
+// none: until the whole chain is there.
+std::optional<std::chrono::milliseconds> g_chainLoadWait;
+// The longest a frame waits for models to arrive: without a vertical blank to wait for, the loop
+// would otherwise spin while they are read; with one, a frame that waited still meets the next at
+// 60 Hz.
+constexpr std::chrono::milliseconds kArrivalWait{10};
+
+// The load of the ring's models still arriving, and the device their objects are made for.
+std::unique_ptr<CChainPreparation> g_pChainLoad;
+IDirect3DDevice9* g_pChainDevice = nullptr;
+// Loads no longer wanted, stopped, whose workers are still ending: they go once those have ended,
+// so that neither a reload nor a frame waits for a reader to notice.
+std::vector<std::unique_ptr<CChainPreparation>> g_RetiredLoads;
+
+void ReapRetiredLoads()
+{
+    std::erase_if(g_RetiredLoads,
+                  [](const std::unique_ptr<CChainPreparation>& load) { return load->WorkersEnded(); });
+}
+
+void Retire(std::unique_ptr<CChainPreparation> load)
+{
+    if (!load)
+        return;
+    load->Stop();
+    g_RetiredLoads.push_back(std::move(load));
+    ReapRetiredLoads();
+}
+
+// Makes the device objects of entry `k` from its prepared model, or its placeholder with the
+// reason, and counts it as arrived.
+void PlaceModel(int k, PreparedSceneMesh& prepared)
+{
+    const std::size_t entry = static_cast<std::size_t>(k);
+    CShadedMesh& mesh = g_ChainMeshes[entry];
+    const HRESULT hr = mesh.Load(g_pChainDevice, g_ObjectInfo[k].strPath, prepared);
+    g_ChainPending[k] = false;
+    --g_nPendingModels;
+    if (FAILED(hr))
+    {
+        mesh.Unload();
+        g_ChainProblems[k] = std::move(prepared.mesh.failure);
+        ++g_nFailedModels;
+        return;
+    }
+    g_ChainProblems[k] = {};
+    g_ObjectInfo[k].nMaterials = mesh.nMaterials;
+    g_ChainNormalizers[entry] = NormalizingMatrix(mesh.pGeometry);
+}
+
 } // namespace
 
 void LoadChain(IDirect3DDevice9* device)
 {
-    // Models started ahead serve this load or none.
+    // Models started ahead serve this load or none; the ring's earlier load serves none.
     std::unique_ptr<CChainPreparation> preparation = std::move(g_pChainAhead);
+    StopChainLoad();
     g_fSpinLeft = 0.0f;
     D3DXMatrixIdentity(&g_mSpin);
     EndObjectDrag();
@@ -155,6 +212,7 @@ void LoadChain(IDirect3DDevice9* device)
     if (count == 0)
     {
         g_nCurrent = 0;
+        Retire(std::move(preparation));
         return;
     }
 
@@ -170,43 +228,96 @@ void LoadChain(IDirect3DDevice9* device)
                      paths[static_cast<std::size_t>(entry)] = EntryPath(carousel, info.strPath);
                      info.nMaterials = 0;
                      g_ChainRefs[entry] = carousel->GetRef();
+                     g_ObjectArcBalls.try_emplace(g_ChainRefs[entry]);
+                     g_ChainProblems[entry] = {};
+                     g_ChainPending[entry] = true;
                      OutputDebugStringW(info.strPath);
                      OutputDebugStringW(u"\n");
                  });
 
+    // Every entry stands on the ring from the start, as a placeholder until its model arrives.
+    D3DXMATRIX identity;
+    D3DXMatrixIdentity(&identity);
     g_ChainMeshes.resize(static_cast<std::size_t>(count));
-    g_ChainNormalizers.resize(static_cast<std::size_t>(count));
-    // The files are read, parsed and built on worker threads; the device objects are made here, in
-    // chain order, so the ring and everything it says are as if one thread did it all. Models
-    // started ahead are used only when they are the models of this chain, in this order.
+    g_ChainNormalizers.assign(static_cast<std::size_t>(count), identity);
+    g_nMeshes = count;
+    g_nPendingModels = count;
+    // The files are read, parsed and built on worker threads; the device objects are made on this
+    // thread, first in chain order while the load may wait, then each as it arrives, frame by frame.
+    // Models started ahead are used only when they are the models of this chain, in this order.
     if (preparation && preparation->Paths() == paths)
         preparation->Widen(WorkersFor(count));
     else
     {
-        // Stopped first, so that its workers do not run beside the new ones.
-        preparation.reset();
+        Retire(std::move(preparation));
         preparation = std::make_unique<CChainPreparation>(std::move(paths), WorkersFor(count));
     }
+    g_pChainLoad = std::move(preparation);
+    g_pChainDevice = device;
+    const auto deadline = g_chainLoadWait ? std::chrono::steady_clock::now() + *g_chainLoadWait
+                                          : std::chrono::steady_clock::time_point::max();
     for (int k = 0; k < count; ++k)
     {
-        const std::size_t entry = static_cast<std::size_t>(k);
-        g_ObjectArcBalls.try_emplace(g_ChainRefs[k]);
-        CShadedMesh& mesh = g_ChainMeshes[entry];
-        PreparedSceneMesh prepared = preparation->Take(entry);
-        const HRESULT hr = mesh.Load(device, g_ObjectInfo[k].strPath, prepared);
-        if (FAILED(hr))
-        {
-            mesh.Unload();
-            g_ChainProblems[k] = std::move(prepared.mesh.failure);
-            D3DXMatrixIdentity(&g_ChainNormalizers[entry]);
-            ++g_nFailedModels;
-            continue;
-        }
-        g_ChainProblems[k] = {};
-        g_ObjectInfo[k].nMaterials = mesh.nMaterials;
-        g_ChainNormalizers[entry] = NormalizingMatrix(mesh.pGeometry);
+        std::optional<PreparedSceneMesh> prepared =
+            g_pChainLoad->TakeBy(static_cast<std::size_t>(k), deadline);
+        if (!prepared)
+            break;
+        PlaceModel(k, *prepared);
     }
-    g_nMeshes = count;
+    if (g_nPendingModels == 0)
+        StopChainLoad();
+}
+
+void AdvanceChainLoad()
+{
+    ReapRetiredLoads();
+    if (!g_pChainLoad)
+        return;
+    // Models are taken for about a frame: the loop neither spins while it waits for them nor
+    // stops answering while many arrive at once.
+    const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
+    bool arrived = false;
+    while (g_nPendingModels > 0 && std::chrono::steady_clock::now() < deadline)
+    {
+        std::optional<ArrivedSceneMesh> model = g_pChainLoad->TakeArrived(deadline);
+        if (!model)
+            break;
+        PlaceModel(static_cast<int>(model->index), model->prepared);
+        arrived = true;
+    }
+    if (g_nPendingModels == 0)
+        StopChainLoad();
+    else
+        DXUTRequestNextFrame();
+    if (arrived)
+        UpdateObjectStatics();
+}
+
+void StopChainLoad()
+{
+    Retire(std::move(g_pChainLoad));
+    g_pChainDevice = nullptr;
+    g_nPendingModels = 0;
+    std::fill(std::begin(g_ChainPending), std::end(g_ChainPending), false);
+}
+
+void CancelChainLoads()
+{
+    StopChainLoad();
+    DiscardChainAhead();
+    for (const std::unique_ptr<CChainPreparation>& load : g_RetiredLoads)
+        load->Stop();
+}
+
+void WaitForChainLoads()
+{
+    CancelChainLoads();
+    g_RetiredLoads.clear();
+}
+
+void SetChainLoadWait(std::optional<std::chrono::milliseconds> wait)
+{
+    g_chainLoadWait = wait;
 }
 
 void PrepareChainAhead()
@@ -229,7 +340,7 @@ void PrepareChainAhead()
 
 void DiscardChainAhead()
 {
-    g_pChainAhead.reset();
+    Retire(std::move(g_pChainAhead));
 }
 
 void SetChainWorkers(int workers)

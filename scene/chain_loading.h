@@ -1,24 +1,43 @@
 // This file contains the loading of the book's current chain onto the ring: the object table, one
 // shaded mesh with a normalising matrix per object, the objects' orientations and the drag on
-// them, and ReloadChain, which rebuilds the device objects and the chain on the
-// device in use. A model that fails to load keeps its cell as a placeholder with the reason.
+// them, and ReloadChain, which rebuilds the device objects and the chain on the device in use. The
+// models arrive while the window goes on drawing; a load no longer wanted is stopped. A model that
+// fails to load keeps its cell as a placeholder with the reason.
 #pragma once
 
 #include "input/arcball.h"
 
 #include "platform/graphics/d3d9.h"
 
+#include <chrono>
+#include <optional>
+
 // Reads the current chain from the book (all of it, or a window of kMaxChainObjects objects around
-// the current one), loads its models for `device` and places entry g_nCurrent = the book's slot
-// (brought into range and stored back) on the book's current object, which stays current. Needs
-// the scene's device objects. Ends a running spin and a running drag.
+// the current one) and places entry g_nCurrent = the book's slot (brought into range and stored
+// back) on the book's current object, which stays current. Every entry stands on the ring at once;
+// the models are read on worker threads and their device objects made for `device` as they arrive,
+// here for as long as the load wait lasts (SetChainLoadWait), then in AdvanceChainLoad. Stops the
+// ring's earlier load. Needs the scene's device objects. Ends a running spin and a running drag.
 void LoadChain(IDirect3DDevice9* device);
+// Makes the device objects of the models that arrived, waiting about a frame at most, and asks for
+// the next frame while models are still to come. Called once a frame; nothing while none loads.
+void AdvanceChainLoad();
+// Stops the load of the ring's models still to come (they are no longer wanted: a reload, the
+// device's end); their entries stay placeholders. Waits for no reader.
+void StopChainLoad();
+// How long LoadChain waits for its models before the ring is shown with the rest loading; none (the
+// default) waits for the whole chain, as a load on one thread would.
+void SetChainLoadWait(std::optional<std::chrono::milliseconds> wait);
+// Stops every load, started ahead, running or stopped before, without waiting (the program closes).
+void CancelChainLoads();
+// Stops every load and waits until their readers have noticed and their workers have ended.
+void WaitForChainLoads();
 // Starts reading and building the models of the book's current chain on the worker threads before
 // the device exists, so that the LoadChain that follows finds them ready. LoadChain takes them only
 // when it shows the same models in the same order, and prepares its own otherwise. Nothing with no
 // workers or no chain.
 void PrepareChainAhead();
-// Stops and drops the models started ahead that no LoadChain took (the program is ending).
+// Stops and drops the models started ahead that no LoadChain took, without waiting for a reader.
 void DiscardChainAhead();
 // How many worker threads read and build a chain's models: 0 loads every model on the calling
 // thread; below 0 (the default) takes as many as the machine offers, up to a handful.

@@ -1,6 +1,7 @@
 // This file contains the worker threads of chain loading. A worker takes the next model that is
-// not yet started, within a few of the one the device's thread waits for or while what waits
-// prepared is small, prepares it without the lock and marks it ready.
+// not yet started, within a few of those handed out or while what waits prepared is small,
+// prepares it without the lock under the model's own budget and marks it ready; once the
+// preparation is stopped, what a worker still makes is dropped.
 #include "scene/chain_preparation.h"
 
 #include "scene/shaded_mesh.h"
@@ -17,6 +18,34 @@
 
 namespace
 {
+
+// Set by tests only; a worker takes a copy, as loads stopped before may still be running when a test
+// sets it.
+std::mutex g_loadHookMutex;
+std::function<void(const std::string&)> g_loadHook;
+
+std::function<void(const std::string&)> LoadHook()
+{
+    const std::lock_guard<std::mutex> lock(g_loadHookMutex);
+    return g_loadHook;
+}
+
+// The pool of every chain's loads, the current chain's and the one prepared ahead; never
+// destroyed, as a preparation may end at the program's exit.
+platform::LoadBudget& SharedChainPool()
+{
+    static platform::LoadBudget& pool =
+        *new platform::LoadBudget(platform::ChainLoadByteBound(), std::numeric_limits<std::uint64_t>::max());
+    return pool;
+}
+
+// The budget one model's load runs with, made current on the thread that loads it: it draws on
+// the chain's pool, so that loads side by side stay within the machine's bound together.
+std::unique_ptr<platform::LoadBudget> ModelLoadBudget()
+{
+    return std::make_unique<platform::LoadBudget>(platform::kMaxModelLoadBytes, platform::kMaxModelLoadSteps,
+                                                  &SharedChainPool());
+}
 
 // What a prepared model holds in memory, near enough to bound what waits to be taken.
 // Textures that models share are counted with each of them.
@@ -36,20 +65,12 @@ std::size_t HeldBytes(const PreparedSceneMesh& prepared)
     return bytes;
 }
 
-// The pool of every chain's loads; never destroyed, as a preparation may end at the program's exit.
-platform::LoadBudget& SharedChainPool()
-{
-    static platform::LoadBudget& pool =
-        *new platform::LoadBudget(platform::ChainLoadByteBound(), std::numeric_limits<std::uint64_t>::max());
-    return pool;
-}
-
 } // namespace
 
 CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers, std::size_t heldBytes)
-    : paths_(std::move(paths)), pool_(SharedChainPool()),
-      textures_(DXUTGetGlobalResourceCache().CachedTextureFiles()), prepared_(paths_.size()),
-      ready_(paths_.size(), false), heldBytes_(heldBytes)
+    : paths_(std::move(paths)), textures_(DXUTGetGlobalResourceCache().CachedTextureFiles()),
+      prepared_(paths_.size()), ready_(paths_.size(), false), handedOut_(paths_.size(), false),
+      budgets_(paths_.size()), heldBytes_(heldBytes)
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     StartWorkers(workers);
@@ -88,11 +109,31 @@ void CChainPreparation::StartWorkers(int workers)
 
 CChainPreparation::~CChainPreparation()
 {
+    Stop();
     std::unique_lock<std::mutex> lock(mutex_);
-    stopping_ = true;
-    changed_.notify_all();
     changed_.wait(lock, [this] { return running_ == 0; });
-    pool_.Release(held_); // the models never taken
+}
+
+void CChainPreparation::Stop()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    stopping_ = true;
+    for (const std::unique_ptr<platform::LoadBudget>& budget : budgets_)
+        if (budget)
+            budget->Cancel();
+    changed_.notify_all();
+}
+
+bool CChainPreparation::WorkersEnded()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return running_ == 0;
+}
+
+void CChainPreparation::SetLoadHook(std::function<void(const std::string& path)> hook)
+{
+    const std::lock_guard<std::mutex> lock(g_loadHookMutex);
+    g_loadHook = std::move(hook);
 }
 
 void CChainPreparation::Finished()
@@ -118,61 +159,118 @@ void CChainPreparation::Work()
         changed_.wait(lock, [this] { return stopping_ || next_ >= paths_.size() || MayStartNext(); });
         if (stopping_ || next_ >= paths_.size())
             return;
-        const std::size_t index = next_++;
-        lock.unlock();
-        PreparedSceneMesh prepared = Prepare(index);
-        lock.lock();
-        Keep(index, std::move(prepared));
+        Prepare(next_++, lock);
         changed_.notify_all();
     }
+}
+
+void CChainPreparation::Prepare(std::size_t index, std::unique_lock<std::mutex>& lock)
+{
+    budgets_[index] = ModelLoadBudget();
+    platform::LoadBudget& budget = *budgets_[index];
+    lock.unlock();
+    PreparedSceneMesh prepared;
+    {
+        const platform::LoadBudgetScope scope(budget);
+        if (const std::function<void(const std::string&)> hook = LoadHook())
+            hook(paths_[index]);
+        // A load stopped before its reader started has nothing to read.
+        if (!budget.Cancelled())
+            prepared = PrepareSceneMesh(paths_[index], &textures_);
+    }
+    lock.lock();
+    // Nobody takes the models of a stopped preparation: what they hold goes now.
+    if (stopping_)
+    {
+        budgets_[index].reset();
+        return;
+    }
+    Keep(index, std::move(prepared));
 }
 
 bool CChainPreparation::MayStartNext() const
 {
     // Large models loading side by side could fill the pool together: a new one waits while it is
     // half full, and the device's thread prepares what it takes itself if need be.
-    return (next_ < taken_ + ahead_ || held_ < heldBytes_) && pool_.Reserved() <= pool_.Limit() / 2;
-}
-
-PreparedSceneMesh CChainPreparation::Prepare(std::size_t index)
-{
-    platform::LoadBudget budget(platform::kMaxModelLoadBytes, std::numeric_limits<std::uint64_t>::max(),
-                                &pool_);
-    const platform::LoadBudgetScope scope(budget);
-    return PrepareSceneMesh(paths_[index], &textures_);
+    return (next_ < taken_ + ahead_ || held_ < heldBytes_) &&
+           SharedChainPool().Reserved() <= SharedChainPool().Limit() / 2;
 }
 
 void CChainPreparation::Keep(std::size_t index, PreparedSceneMesh prepared)
 {
     const std::size_t bytes = HeldBytes(prepared);
-    // A waiting model stays counted in the pool, so that loads started after it see what it holds.
-    pool_.Hold(bytes);
     held_ += bytes;
+    // What the load reserved as it read has gone; what the model holds while it waits stays
+    // counted, in the pool as well, until it is handed out and its budget goes.
+    if (platform::LoadBudget* budget = budgets_[index].get())
+    {
+        budget->Release(budget->Reserved());
+        budget->Hold(bytes);
+    }
     prepared_[index] = std::move(prepared);
     ready_[index] = true;
 }
 
 PreparedSceneMesh CChainPreparation::Take(std::size_t index)
 {
+    std::optional<PreparedSceneMesh> prepared = TakeBy(index, std::chrono::steady_clock::time_point::max());
+    return prepared ? std::move(*prepared) : PreparedSceneMesh{};
+}
+
+std::optional<PreparedSceneMesh> CChainPreparation::TakeBy(std::size_t index,
+                                                           std::chrono::steady_clock::time_point deadline)
+{
     std::unique_lock<std::mutex> lock(mutex_);
-    if (index >= paths_.size())
-        return {};
-    taken_ = std::max(taken_, index);
-    changed_.notify_all();
-    if (!ready_[index] && (started_ == 0 || index >= next_))
+    if (index >= paths_.size() || handedOut_[index] || stopping_)
+        return std::nullopt;
+    // No worker has it: it is prepared here, so that it is never waited for in vain. A taker with
+    // a deadline leaves it to the workers when there are any, as preparing it could pass it.
+    const bool withoutDeadline = deadline == std::chrono::steady_clock::time_point::max();
+    if (!ready_[index] && (started_ == 0 || (withoutDeadline && index >= next_)))
     {
-        // No worker has it: prepare it here, so that it is never waited for in vain.
         next_ = std::max(next_, index + 1);
-        lock.unlock();
-        PreparedSceneMesh prepared = Prepare(index);
-        lock.lock();
-        Keep(index, std::move(prepared));
+        Prepare(index, lock);
     }
-    changed_.wait(lock, [&] { return ready_[index]; });
-    taken_ = std::max(taken_, index + 1);
-    const std::size_t bytes = HeldBytes(prepared_[index]);
-    pool_.Release(bytes);
-    held_ -= std::min(held_, bytes);
+    if (!changed_.wait_until(lock, deadline, [&] { return ready_[index] || stopping_; }) || stopping_)
+        return std::nullopt;
+    return HandOut(index);
+}
+
+std::optional<ArrivedSceneMesh> CChainPreparation::TakeArrived(std::chrono::steady_clock::time_point deadline)
+{
+    std::unique_lock<std::mutex> lock(mutex_);
+    const auto firstArrived = [this]
+    {
+        std::size_t index = 0;
+        while (index < paths_.size() && !(ready_[index] && !handedOut_[index]))
+            ++index;
+        return index;
+    };
+    if (stopping_ || taken_ >= paths_.size())
+        return std::nullopt;
+    if (started_ == 0 && firstArrived() == paths_.size() && next_ < paths_.size())
+        Prepare(next_++, lock);
+    std::size_t index = paths_.size();
+    changed_.wait_until(lock, deadline,
+                        [&] { return stopping_ || (index = firstArrived()) < paths_.size(); });
+    if (stopping_ || index >= paths_.size())
+        return std::nullopt;
+    return ArrivedSceneMesh{index, HandOut(index)};
+}
+
+std::size_t CChainPreparation::Taken()
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    return taken_;
+}
+
+PreparedSceneMesh CChainPreparation::HandOut(std::size_t index)
+{
+    handedOut_[index] = true;
+    ++taken_;
+    held_ -= std::min(held_, HeldBytes(prepared_[index]));
+    // The model is no load's any more: its budget goes, and a stop can no longer reach it.
+    budgets_[index].reset();
     changed_.notify_all();
     return std::move(prepared_[index]);
 }

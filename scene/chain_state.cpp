@@ -13,6 +13,8 @@ ModelProblem g_ChainProblems[kMaxChainObjects] = {};
 int g_ChainRefs[kMaxChainObjects] = {};
 int g_nChainLength = 0;
 int g_nFailedModels = 0;
+bool g_ChainPending[kMaxChainObjects] = {};
+int g_nPendingModels = 0;
 std::map<int, ArcBall> g_ObjectArcBalls;
 ArcBall* g_pDragArcBall = nullptr;
 float g_fRingRadius = 3.0f;

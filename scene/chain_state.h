@@ -43,6 +43,10 @@ extern ModelProblem g_ChainProblems[kMaxChainObjects];
 extern int g_ChainRefs[kMaxChainObjects]; // content ref of each entry's cell: the key of its orientation
 extern int g_nChainLength;                // objects of the current chain, shown or not
 extern int g_nFailedModels;               // entries standing as placeholders
+// Entries whose model is still being read: each stands as a placeholder that says it is loading
+// until its device objects are made.
+extern bool g_ChainPending[kMaxChainObjects];
+extern int g_nPendingModels;
 // The orientation of every object seen since the book was opened, by content ref, so that a
 // rotation follows its object through deletes, adds, exchanges and chain changes.
 extern std::map<int, ArcBall> g_ObjectArcBalls;

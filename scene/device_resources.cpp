@@ -177,7 +177,9 @@ void OnDeviceDestroyed(void*)
 {
     g_PanelResources.OnD3D9DestroyDevice();
     DXUTGetGlobalResourceCache().OnDestroyDevice();
-    // The meshes hold references to the effects and textures below: release them first.
+    // The meshes hold references to the effects and textures below: release them first. Models
+    // still arriving would have no device to go to.
+    StopChainLoad();
     g_ChainMeshes.clear();
     g_ChainNormalizers.clear();
     g_nMeshes = 0;

@@ -1,7 +1,7 @@
-// This file contains the frame callbacks: the spin's advance, the ring's drawing with the per-frame
-// values set on the scene effect (which reach every material through the shared pool), and the
-// overlay text. Results of drawing, effect and text calls are ignored by design: a frame that
-// cannot be drawn is simply not drawn, and the next one tries again.
+// This file contains the frame callbacks: the models' arrival while a chain loads, the spin's advance, the
+// ring's drawing with the per-frame values set on the scene effect (which reach every material through the
+// shared pool), and the overlay text. Results of drawing, effect and text calls are ignored by design: a
+// frame that cannot be drawn is simply not drawn, and the next one tries again.
 #include "scene/frame_callbacks.h"
 
 #include "scene/view_panels.h"
@@ -32,6 +32,7 @@ constexpr WCHAR kHelpLines[] = u"Rotate Mesh Self: left mouse drag/touch tap mov
 
 void OnFrameAdvance(double, float fElapsedTime, void*)
 {
+    AdvanceChainLoad();
     float step = g_fSpinStep * fElapsedTime * 2.0f;
     if (std::fabs(step) > std::fabs(g_fSpinLeft))
         step = g_fSpinLeft;

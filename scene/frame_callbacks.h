@@ -1,6 +1,7 @@
-// This file contains the frame callbacks of the scene: the advance of a running spin of the ring
-// and of the camera, and the drawing of the ring, the statistics and help text and the on-screen
-// dialogs. Drawing results are not reported; a failed begin-scene skips the frame's drawing only.
+// This file contains the frame callbacks of the scene: the arrival of the chain's models still
+// loading, the advance of a running spin of the ring and of the camera, and the drawing of the ring, the
+// statistics and help text and the on-screen dialogs. Drawing results are not reported; a failed begin-scene
+// skips the frame's drawing only.
 #pragma once
 
 #include "platform/graphics/d3d9.h"
@@ -9,7 +10,8 @@
 // The clear colour behind the ring (red 66, green 75, blue 121).
 constexpr D3DCOLOR kSceneClearColor = 0x00424B79u;
 
-// Plays the next part of a running spin (every spin lasts half a second) and moves the camera.
+// Makes the models that arrived drawable (AdvanceChainLoad), plays the next part of a running spin
+// (every spin lasts half a second) and moves the camera.
 void OnFrameAdvance(double fTime, float fElapsedTime, void* pUserContext);
 // Clears, draws every loaded model at its place on the ring (entry g_nCurrent in front), the text
 // and the dialogs; brings the spin back to identity when no spin runs.

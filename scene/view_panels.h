@@ -16,4 +16,4 @@ extern CModelViewerCamera g_ViewCamera;             // looks at the ring; the wh
 constexpr int IDC_TOGGLEFULLSCREEN = 1;
 constexpr int IDC_MESHNAME = 8;
 constexpr int IDC_MATERIALCOUNT = 9;
-constexpr int IDC_CHAINNOTICE = 10; // how many of the chain are shown, how many failed
+constexpr int IDC_CHAINNOTICE = 10; // how many of the chain are shown, failed or still loading

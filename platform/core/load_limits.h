@@ -28,6 +28,9 @@ constexpr std::uint64_t kMaxModelLoadBytes = std::uint64_t{2} << 30;
 // with less memory gives them half of what it has (ChainLoadByteBound in load_budget.h).
 constexpr std::uint64_t kMaxChainLoadBytes = std::uint64_t{6} << 30;
 
+// The steps of work one model's load may take: a few per byte of the largest file.
+constexpr std::uint64_t kMaxModelLoadSteps = 16 * kMaxModelFileBytes;
+
 // An image or effect file on disk.
 constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
 // Texels of an image's top level, all faces of a cube counted, 32 bits each once decoded; a larger

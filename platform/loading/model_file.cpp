@@ -9,7 +9,6 @@
 #include "platform/xfile/xmesh_builder.h"
 
 #include <cctype>
-#include <limits>
 #include <optional>
 
 namespace platform
@@ -47,13 +46,13 @@ bool IsModelFileName(std::string_view path)
 bool LoadModelFile(const std::string& path, XMesh& mesh, ModelLoadFailure& failure, bool withAdjacency)
 {
     const ModelFileFormat format = ModelFileFormatOf(path);
-    // A load nobody budgets (a tool, a single model) gets the model's bound; a chain's worker comes
-    // with a budget that draws on the chain's pool. The work bound is counted where the work is.
+    // A load nobody budgets (a tool, a single model) gets the model's bounds; a chain's worker comes
+    // with a budget that draws on the chain's pool.
     std::optional<LoadBudget> ownBudget;
     std::optional<LoadBudgetScope> ownScope;
     if (CurrentLoadBudget() == nullptr)
     {
-        ownBudget.emplace(kMaxModelLoadBytes, std::numeric_limits<std::uint64_t>::max());
+        ownBudget.emplace(kMaxModelLoadBytes, kMaxModelLoadSteps);
         ownScope.emplace(*ownBudget);
     }
     Failure found;

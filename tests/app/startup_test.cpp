@@ -2,14 +2,17 @@
 // default grid in its file, a second run opens the book where the first left it, a default file
 // that is refused is moved aside with its bytes and a fresh book built, a half-written one opens
 // whole and one held by another program is left where it is, a read-only one opens for viewing,
-// and the first
-// object list starts at the book's current object, fits its table and leaves the book where it was.
+// the first object list starts at the book's current object, fits its table and leaves the book
+// where it was, and Escape during a load closes at once and writes the book.
+#include "tests/support/slow_model_load.h"
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
 #include "app/app_startup.h"
 #include "app/viveruzi_main.h"
+#include "app/window_title.h"
 #include "input/command_ids.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
@@ -27,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <ostream>
@@ -89,6 +93,31 @@ TEST_F(StartupTest, SecondRunOpensTheBookWhereTheFirstLeftIt)
     EXPECT_EQ(u"sphere0.x", second.StaticText(8));
     EXPECT_EQ(8, g_nMeshes);
     EXPECT_EQ(0, g_nCurrent);
+    EXPECT_EQ(0, second.Exit());
+}
+
+TEST_F(StartupTest, EscapeDuringALoadClosesWithoutWaitingForTheLoadAndWritesTheBook)
+{
+    SetChainLoadWait(std::chrono::milliseconds(0));
+    {
+        // Never released: only the program's stop can end this load.
+        SlowModelLoad slow("sphereband.x");
+        ViewerSession first;
+        ASSERT_EQ(S_OK, first.Start());
+        slow.WaitUntilStarted();
+        first.Key(VK_RIGHT);
+        first.Frames(12);
+        EXPECT_EQ(1, g_nPendingModels);
+        first.Key(VK_ESCAPE);
+        EXPECT_EQ(nullptr, first.Window()) << "Escape closed the window";
+        EXPECT_EQ(0, first.Exit());
+        EXPECT_TRUE(slow.WaitUntilEnded()) << "the load was stopped";
+    }
+    SetChainLoadWait(std::nullopt);
+    ViewerSession second;
+    ASSERT_EQ(S_OK, second.Start());
+    second.Frames(1);
+    EXPECT_EQ(u"sphere0.x", second.StaticText(8)) << "the close wrote where the ring had turned";
     EXPECT_EQ(0, second.Exit());
 }
 
@@ -216,6 +245,45 @@ TEST_F(StartupTest, DefaultBookHeldByAnotherProgramIsToldBusyAndLeftWhereItIs)
     EXPECT_EQ(before, booktest::ReadBytes(book));
 }
 
+// A second start of the program on a book a first one writes (as the default book and from the
+// command line): told once in the words below, the title says read-only, a change is refused in
+// the same words, and its exit leaves the first window's work in the file.
+TEST_F(StartupTest, SecondWindowOnABookViewsItIsToldOnceAndKeepsTheFirstWindowsWork)
+{
+    for (const bool fromCommandLine : {false, true})
+    {
+        SCOPED_TRACE(fromCommandLine);
+        const std::string book =
+            fromCommandLine ? documents.programFolder() + "/other.trvx" : documents.defaultBook();
+        booktest::WriteDefaultBook(book);
+        booktest::WindowProcess first(book);
+        ASSERT_EQ(booktest::WindowProcess::Opened::ForWriting, first.opened());
+        {
+            ViewerSession viewer;
+            ASSERT_EQ(S_OK, viewer.Start(
+                                fromCommandLine
+                                    ? platform::Utf8ToWide("-width:640 -height:480 \"" + book + "\"").c_str()
+                                    : u"-width:640 -height:480"));
+            viewer.Frames(1);
+            const std::u16string name = platform::Utf8ToWide(std::filesystem::path(book).filename().string());
+            const std::u16string reason =
+                u"\"" + name + u"\" is open in another window; changes here cannot be saved, use Save As.";
+            ASSERT_EQ(1u, viewer.boxes.size());
+            EXPECT_EQ(reason, viewer.boxes[0].text);
+            EXPECT_EQ(name + u" [read-only] - Tavrin 3D Viveruzi", BookWindowTitle());
+            viewer.Command(IDM_DELETE_OBJECT);
+            EXPECT_EQ(24, g_pCarousel->GetCount());
+            ASSERT_EQ(2u, viewer.boxes.size());
+            EXPECT_EQ(u"That change was not made: " + reason, viewer.boxes[1].text);
+            EXPECT_EQ(0, viewer.Exit());
+            EXPECT_EQ(2u, viewer.boxes.size());
+        }
+        ASSERT_TRUE(first.AddObject(documents.programFolder() + "/Misc/ball.x"));
+        ASSERT_TRUE(first.Close());
+        EXPECT_EQ(25u, booktest::ReadStoredGrid(book).rows.size());
+    }
+}
+
 // A journal that SQLite does not play back (its first byte is zero) still belongs to the book's
 // name: the damaged book stays with it, and the user is told why it did not open.
 TEST_F(StartupTest, DamagedDefaultBookWithAJournalBesideItIsNotMovedAside)
@@ -267,16 +335,22 @@ TEST_F(StartupTest, ReadOnlyDefaultBookOpensForViewingToldOnceAndIsNeverWritten)
         EXPECT_EQ(8, g_nMeshes);
         viewer.Key(VK_RIGHT);
         viewer.Frames(11);
+        EXPECT_EQ(u"tavrin.trvx [read-only] - Tavrin 3D Viveruzi", BookWindowTitle());
         viewer.Command(IDM_DELETE_OBJECT);
         EXPECT_EQ(24, g_pCarousel->GetCount()) << "a book open for viewing is not changed";
+        ASSERT_EQ(2u, viewer.boxes.size()) << "the refused delete says why";
+        EXPECT_EQ(u"That change was not made: \"tavrin.trvx\" is read-only; changes here cannot be saved, "
+                  u"use Save As.",
+                  viewer.boxes[1].text);
         viewer.Command(IDM_SAVE_BOOK);
-        ASSERT_EQ(2u, viewer.boxes.size());
-        EXPECT_NE(std::u16string::npos, viewer.boxes[1].text.find(u"read-only"));
+        ASSERT_EQ(3u, viewer.boxes.size());
+        EXPECT_NE(std::u16string::npos, viewer.boxes[2].text.find(u"read-only"));
 
         const std::string copy = documents.programFolder() + "/mine.trvx";
         viewer.chooser.answers.push_back(platform::Utf8ToWide(copy));
         viewer.Command(IDM_SAVE_BOOK_AS);
-        EXPECT_EQ(2u, viewer.boxes.size());
+        EXPECT_EQ(3u, viewer.boxes.size());
+        EXPECT_EQ(u"mine.trvx - Tavrin 3D Viveruzi", BookWindowTitle());
         EXPECT_FALSE(g_pCarousel->m_bReadOnly);
         viewer.Command(IDM_DELETE_OBJECT);
         EXPECT_EQ(23, g_pCarousel->GetCount()) << "the copy takes changes";

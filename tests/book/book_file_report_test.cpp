@@ -1,5 +1,6 @@
 // Tests of what the store tells about a file before opening it (missing, unreadable, empty, not a
-// book, a damaged book with the fault, a book, read-only) and of the failure an open of it returns,
+// book, a damaged book with the fault, a book, read-only), of the book an examination hands over,
+// and of the failure an open of it returns,
 // of a creation that stops at its first failing statement, and of saves that fail: the book stays
 // open in memory and Save As elsewhere keeps the session's work.
 #include "tests/support/book_test_support.h"
@@ -60,6 +61,18 @@ TEST_P(BookFileReportTest, NamesWhatTheFileIsAndLeavesItAsItWas)
     {
         EXPECT_EQ(c.reason, report.reason);
     }
+    // Asked for the book, the examination judges the same and hands over the book it read.
+    Book* opened = nullptr;
+    const BookFileReport handing = BookExamineFile(path.c_str(), &opened);
+    EXPECT_EQ(c.kind, handing.kind);
+    EXPECT_EQ(report.reason, handing.reason);
+    EXPECT_EQ(c.kind == BookFileKind::Book, opened != nullptr);
+    if (opened != nullptr)
+    {
+        EXPECT_FALSE(opened->openElsewhere);
+        EXPECT_FALSE(handing.openElsewhere);
+    }
+    BookDiscard(opened);
     for (bool readOnly : {false, true})
     {
         platform::Failure failure;
@@ -120,6 +133,14 @@ TEST(BookFileReport, TellsAMissingFileAFolderAndAReadOnlyBook)
     const BookFileReport report = BookExamineFile(path.c_str());
     EXPECT_EQ(BookFileKind::Book, report.kind);
     EXPECT_TRUE(report.readOnly);
+    const std::string bytes = ReadBytes(path);
+    Book* opened = nullptr;
+    EXPECT_TRUE(BookExamineFile(path.c_str(), &opened).readOnly);
+    ASSERT_NE(nullptr, opened);
+    BookMoveLeft(opened);
+    EXPECT_EQ(0, BookSave(opened)) << "a read-only book is handed over for reading only";
+    BookDiscard(opened);
+    EXPECT_EQ(bytes, ReadBytes(path));
 }
 
 // SQLite reads a page whose content area is said to start past its first cell without a complaint,

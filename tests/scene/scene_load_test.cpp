@@ -1,7 +1,9 @@
 // Tests of chain loading and shaded meshes on a headless device: the tables line up with the
 // loaded models and the book's current object stands in front, failed models are left out, long
 // chains stay within the table, arcballs survive reloads, and every material gets its effect, its
-// texture through the look-up rules and its recorded values. The device must end with nothing alive.
+// texture through the look-up rules and its recorded values; the workers hand models out as they
+// arrive, each read under a budget of its own, and a stop cancels the load running. The device must
+// end with nothing alive.
 #include "scene/chain_loading.h"
 #include "scene/chain_preparation.h"
 #include "scene/chain_state.h"
@@ -14,6 +16,7 @@
 #include "tests/support/scene_media.h"
 #include "tests/support/gl_test_context.h"
 
+#include "platform/core/load_budget.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/resource_cache.h"
 #include "platform/loading/d3dx_mesh.h"
@@ -22,7 +25,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -704,6 +710,93 @@ TEST_F(SceneLoad, ModelsBeingPreparedOrWaitingAreCountedInTheChainsPoolUntilTake
         }
         EXPECT_EQ(CChainPreparation::Pool().Reserved(), before);
     }
+}
+
+TEST_F(SceneLoad, PreparationHandsOutModelsAsTheyArriveEachReadUnderABudgetOfItsOwn)
+{
+    const std::string broken = media_.File("models/broken.x");
+    scenetest::WriteText(broken, "xof 0303txt 0032\nMesh { 8; 1.0; }\n");
+    const std::string a = Model("a.x"), b = Model("b.x", {{1, 2, 3}, 0.5f});
+    const std::vector<std::string> paths = {a, broken, b, media_.File("models/missing.x"), b};
+    std::mutex mutex;
+    std::vector<std::string> withoutBudget;
+    CChainPreparation::SetLoadHook(
+        [&](const std::string& path)
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            if (!platform::CurrentLoadBudget())
+                withoutBudget.push_back(path);
+        });
+    for (const int workers : {0, 1, 3})
+    {
+        SCOPED_TRACE(workers);
+        CChainPreparation preparation(paths, workers);
+        std::vector<bool> seen(paths.size(), false);
+        while (std::optional<ArrivedSceneMesh> arrived =
+                   preparation.TakeArrived(std::chrono::steady_clock::time_point::max()))
+        {
+            ASSERT_LT(arrived->index, paths.size());
+            EXPECT_FALSE(seen[arrived->index]) << "each model is handed out once";
+            seen[arrived->index] = true;
+            const platform::PreparedMesh alone = PrepareSceneMesh(paths[arrived->index]).mesh;
+            EXPECT_EQ(alone.failure, arrived->prepared.mesh.failure);
+            EXPECT_EQ(alone.vertices, arrived->prepared.mesh.vertices);
+        }
+        EXPECT_EQ(std::vector<bool>(paths.size(), true), seen);
+        EXPECT_EQ(paths.size(), preparation.Taken());
+    }
+    CChainPreparation::SetLoadHook({});
+    EXPECT_TRUE(withoutBudget.empty());
+}
+
+TEST_F(SceneLoad, StoppedPreparationCancelsTheLoadRunningAndHandsOutNothingMore)
+{
+    const std::string a = Model("a.x"), slow = Model("slow.x");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool slowStarted = false;
+    std::optional<platform::FailureKind> slowEnded;
+    // The slow model's reader checks its budget step by step until the load is stopped.
+    CChainPreparation::SetLoadHook(
+        [&](const std::string& path)
+        {
+            if (path != slow)
+                return;
+            std::unique_lock<std::mutex> lock(mutex);
+            slowStarted = true;
+            changed.notify_all();
+            platform::Failure failure;
+            while (platform::SpendLoadWork(1, failure))
+                changed.wait_for(lock, std::chrono::milliseconds(1));
+            slowEnded = failure.kind;
+            changed.notify_all();
+        });
+    {
+        CChainPreparation preparation({slow, a, a}, 2);
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return slowStarted; });
+        }
+        // The models behind the slow one arrive while it is read.
+        for (int taken = 0; taken < 2; ++taken)
+        {
+            const std::optional<ArrivedSceneMesh> arrived =
+                preparation.TakeArrived(std::chrono::steady_clock::time_point::max());
+            ASSERT_TRUE(arrived);
+            EXPECT_NE(0u, arrived->index);
+        }
+        preparation.Stop();
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait(lock, [&] { return slowEnded.has_value(); });
+        }
+        EXPECT_EQ(platform::FailureKind::Cancelled, *slowEnded);
+        EXPECT_FALSE(preparation.TakeBy(0, std::chrono::steady_clock::time_point::max()))
+            << "a stopped load's model is dropped";
+        EXPECT_FALSE(preparation.TakeArrived(std::chrono::steady_clock::time_point::max()));
+        EXPECT_EQ(2u, preparation.Taken());
+    }
+    CChainPreparation::SetLoadHook({});
 }
 
 TEST_F(SceneLoad, PreparedMeshesHoldTheBytesOfALoadClonedIntoTheSceneLayoutWithNormalsFromItsAdjacency)

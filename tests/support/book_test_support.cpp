@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <csignal>
 #include <sys/wait.h>
@@ -183,5 +184,138 @@ LockingProcess::~LockingProcess()
     ::kill(pid_, SIGKILL);
     int status = 0;
     ::waitpid(pid_, &status, 0);
+}
+
+namespace
+{
+// Closes every descriptor the child inherited but `keepA` and `keepB`: an inherited descriptor of a
+// book would hold this process's writer lock on in the child.
+void CloseInheritedDescriptors(int keepA, int keepB)
+{
+    const long highest = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+    for (int fd = 3; fd < highest; ++fd)
+    {
+        if (fd != keepA && fd != keepB)
+            ::close(fd);
+    }
+}
+
+// The child's side of WindowProcess: reports how the book opened, then answers commands.
+[[noreturn]] void RunWindow(const std::string& path, int commands, int answers)
+{
+    CCarousel carousel;
+    const bool opened = carousel.Open(path);
+    const char state = !opened ? 'n' : carousel.IsOpenElsewhere() ? 'r' : carousel.m_bReadOnly ? 'n' : 'w';
+    if (::write(answers, &state, 1) != 1)
+        ::_exit(1);
+    for (;;)
+    {
+        char command = 0;
+        if (::read(commands, &command, 1) != 1)
+            ::_exit(1);
+        char done = 'n';
+        if (command == 'a')
+        {
+            std::string model(1024, '\0');
+            const ssize_t got = ::read(commands, model.data(), model.size());
+            model.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+            const int ref = carousel.m_pBook != nullptr ? carousel.m_pBook->nref : -1;
+            if (carousel.AddContent(model))
+            {
+                carousel.InsertLeft(ref);
+                carousel.AdvanceRef();
+                done = 'y';
+            }
+        }
+        else if (command == 'c')
+        {
+            done = carousel.Close() ? 'y' : 'n';
+        }
+        if (::write(answers, &done, 1) != 1)
+            ::_exit(1);
+        if (command == 'c')
+            ::_exit(done == 'y' ? 0 : 1);
+    }
+}
+} // namespace
+
+WindowProcess::WindowProcess(const std::string& path)
+{
+    int toChild[2];
+    int fromChild[2];
+    if (::pipe(toChild) != 0)
+        return;
+    if (::pipe(fromChild) != 0)
+    {
+        ::close(toChild[0]);
+        ::close(toChild[1]);
+        return;
+    }
+    pid_ = ::fork();
+    if (pid_ == 0)
+    {
+        CloseInheritedDescriptors(toChild[0], fromChild[1]);
+        RunWindow(path, toChild[0], fromChild[1]);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    commands_ = toChild[1];
+    answers_ = fromChild[0];
+    char state = 'n';
+    if (pid_ > 0 && ::read(answers_, &state, 1) == 1)
+        opened_ = state == 'w' ? Opened::ForWriting : state == 'r' ? Opened::ForViewing : Opened::NotAtAll;
+}
+
+WindowProcess::~WindowProcess()
+{
+    Kill();
+}
+
+bool WindowProcess::Ask(char command)
+{
+    char answer = 'n';
+    return pid_ > 0 && ::write(commands_, &command, 1) == 1 && ::read(answers_, &answer, 1) == 1 &&
+           answer == 'y';
+}
+
+bool WindowProcess::AddObject(const std::string& model)
+{
+    if (pid_ <= 0)
+        return false;
+    const char command = 'a';
+    char answer = 'n';
+    // The command and the model's path go in one write (atomic below the pipe's buffer size), so
+    // the path is all in the pipe when the child reads past the command's byte.
+    const std::string message = command + model;
+    return ::write(commands_, message.data(), message.size()) == static_cast<ssize_t>(message.size()) &&
+           ::read(answers_, &answer, 1) == 1 && answer == 'y';
+}
+
+bool WindowProcess::Close()
+{
+    const bool closed = Ask('c');
+    int status = 0;
+    const bool ended = pid_ > 0 && ::waitpid(pid_, &status, 0) == pid_;
+    pid_ = -1;
+    ::close(commands_);
+    ::close(answers_);
+    commands_ = answers_ = -1;
+    return closed && ended && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+void WindowProcess::Kill()
+{
+    if (pid_ > 0)
+    {
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        ::waitpid(pid_, &status, 0);
+    }
+    pid_ = -1;
+    if (commands_ >= 0)
+        ::close(commands_);
+    if (answers_ >= 0)
+        ::close(answers_);
+    commands_ = answers_ = -1;
 }
 } // namespace booktest

@@ -1,7 +1,7 @@
 // This file contains the fixtures the book tests share: a temporary folder that is removed
 // afterwards, an environment variable set for one test, whole-file reads, plain SQLite access to a
-// book file that goes around the code under test, and other processes that die mid-write or hold
-// a book's lock.
+// book file that goes around the code under test, and other processes that die mid-write, hold a
+// book's lock, or are another window on a book.
 #pragma once
 
 #include "book/book_records.h"
@@ -98,5 +98,41 @@ public:
 private:
     int pid_ = -1;
     bool locked_ = false;
+};
+// Another window of the program on the book at `path`: a child process that opens the book in a
+// carousel of its own, as a second start of the program does, and then does what it is told
+// until it closes the book or is killed. It keeps no descriptor of this process.
+class WindowProcess
+{
+public:
+    explicit WindowProcess(const std::string& path);
+    // Kills the window (kill -9) when it still runs.
+    ~WindowProcess();
+    WindowProcess(const WindowProcess&) = delete;
+    WindowProcess& operator=(const WindowProcess&) = delete;
+
+    enum class Opened
+    {
+        ForWriting,
+        ForViewing, // read-only: another window is the book's writer
+        NotAtAll,   // the open failed, or the child never said
+    };
+    Opened opened() const { return opened_; }
+    // Has it add an object (the model `model`) after the front one; true when it says it did.
+    bool AddObject(const std::string& model);
+    // Has it close the book as the program's exit does, and waits for its end; true when the close
+    // wrote the book (or released a book open for viewing) and the child ended well.
+    bool Close();
+    // Ends it as kill -9 does, and waits for its end.
+    void Kill();
+
+private:
+    // Sends `command` and reads the child's answer; false without one.
+    bool Ask(char command);
+
+    int pid_ = -1;
+    int commands_ = -1; // this side's ends of the pipes
+    int answers_ = -1;
+    Opened opened_ = Opened::NotAtAll;
 };
 } // namespace booktest

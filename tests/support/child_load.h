@@ -15,7 +15,6 @@
 #include <csignal>
 #include <cstdint>
 #include <functional>
-#include <limits>
 #include <string>
 #include <sys/resource.h>
 #include <sys/time.h>
@@ -128,8 +127,7 @@ inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard
     return RunLoadInChild(
         [&](platform::XMesh& mesh, platform::Failure& failure)
         {
-            platform::LoadBudget budget(platform::kMaxModelLoadBytes,
-                                        std::numeric_limits<std::uint64_t>::max());
+            platform::LoadBudget budget(platform::kMaxModelLoadBytes, platform::kMaxModelLoadSteps);
             const platform::LoadBudgetScope scope(budget);
             return platform::LoadXMeshFile(path, mesh, failure, true);
         },
