@@ -424,14 +424,14 @@ void SetBaseColourTexture(const tinygltf::Model& model, const tinygltf::Material
     {
         auto copy = std::make_shared<XEmbeddedImage>();
         copy->mimeType = image.mimeType;
-        if (image.bufferView >= 0)
-        {
-            std::size_t stride = 0;
-            const std::span<const unsigned char> bytes = ViewBytes(model, image.bufferView, stride);
-            copy->bytes.assign(bytes.begin(), bytes.end());
-        }
-        else
-            copy->bytes = image.image; // a data URI, decoded by tinygltf and kept by KeepEmbeddedImage
+        std::size_t stride = 0;
+        const std::span<const unsigned char> bytes =
+            image.bufferView >= 0 ? ViewBytes(model, image.bufferView, stride) : std::span(image.image);
+        // The copy travels with the mesh; it is counted as the load's until the load ends.
+        Failure refused;
+        if (!ReserveLoadBytes(bytes.size(), "embedded images", refused))
+            Fail(std::move(refused));
+        copy->bytes.assign(bytes.begin(), bytes.end()); // a view's bytes, or a data URI's decoded ones
         held = std::move(copy);
     }
     if (!held->bytes.empty())
