@@ -20,7 +20,8 @@ namespace platform
 // Reads the model in `bytes` (JSON or binary, told by its first bytes); the files it names are read
 // through `files`. False with the failure: WrongFormat for bytes that are neither a JSON object nor
 // a glTF binary, or JSON without a glTF asset version; the kind of the read of a file it needs;
-// TooLarge for a model beyond the size limits (with the counts the file declares); OutOfMemory; and
+// TooLarge for a model beyond the size limits (with the counts the file declares) or what it holds
+// beyond the load's budget (core/load_budget.h, reserved before it is taken); OutOfMemory; and
 // Damaged for a malformed model, Draco-compressed meshes, KTX2 images, another extension the file
 // requires, a scene with no triangles and non-finite numbers.
 bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure);

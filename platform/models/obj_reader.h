@@ -19,10 +19,10 @@ namespace platform
 
 // Reads the model in `bytes`; material libraries are read through `files`. False with the failure:
 // WrongFormat for bytes that name no vertex, TooLarge for a model beyond the size limits (with the
-// counts the file holds), OutOfMemory, and Damaged for a model without faces (or with only points
-// and lines), faces naming vertices the file does not have and non-finite numbers. A material
-// library that cannot be read leaves its faces white; polygons beyond the time ear clipping may
-// take are split as fans.
+// counts the file holds) or the load's budget (core/load_budget.h), OutOfMemory, and Damaged for
+// a model without faces (or with only points and lines), faces naming vertices the file does not
+// have and non-finite numbers. A material library that cannot be read leaves its faces white;
+// polygons beyond the time ear clipping may take are split as fans.
 bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure);
 
 } // namespace platform
