@@ -157,13 +157,16 @@ TEST_F(ModelMemoryTest, SixBuffersNamingOneLargeBinReadItOnce)
 TEST_F(ModelMemoryTest, BuffersNamingAFileOutsideTheModelsNeighbourhoodAreRefused)
 {
     // 200 buffers naming one large file elsewhere on the system (here this test's own program) set
-    // out to read it 200 times; named absolutely or through the folders above, it is not read.
+    // out to read it 200 times; named absolutely, through the folders above or by a link beside the
+    // model, it is not read.
     const std::filesystem::path elsewhere = std::filesystem::canonical("/proc/self/exe");
     const std::uint64_t bytes = std::filesystem::file_size(elsewhere);
     std::string upwards;
     for (auto part = std::filesystem::canonical(folder_); part.has_relative_path(); part = part.parent_path())
         upwards += "../";
-    for (const std::string& name : {elsewhere.string(), upwards + elsewhere.relative_path().string()})
+    std::filesystem::create_symlink(elsewhere, folder_ / "link.bin");
+    for (const std::string& name :
+         {elsewhere.string(), upwards + elsewhere.relative_path().string(), std::string("link.bin")})
     {
         SCOPED_TRACE(name);
         const auto path = folder_ / "elsewhere.gltf";
