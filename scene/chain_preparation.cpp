@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <thread>
 #include <utility>
 
@@ -29,10 +30,21 @@ std::function<void(const std::string&)> LoadHook()
     return g_loadHook;
 }
 
-// The budget one model's load runs with, made current on the thread that loads it.
+// The pool of every chain's loads, the current chain's and the one prepared ahead; never
+// destroyed, as a preparation may end at the program's exit.
+platform::LoadBudget& SharedChainPool()
+{
+    static platform::LoadBudget& pool =
+        *new platform::LoadBudget(platform::ChainLoadByteBound(), std::numeric_limits<std::uint64_t>::max());
+    return pool;
+}
+
+// The budget one model's load runs with, made current on the thread that loads it: it draws on
+// the chain's pool, so that loads side by side stay within the machine's bound together.
 std::unique_ptr<platform::LoadBudget> ModelLoadBudget()
 {
-    return std::make_unique<platform::LoadBudget>(platform::kMaxModelLoadBytes, platform::kMaxLoadSteps);
+    return std::make_unique<platform::LoadBudget>(platform::kMaxModelLoadBytes, platform::kMaxLoadSteps,
+                                                  &SharedChainPool());
 }
 
 // What a prepared model holds in memory, near enough to bound what waits to be taken.
@@ -62,6 +74,11 @@ CChainPreparation::CChainPreparation(std::vector<std::string> paths, int workers
 {
     const std::lock_guard<std::mutex> lock(mutex_);
     StartWorkers(workers);
+}
+
+const platform::LoadBudget& CChainPreparation::Pool()
+{
+    return SharedChainPool();
 }
 
 void CChainPreparation::Widen(int workers)
@@ -173,12 +190,23 @@ void CChainPreparation::Prepare(std::size_t index, std::unique_lock<std::mutex>&
 
 bool CChainPreparation::MayStartNext() const
 {
-    return next_ < taken_ + ahead_ || held_ < heldBytes_;
+    // Large models loading side by side could fill the pool together: a new one waits while it is
+    // half full, and the device's thread prepares what it takes itself if need be.
+    return (next_ < taken_ + ahead_ || held_ < heldBytes_) &&
+           SharedChainPool().Reserved() <= SharedChainPool().Limit() / 2;
 }
 
 void CChainPreparation::Keep(std::size_t index, PreparedSceneMesh prepared)
 {
-    held_ += HeldBytes(prepared);
+    const std::size_t bytes = HeldBytes(prepared);
+    held_ += bytes;
+    // What the load reserved as it read has gone; what the model holds while it waits stays
+    // counted, in the pool as well, until it is handed out and its budget goes.
+    if (platform::LoadBudget* budget = budgets_[index].get())
+    {
+        budget->Release(budget->Reserved());
+        budget->Hold(bytes);
+    }
     prepared_[index] = std::move(prepared);
     ready_[index] = true;
 }

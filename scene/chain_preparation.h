@@ -75,6 +75,9 @@ public:
     // The number of workers a chain of `models` models gets on this machine.
     static int WorkersFor(std::size_t models);
 
+    // The pool every chain's loads and waiting models are counted in (core/load_budget.h).
+    static const platform::LoadBudget& Pool();
+
     // What prepared models may hold while they wait to be taken, beyond the first few.
     static constexpr std::size_t kHeldBytes = std::size_t{256} << 20;
 

@@ -3,7 +3,11 @@
 // budget. A refused reservation changes no count.
 #include "platform/core/load_budget.h"
 
+#include "platform/core/load_limits.h"
+
+#include <algorithm>
 #include <string>
+#include <unistd.h>
 
 namespace platform
 {
@@ -82,6 +86,13 @@ void LoadBudget::Release(std::uint64_t bytes)
         pool_->Release(bytes);
 }
 
+void LoadBudget::Hold(std::uint64_t bytes)
+{
+    reserved_ += bytes;
+    if (pool_ != nullptr)
+        pool_->Hold(bytes);
+}
+
 bool LoadBudget::Spend(std::uint64_t steps, Failure& failure)
 {
     if (Cancelled())
@@ -149,6 +160,31 @@ void ReleaseLoadBytes(std::uint64_t bytes)
 bool SpendLoadWork(std::uint64_t steps, Failure& failure)
 {
     return t_current == nullptr || t_current->Spend(steps, failure);
+}
+
+LoadReservation::LoadReservation() : budget_(t_current) {}
+
+LoadReservation::~LoadReservation()
+{
+    if (budget_ != nullptr)
+        budget_->Release(bytes_);
+}
+
+bool LoadReservation::Add(std::uint64_t bytes, std::string_view what, Failure& failure)
+{
+    if (budget_ != nullptr && !budget_->Reserve(bytes, what, failure))
+        return false;
+    bytes_ += bytes;
+    return true;
+}
+
+std::uint64_t ChainLoadByteBound()
+{
+    const long pages = ::sysconf(_SC_PHYS_PAGES), pageBytes = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageBytes <= 0)
+        return kMaxChainLoadBytes;
+    return std::min(kMaxChainLoadBytes,
+                    static_cast<std::uint64_t>(pages) / 2 * static_cast<std::uint64_t>(pageBytes));
 }
 
 } // namespace platform

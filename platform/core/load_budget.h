@@ -31,6 +31,9 @@ public:
     bool Reserve(std::uint64_t bytes, std::string_view what, Failure& failure);
     // Hands back `bytes` reserved before (here and in the pool).
     void Release(std::uint64_t bytes);
+    // Counts `bytes` that are already held (a finished load's result waiting to be taken), past the
+    // bound if need be, so that the reservations after it see them; handed back with Release.
+    void Hold(std::uint64_t bytes);
     // Counts `steps` of work. False with a TooLarge failure once the budget's steps are spent ("too
     // much work: N steps, the limit is M"), or with the cancel failure once the load was stopped.
     bool Spend(std::uint64_t steps, Failure& failure);
@@ -40,6 +43,7 @@ public:
     bool Cancelled() const;
 
     std::uint64_t Reserved() const;
+    std::uint64_t Limit() const { return byteLimit_; }
     std::uint64_t StepsSpent() const;
 
 private:
@@ -76,5 +80,29 @@ private:
 bool ReserveLoadBytes(std::uint64_t bytes, std::string_view what, Failure& failure);
 void ReleaseLoadBytes(std::uint64_t bytes);
 bool SpendLoadWork(std::uint64_t steps, Failure& failure);
+
+// Bytes reserved on the budget current when it was made, for as long as it lives: the memory they
+// stand for goes with it. A refused Add leaves what it held before.
+class LoadReservation
+{
+public:
+    LoadReservation();
+    ~LoadReservation();
+    LoadReservation(const LoadReservation&) = delete;
+    LoadReservation& operator=(const LoadReservation&) = delete;
+
+    // Reserves `bytes` more of `what`; false with the budget's failure.
+    bool Add(std::uint64_t bytes, std::string_view what, Failure& failure);
+    std::uint64_t Bytes() const { return bytes_; }
+
+private:
+    LoadBudget* budget_;
+    std::uint64_t bytes_ = 0;
+};
+
+// What the loads of a chain may hold together on this machine: kMaxChainLoadBytes, or half of the
+// physical memory when that is less, so that side-by-side loads leave the rest to the program's
+// device objects and to the other programs.
+std::uint64_t ChainLoadByteBound();
 
 } // namespace platform

@@ -20,14 +20,19 @@ constexpr std::uint64_t kMaxModelTriangles = std::uint64_t{1} << 22;
 // Parsed values (numbers, indices, strings) of one model file, whatever their templates: room for
 // a largest model with its normals, texture coordinates and colours written out with own indices.
 constexpr std::uint64_t kMaxModelValues = std::uint64_t{1} << 27;
-
-// Bytes one model load may hold at once (its file, buffers, parsed values, decoded images), and the
-// steps of work it may take: a step is about the work of reading one vertex or one face corner into
-// the mesh (about ten nanoseconds here), and dearer work counts as several (a node placed, a
-// material with the texture and effect files looked for on its behalf). The step bound ends any
-// load within a few seconds here, far inside 20; a model as large as the other bounds allow spends
-// under an eighth of it.
+// What one model's load may hold at once: its file, its buffers and decoded data URIs, the parsed
+// values with what each costs beyond its bytes, the mesh arrays. The largest model the bounds above
+// let through holds well under half of it; files built to cost far more than their size do not.
 constexpr std::uint64_t kMaxModelLoadBytes = std::uint64_t{2} << 30;
+// What the loads of a chain's workers may hold together: three models at their bound. A machine
+// with less memory gives them half of what it has (ChainLoadByteBound in load_budget.h).
+constexpr std::uint64_t kMaxChainLoadBytes = std::uint64_t{6} << 30;
+
+// The steps of work one model's load may take: a step is about the work of reading one vertex or
+// one face corner into the mesh (about ten nanoseconds here), and dearer work counts as several (a
+// node placed, a material with the texture and effect files looked for on its behalf). The step
+// bound ends any load within a few seconds here, far inside 20; a model as large as the other
+// bounds allow spends under an eighth of it.
 constexpr std::uint64_t kMaxLoadSteps = std::uint64_t{1} << 28;
 // Steps a material of a model counts: the scene looks for its texture and effect files on disk and
 // makes a record for it on the device's thread, some microseconds each.

@@ -45,12 +45,16 @@ bool IsModelFileName(std::string_view path)
 
 bool LoadModelFile(const std::string& path, XMesh& mesh, ModelLoadFailure& failure, bool withAdjacency)
 {
-    // A caller that gave no budget (a tool, a test) still gets the bounds of one model's load.
+    const ModelFileFormat format = ModelFileFormatOf(path);
+    // A load nobody budgets (a tool, a single model) gets the model's bounds; a chain's worker comes
+    // with a budget that draws on the chain's pool.
     std::optional<LoadBudget> ownBudget;
     std::optional<LoadBudgetScope> ownScope;
     if (CurrentLoadBudget() == nullptr)
-        ownScope.emplace(ownBudget.emplace(kMaxModelLoadBytes, kMaxLoadSteps));
-    const ModelFileFormat format = ModelFileFormatOf(path);
+    {
+        ownBudget.emplace(kMaxModelLoadBytes, kMaxLoadSteps);
+        ownScope.emplace(*ownBudget);
+    }
     Failure found;
     const bool loaded =
         format == ModelFileFormat::X

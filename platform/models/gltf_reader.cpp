@@ -16,6 +16,7 @@
 #include "platform/mesh/model_bounds.h"
 #include "platform/models/gltf_json_nesting.h"
 #include "platform/models/gltf_library.h"
+#include "platform/models/gltf_sources.h"
 
 #include <array>
 #include <cmath>
@@ -427,14 +428,14 @@ void SetBaseColourTexture(const tinygltf::Model& model, const tinygltf::Material
     {
         auto copy = std::make_shared<XEmbeddedImage>();
         copy->mimeType = image.mimeType;
-        if (image.bufferView >= 0)
-        {
-            std::size_t stride = 0;
-            const std::span<const unsigned char> bytes = ViewBytes(model, image.bufferView, stride);
-            copy->bytes.assign(bytes.begin(), bytes.end());
-        }
-        else
-            copy->bytes = image.image; // a data URI, decoded by tinygltf and kept by KeepEmbeddedImage
+        std::size_t stride = 0;
+        const std::span<const unsigned char> bytes =
+            image.bufferView >= 0 ? ViewBytes(model, image.bufferView, stride) : std::span(image.image);
+        // The copy travels with the mesh; it is counted as the load's until the load ends.
+        Failure refused;
+        if (!ReserveLoadBytes(bytes.size(), "embedded images", refused))
+            Fail(std::move(refused));
+        copy->bytes.assign(bytes.begin(), bytes.end()); // a view's bytes, or a data URI's decoded ones
         held = std::move(copy);
     }
     if (!held->bytes.empty())
@@ -651,7 +652,8 @@ private:
         if (triangles == 0 && leftOut > 0)
             Fail("the scene holds only points and lines, which this program does not draw");
         Failure bound;
-        if (!assembly_.Reserve(vertices, triangles, bound))
+        if (!meshHeld_.Add(vertices * kHeldPerVertex + triangles * kHeldPerTriangle, "mesh arrays", bound) ||
+            !assembly_.Reserve(vertices, triangles, bound))
             Fail(std::move(bound));
         // Subsets in the file's material order, the white one for primitives without one last.
         EmbeddedImages embedded;
@@ -772,7 +774,13 @@ private:
                 add(corners[0], corners[i], corners[i + 1]);
     }
 
+    // What a vertex and a triangle hold while the mesh is assembled, near enough: their arrays in the
+    // mesh as they grow, and the accessor's values read before they are placed.
+    static constexpr std::uint64_t kHeldPerVertex = 80;
+    static constexpr std::uint64_t kHeldPerTriangle = 48;
+
     const tinygltf::Model& model_;
+    LoadReservation meshHeld_;
     MeshAssembly assembly_;
     std::vector<Placement> placements_;
     std::vector<bool> onPath_;
@@ -786,26 +794,18 @@ private:
 // [SECTION] Entry points
 //-----------------------------------------------------------------------------
 
-// Images are left to the texture loader, undecoded. A data URI's bytes exist only in this call and
-// are kept; a buffer view's are taken later from the checked view, since tinygltf hands them over
-// without checking the view against its buffer.
-bool KeepEmbeddedImage(tinygltf::Image* image, const int, std::string*, std::string*, int, int,
-                       const unsigned char* bytes, int size, void*)
+// Images are left to the texture loader, undecoded: the bytes of a data URI are filled in by
+// FillGltfSources, a buffer view's are taken later from the checked view, since tinygltf hands
+// them over without checking the view against its buffer.
+bool KeepNoImage(tinygltf::Image*, const int, std::string*, std::string*, int, int, const unsigned char*, int,
+                 void*)
 {
-    if (image->bufferView < 0 && image->uri.empty() && bytes && size > 0)
-        image->image.assign(bytes, bytes + size);
     return true;
 }
 
-struct FileAccess
-{
-    const ModelFileReader* files;
-    Failure failure; // the first read failure, which says more than tinygltf's message
-};
-
 bool FileExistsThroughReader(const std::string&, void*)
 {
-    // Whether a file can be read is found out by reading it, which gives the reason.
+    // tinygltf is given no name to read (FillGltfSources reads the buffers), so it never asks.
     return true;
 }
 
@@ -814,21 +814,11 @@ std::string KeepPath(const std::string& path, void*)
     return path;
 }
 
-bool ReadThroughReader(std::vector<unsigned char>* out, std::string* err, const std::string& path, void* user)
+bool ReadNothing(std::vector<unsigned char>*, std::string* err, const std::string&, void*)
 {
-    auto* access = static_cast<FileAccess*>(user);
-    std::vector<char> bytes;
-    Failure failure{FailureKind::Unreadable, "no files can be read beside this model"};
-    if (!*access->files || !(*access->files)(path, bytes, failure))
-    {
-        if (err)
-            *err += failure.reason + "\n";
-        if (!access->failure)
-            access->failure = std::move(failure);
-        return false;
-    }
-    out->assign(bytes.begin(), bytes.end());
-    return true;
+    if (err)
+        *err += "the reader's own code reads the buffers\n";
+    return false;
 }
 
 bool WriteNothing(std::string* err, const std::string&, const std::vector<unsigned char>&, void*)
@@ -868,36 +858,32 @@ bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMe
             failure = {FailureKind::WrongFormat, "not a glTF file: neither a JSON object nor a glTF binary"};
             return false;
         }
-        if (!CheckGltfJsonNesting(binary ? GlbJsonChunk(bytes) : bytes, failure))
+        GltfSources sources;
+        LoadReservation held;
+        if (!CheckGltfJsonNesting(binary ? GlbJsonChunk(bytes) : bytes, failure) ||
+            !TakeGltfSources(bytes, binary, sources, failure) ||
+            !held.Add(sources.parseBytes, "parsed JSON values", failure))
             return false;
         tinygltf::Model model;
         tinygltf::TinyGLTF loader;
-        FileAccess access{&files, {}};
-        loader.SetFsCallbacks({FileExistsThroughReader, KeepPath, ReadThroughReader, WriteNothing, &access});
-        loader.SetImageLoader(KeepEmbeddedImage, nullptr);
+        loader.SetFsCallbacks({FileExistsThroughReader, KeepPath, ReadNothing, WriteNothing, nullptr});
+        loader.SetImageLoader(KeepNoImage, nullptr);
         std::string err, warn;
         // The asset's version is looked for here, not by tinygltf, so that a JSON file that is no
         // glTF file is told apart from a glTF file that is damaged. tinygltf fills the version only
         // from the file, over the "2.0" a model starts with.
         model.asset.version.clear();
-        const bool parsed =
-            binary ? loader.LoadBinaryFromMemory(
-                         &model, &err, &warn, reinterpret_cast<const unsigned char*>(bytes.data()),
-                         static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu)), "",
-                         tinygltf::NO_REQUIRE)
-                   : loader.LoadASCIIFromString(
-                         &model, &err, &warn, bytes.data(),
-                         static_cast<unsigned int>(std::min<std::size_t>(bytes.size(), 0xFFFFFFFFu)), "",
-                         tinygltf::NO_REQUIRE);
-        if (!parsed && access.failure)
-            failure = {access.failure.kind,
-                       "a file the model needs cannot be read: " + access.failure.reason};
-        else if (!parsed)
+        // A .glb's JSON chunk is parsed as text: its buffers are filled from its binary chunk here.
+        const bool parsed = loader.LoadASCIIFromString(
+            &model, &err, &warn, sources.json.data(),
+            static_cast<unsigned int>(std::min<std::size_t>(sources.json.size(), 0xFFFFFFFFu)), "",
+            tinygltf::NO_REQUIRE);
+        if (!parsed)
             failure = {FailureKind::Damaged, "not a readable glTF file: " + FirstLine(err)};
         else if (model.asset.version.empty())
             failure = {binary ? FailureKind::Damaged : FailureKind::WrongFormat,
                        "not a glTF file: it gives no asset version"};
-        else
+        else if (FillGltfSources(sources, files, model, held, failure))
         {
             SceneBuilder builder(model, mesh);
             builder.Build();

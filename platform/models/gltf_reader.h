@@ -21,9 +21,10 @@ namespace platform
 // through `files`. False with the failure: WrongFormat for bytes that are neither a JSON object nor
 // a glTF binary, or JSON without a glTF asset version; the kind of the read of a file it needs;
 // TooLarge for a model beyond the size limits (with the counts the file declares), JSON nested
-// deeper than gltf_json_nesting.h allows (found before tinygltf parses it) or a model beyond the
-// steps of work a load may take (placements times primitives, vertices, corners, materials);
-// Cancelled for a load stopped through its budget; OutOfMemory; and Damaged for a malformed model,
+// deeper than gltf_json_nesting.h allows (found before tinygltf parses it), what it holds beyond
+// the load's budget (core/load_budget.h, reserved before it is taken) or a model beyond the steps
+// of work a load may take (placements times primitives, vertices, corners, materials); Cancelled
+// for a load stopped through its budget; OutOfMemory; and Damaged for a malformed model,
 // Draco-compressed meshes, KTX2 images, another extension the file requires, a scene with no
 // triangles and non-finite numbers.
 bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure);

@@ -1,11 +1,15 @@
 // This file contains the whole-file read of the model readers and the folder reader built on it.
 #include "platform/models/model_source.h"
 
+#include "platform/core/load_budget.h"
 #include "platform/core/regular_file.h"
 #include "platform/mesh/model_bounds.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <unistd.h>
 
 namespace platform
@@ -16,6 +20,9 @@ bool ReadModelSource(const std::string& path, std::vector<char>& bytes, Failure&
     bytes.clear();
     RegularFile file;
     if (!OpenModelFile(path, file, failure))
+        return false;
+    // Held until the load ends: the bytes go to a reader that keeps them while it reads.
+    if (!ReserveLoadBytes(file.Size(), "model files", failure))
         return false;
     try
     {
@@ -46,12 +53,45 @@ bool ReadModelSource(const std::string& path, std::vector<char>& bytes, Failure&
     return false;
 }
 
+std::string ModelNeighbourhoodOf(const std::string& folder)
+{
+    std::error_code error;
+    std::filesystem::path native = folder.empty() ? std::string(".") : folder;
+    native = std::filesystem::weakly_canonical(std::filesystem::absolute(native, error), error);
+    if (error)
+        return {};
+    if (!native.has_filename())
+        native = native.parent_path();
+    return native.parent_path().string();
+}
+
+bool InModelNeighbourhood(const std::string& neighbourhood, const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path target =
+        std::filesystem::weakly_canonical(std::filesystem::absolute(path, error), error);
+    if (error || neighbourhood.empty())
+        return false;
+    const std::filesystem::path inside = target.lexically_relative(neighbourhood);
+    return !inside.empty() && *inside.begin() != "..";
+}
+
 ModelFileReader FolderFileReader(const std::string& folder)
 {
-    return [folder](const std::string& name, std::vector<char>& bytes, Failure& failure)
+    return [folder, neighbourhood = ModelNeighbourhoodOf(folder)](const std::string& name,
+                                                                  std::vector<char>& bytes, Failure& failure)
     {
-        const bool absolute = !name.empty() && (name[0] == '/' || name[0] == '\\');
-        return ReadModelSource(absolute ? name : folder + name, bytes, failure);
+        std::string native = name;
+        std::replace(native.begin(), native.end(), '\\', '/');
+        const std::string path = !native.empty() && native[0] == '/' ? native : folder + native;
+        if (!InModelNeighbourhood(neighbourhood, path))
+        {
+            bytes.clear();
+            failure = {FailureKind::Unreadable,
+                       name + " lies outside the model's folder and the folder that holds it"};
+            return false;
+        }
+        return ReadModelSource(path, bytes, failure);
     };
 }
 

@@ -17,9 +17,11 @@
 namespace platform
 {
 
-// Reads the whole file at `path` (UTF-8, '/' or '\' separators). False with `bytes` empty and the
+// Reads the whole file at `path` (UTF-8, '/' or '\' separators), its size reserved on the load's
+// budget first (core/load_budget.h) until the load ends. False with `bytes` empty and the
 // failure: as OpenModelFile gives it (model_bounds.h: nothing there, not a regular file, empty,
-// larger than kMaxModelFileBytes before a byte is read), Unreadable for a read error, OutOfMemory.
+// larger than kMaxModelFileBytes before a byte is read), the budget's TooLarge, Unreadable for a
+// read error, OutOfMemory.
 bool ReadModelSource(const std::string& path, std::vector<char>& bytes, Failure& failure);
 
 // The files a model names beside itself (buffers, material libraries), read by a name relative to
@@ -28,8 +30,16 @@ using ModelFileReader =
     std::function<bool(const std::string& name, std::vector<char>& bytes, Failure& failure)>;
 
 // A reader of the files in `folder` (ending in '/' or empty for the current folder) through
-// ReadModelSource.
+// ReadModelSource, names relative to it or absolute. Only files of the model's neighbourhood are
+// read: what lies under the folder that holds `folder` (so the model's folder and a `textures`
+// folder beside it), symbolic links followed; any other name is refused as Unreadable.
 ModelFileReader FolderFileReader(const std::string& folder);
+
+// The folder a model in `folder` may read its files from: the one that holds `folder`, made
+// absolute with its links followed; empty when it cannot be told.
+std::string ModelNeighbourhoodOf(const std::string& folder);
+// Whether `path` lies under `neighbourhood` (ModelNeighbourhoodOf), its links followed.
+bool InModelNeighbourhood(const std::string& neighbourhood, const std::string& path);
 
 // A reader of one model format: the model's bytes, the files it names, the mesh and the failure.
 using ModelReader = bool (*)(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh,

@@ -106,6 +106,8 @@ struct ObjContent
     Failure error; // the first fault; everything after it is ignored
     WorkCount work;
     SpanBuffer* source = nullptr; // the file being read, stopped when the load's work runs out
+    LoadReservation held;
+    std::uint64_t unreserved = 0; // kept since the last reservation
 
     // Whether what comes next is kept: not after a fault, nor beyond a bound.
     bool Keeping() const
@@ -118,6 +120,14 @@ struct ObjContent
         if (!error && !work.Count(steps, error) && source)
             source->Stop();
         return !error;
+    }
+    // Counts `bytes` more kept (their arrays' room to grow included), reserved a mebibyte at a time;
+    // a refusal is the fault that ends the keeping.
+    void Hold(std::uint64_t bytes)
+    {
+        unreserved += 2 * bytes;
+        if (unreserved >= (std::uint64_t{1} << 20) && !error && held.Add(unreserved, "OBJ values", error))
+            unreserved = 0;
     }
 };
 
@@ -194,21 +204,30 @@ void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t 
     auto& c = *static_cast<ObjContent*>(user);
     ++c.vertexCount;
     if (c.CountWork(1) && c.Keeping())
+    {
         c.positions.insert(c.positions.end(), {x, y, z});
+        c.Hold(3 * sizeof(float));
+    }
 }
 
 void OnNormal(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z)
 {
     auto& c = *static_cast<ObjContent*>(user);
     if (c.CountWork(1) && c.Keeping() && c.normals.size() / 3 < kMaxModelVertices)
+    {
         c.normals.insert(c.normals.end(), {x, y, z});
+        c.Hold(3 * sizeof(float));
+    }
 }
 
 void OnTexCoord(void* user, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t)
 {
     auto& c = *static_cast<ObjContent*>(user);
     if (c.CountWork(1) && c.Keeping() && c.texCoords.size() / 2 < kMaxModelVertices)
+    {
         c.texCoords.insert(c.texCoords.end(), {u, v});
+        c.Hold(2 * sizeof(float));
+    }
 }
 
 void OnFace(void* user, tinyobj::index_t* indices, int count)
@@ -235,6 +254,8 @@ void OnFace(void* user, tinyobj::index_t* indices, int count)
     }
     c.faceSizes.push_back(static_cast<std::uint32_t>(count));
     c.faceMaterials.push_back(c.material);
+    c.Hold(sizeof(std::array<int, 3>) * static_cast<std::uint64_t>(count) + sizeof(std::uint32_t) +
+           sizeof(int));
 }
 
 void OnMaterial(void* user, const char*, int material)
@@ -324,11 +345,19 @@ struct CornerHash
     }
 };
 
+// What the assembly holds, near enough: a corner may become a vertex (its arrays as they grow, its
+// entry in the table of corners made), a triangle its indices and its subset's.
+constexpr std::uint64_t kHeldPerCorner = 144;
+constexpr std::uint64_t kHeldPerTriangle = 48;
+
 bool Build(const ObjContent& c, XMesh& mesh, Failure& failure)
 {
     WorkCount work;
     MeshAssembly assembly(mesh);
-    if (!assembly.Reserve(0, c.triangles, failure))
+    LoadReservation held;
+    if (!held.Add(kHeldPerCorner * c.corners.size() + kHeldPerTriangle * c.triangles, "mesh arrays",
+                  failure) ||
+        !assembly.Reserve(0, c.triangles, failure))
         return false;
     // Subsets in the libraries' order, the white one for faces without a material last.
     std::set<int> used;

@@ -19,12 +19,13 @@ namespace platform
 
 // Reads the model in `bytes`; material libraries are read through `files`. False with the failure:
 // WrongFormat for bytes that name no vertex, TooLarge for a model beyond the size limits (with the
-// counts the file holds) or beyond the steps of work a load may take (lines, corners, materials,
-// material libraries read), Cancelled for a load stopped through its budget, OutOfMemory, and
-// Damaged for a model without faces (or with only points and lines), faces naming vertices the
-// file does not have, non-finite numbers, and numbers of the model or a library beyond what
-// obj_number_check.h takes (with their line). A material library that cannot be read leaves its
-// faces white; polygons beyond the time ear clipping may take are split as fans.
+// counts the file holds), beyond the load's memory budget (core/load_budget.h) or beyond the steps
+// of work a load may take (lines, corners, materials, material libraries read), Cancelled for a
+// load stopped through its budget, OutOfMemory, and Damaged for a model without faces (or with
+// only points and lines), faces naming vertices the file does not have, non-finite numbers, and
+// numbers of the model or a library beyond what obj_number_check.h takes (with their line). A
+// material library that cannot be read leaves its faces white; polygons beyond the time ear
+// clipping may take are split as fans.
 bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure);
 
 } // namespace platform

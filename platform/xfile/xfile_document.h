@@ -167,7 +167,8 @@ struct XDocument
 
 // Parses the whole file held in `bytes`; the document keeps its own copies of names and strings, so
 // the bytes may go once it returns. Returns false with the failure and clears `document`: WrongFormat
-// without the "xof " signature, TooLarge beyond a bound, OutOfMemory, and Damaged, with a reason
+// without the "xof " signature, TooLarge beyond a bound or the load's budget (what the document
+// holds is reserved on it as it grows), OutOfMemory, and Damaged, with a reason
 // ("line 12: ...", "byte 300: ..."), for any malformed or truncated input. References are resolved
 // by name across the file; an unresolved one stays with target kXNone for the caller to judge.
 bool ParseXFile(std::span<const char> bytes, XDocument& document, Failure& failure);

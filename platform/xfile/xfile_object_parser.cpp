@@ -27,6 +27,21 @@ namespace platform
 namespace
 {
 
+// What parts of a document hold beyond their values, near enough: an array's element counted
+// twice for the room it grows into, a name's owned copy (on the heap beyond the small-string
+// room), a named object's entry in the table references are resolved by, a template with its
+// entries in the name tables.
+constexpr std::uint64_t kHeldPerObject = 2 * (sizeof(XObject) + sizeof(std::uint32_t));
+constexpr std::uint64_t kHeldPerString = 2 * sizeof(std::string_view) + sizeof(std::uint32_t);
+constexpr std::uint64_t kHeldPerNamedObject = 64;
+constexpr std::uint64_t kHeldPerTemplate = 2 * sizeof(XTemplate) + 2 * 96;
+constexpr std::uint64_t kHeldPerMember = 2 * sizeof(XMember) + sizeof(XDimension);
+
+std::uint64_t HeldByText(std::size_t length)
+{
+    return sizeof(std::string) + (length >= sizeof(std::string) / 2 ? length + 1 : 0);
+}
+
 //-----------------------------------------------------------------------------
 // [SECTION] Types and names
 //-----------------------------------------------------------------------------
@@ -131,7 +146,10 @@ template <class Reader> void XObjectParser<Reader>::ParseFile()
     {
         const XToken t = r_.Next();
         if (t.kind == XTokenKind::End)
+        {
+            held_.Flush();
             return;
+        }
         if (t.kind != XTokenKind::Name)
             r_.Error("expected a template or a data object");
         if (t.text == "template")
@@ -271,6 +289,7 @@ template <class Reader> void XObjectParser<Reader>::AddTemplate(XTemplate tpl)
         r_.Error("template " + Quoted(tpl.name) + " is too large");
     tpl.minSlots = static_cast<std::uint32_t>(minSlots);
     tpl.depth = depth;
+    held_.Add(kHeldPerTemplate + 3 * HeldByText(tpl.name.size()) + kHeldPerMember * tpl.members.size());
 
     const auto found = templateByName_.find(tpl.name);
     const auto index = static_cast<std::uint32_t>(doc_.templates.size());
@@ -346,12 +365,15 @@ std::uint32_t XObjectParser<Reader>::ParseObject(std::string_view nameInSource, 
         object.name = Keep(name);
         object.slotBegin = static_cast<std::uint32_t>(doc_.slots.size());
         doc_.objects.push_back(object);
+        held_.Add(kHeldPerObject + (name.empty() ? 0 : kHeldPerNamedObject));
     }
     ReadInstance(found);
     r_.EndValues();
     if (doc_.slots.size() > 0xFFFFFFFFull)
         r_.Error("the file holds too many values");
     doc_.objects[index].slotEnd = static_cast<std::uint32_t>(doc_.slots.size());
+    held_.Add(sizeof(std::uint32_t) *
+              std::uint64_t{doc_.objects[index].slotEnd - doc_.objects[index].slotBegin});
 
     std::uint32_t last = kXNone;
     for (;;)
@@ -396,6 +418,7 @@ template <class Reader> std::uint32_t XObjectParser<Reader>::ParseReference()
         r_.Error("expected '}' to close a reference");
     const auto index = static_cast<std::uint32_t>(doc_.objects.size());
     doc_.objects.push_back(ref);
+    held_.Add(kHeldPerObject);
     return index;
 }
 
@@ -423,6 +446,7 @@ template <class Reader> std::string_view XObjectParser<Reader>::Keep(std::string
 {
     if (text.empty())
         return {};
+    held_.Add(HeldByText(text.size()));
     return doc_.text.emplace_back(text);
 }
 
@@ -510,6 +534,7 @@ template <class Reader> void XObjectParser<Reader>::ReadScalars(XType type, std:
                 r_.Error("the file holds too many strings");
             doc_.slots.push_back(static_cast<std::uint32_t>(doc_.strings.size()));
             doc_.strings.push_back(Keep(s));
+            held_.Add(kHeldPerString);
         }
         return;
     }

@@ -8,6 +8,7 @@
 
 #include "platform/xfile/face_list_reader.h"
 #include "platform/xfile/xfile_document.h"
+#include "platform/xfile/xfile_held_bytes.h"
 #include "platform/xfile/xfile_slot_writer.h"
 #include "platform/xfile/xfile_token.h"
 
@@ -65,6 +66,7 @@ private:
     bool inPlace_;
     XSlotWriter<Reader> slots_;
     XFaceListReader<Reader> faces_;
+    XHeldBytes held_;                     // what the document holds, reserved as it grows
     std::uint32_t meshTemplate_ = kXNone; // the standard Mesh, whose counts are bounded
     std::uint32_t uncountedObjects_ = 0;  // objects not yet spent as the load's work
     TemplateNames templateByName_;

@@ -4,6 +4,7 @@
 // The standard templates are parsed here once, from their declarations in xfile_templates.cpp.
 #include "platform/xfile/xfile_document.h"
 
+#include "platform/core/load_budget.h"
 #include "platform/xfile/mszip_inflater.h"
 #include "platform/xfile/source_pages.h"
 #include "platform/xfile/xfile_binary_reader.h"
@@ -67,6 +68,14 @@ bool SameLayoutAt(const XDocument& da, std::uint32_t a, const XDocument& db, std
     return true;
 }
 
+// The room a compressed file is inflated into, on the load's budget until the load ends.
+void ReserveInflated(const InflatedBytes& inflated)
+{
+    Failure failure;
+    if (!ReserveLoadBytes(inflated.capacity(), "inflated data", failure))
+        FailParse(failure.reason, failure.kind);
+}
+
 bool Parse(std::span<const char> bytes, XDocument& doc, Failure& failure, bool withStandard, bool mappedFile)
 {
     doc = XDocument{};
@@ -81,6 +90,7 @@ bool Parse(std::span<const char> bytes, XDocument& doc, Failure& failure, bool w
         {
             // Inflated as it is parsed; what is parsed goes back to the system on the way.
             MszipInflater inflater(bytes, doc.inflated);
+            ReserveInflated(doc.inflated);
             inflater.InflateUntil(1); // a file without blocks is refused here, as when inflated whole
             begin = doc.inflated.data();
             SourcePages inflatedPages(begin, begin + doc.inflated.capacity(), &doc.inflated, bytes);
@@ -90,6 +100,7 @@ bool Parse(std::span<const char> bytes, XDocument& doc, Failure& failure, bool w
         else if (doc.encoding == XEncoding::CompressedBinary)
         {
             InflateWhole(bytes, doc.inflated);
+            ReserveInflated(doc.inflated);
             begin = doc.inflated.data();
             end = begin + doc.inflated.size();
             XBinaryReader reader(begin, end, doc.floatBits);

@@ -57,6 +57,10 @@ constexpr std::uint32_t kMaxFrameDepth = 128;
 constexpr std::uint64_t kVisitCost = 64;          // budget a frame or mesh visit takes beyond its values
 constexpr std::uint64_t kValuesPerLoadStep = 8;   // values copied in one step of the load's work
 constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
+// What a merged vertex and triangle hold, near enough: positions, normals, texture coordinates and
+// colours with their room to grow; indices, attributes and adjacency. Held until the load ends.
+constexpr std::uint64_t kHeldPerVertex = 64;
+constexpr std::uint64_t kHeldPerTriangle = 32;
 
 // Makes room for `count` more elements, in steps. Small pages, not huge ones: a huge page may have
 // to be made by compacting memory first, which can stall a load for seconds.
@@ -712,7 +716,8 @@ private:
         const std::uint64_t total = std::uint64_t{vertexCount} + extraSource.size();
         // Checked before the merged arrays grow, so a model beyond the bounds costs no more memory.
         Failure bound;
-        if (!CheckModelSize(out_.VertexCount() + total, out_.attributes.size() + triangles, bound))
+        if (!CheckModelSize(out_.VertexCount() + total, out_.attributes.size() + triangles, bound) ||
+            !ReserveLoadBytes(total * kHeldPerVertex + triangles * kHeldPerTriangle, "mesh arrays", bound))
             throw BuildError{std::move(bound)};
         const std::uint32_t base = out_.VertexCount();
         const std::uint32_t materialBase = static_cast<std::uint32_t>(out_.materials.size());
@@ -1274,6 +1279,8 @@ bool LoadXMeshFile(const std::string& path, XMesh& mesh, Failure& failure, bool 
     if (!OpenModelFile(path, file, failure))
         return false;
     const auto size = static_cast<std::size_t>(file.Size());
+    if (!ReserveLoadBytes(size, "model files", failure))
+        return false;
     // Mapped, so the bytes are read once, straight from the page cache.
     void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Descriptor(), 0);
     if (mapped == MAP_FAILED)

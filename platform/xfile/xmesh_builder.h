@@ -16,8 +16,10 @@ namespace platform
 
 // Builds the merged mesh from the bytes of a .x file. A Mesh without a material list gets one
 // default white material. Returns false and leaves `mesh` empty with the failure: WrongFormat
-// without the "xof " signature, TooLarge beyond a bound of load_limits.h, OutOfMemory, and Damaged
-// for a malformed file, a file without any Mesh, or one whose counts and indices do not fit its data.
+// without the "xof " signature, TooLarge beyond a bound of load_limits.h or the load's budget
+// (core/load_budget.h: the file, its parsed values, the mesh reserved as they grow), OutOfMemory,
+// and Damaged for a malformed file, a file without any Mesh, or one whose counts and indices do not
+// fit its data.
 bool LoadXMesh(std::span<const char> bytes, XMesh& mesh, Failure& failure);
 
 // Builds the merged mesh from an already parsed document. Same contract as LoadXMesh.

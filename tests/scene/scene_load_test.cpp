@@ -30,6 +30,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -683,6 +684,31 @@ TEST_F(SceneLoad, PreparationHandsOutEveryModelInChainOrderWhateverItHoldsAheadA
             EXPECT_EQ(alone.data.indices, taken.data.indices);
             EXPECT_EQ(alone.data.attributes, taken.data.attributes);
         }
+    }
+}
+
+TEST_F(SceneLoad, ModelsBeingPreparedOrWaitingAreCountedInTheChainsPoolUntilTakenOrLeft)
+{
+    const std::vector<std::string> paths = {Model("a.x"), Model("b.x", {{1, 2, 3}, 0.5f}), Model("c.x")};
+    const std::uint64_t before = CChainPreparation::Pool().Reserved();
+    for (const bool takeAll : {true, false})
+    {
+        SCOPED_TRACE(takeAll);
+        {
+            CChainPreparation preparation(paths, 2);
+            preparation.Take(0);
+            if (takeAll)
+                for (std::size_t i = 1; i < paths.size(); ++i)
+                    preparation.Take(i);
+            else
+            {
+                // The workers go on with the models after the one taken: loading, then waiting.
+                for (int wait = 0; wait < 1000 && CChainPreparation::Pool().Reserved() == before; ++wait)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                EXPECT_GT(CChainPreparation::Pool().Reserved(), before);
+            }
+        }
+        EXPECT_EQ(CChainPreparation::Pool().Reserved(), before);
     }
 }
 

@@ -5,6 +5,8 @@
 // the child after a generous guard and reports that, which is a failure of the case, not a timing.
 #pragma once
 
+#include "platform/core/load_budget.h"
+#include "platform/core/load_limits.h"
 #include "platform/xfile/xmesh_builder.h"
 
 #include <gtest/gtest.h>
@@ -47,13 +49,12 @@ struct ChildLoad
     long peakKilobytes = 0;
 };
 
-// How the child loads the file: the .x loader unless a test of another format gives the one
-// model-file entry, which this header leaves out so that the .x tests link the .x loader alone.
-using ChildLoader =
-    std::function<bool(const std::string& path, platform::XMesh& mesh, platform::Failure& failure)>;
+// A load as the child runs it: true with the mesh, or false with the failure.
+using ChildLoadFunction = std::function<bool(platform::XMesh& mesh, platform::Failure& failure)>;
 
-inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard = std::chrono::seconds(120),
-                             const ChildLoader& load = nullptr)
+// Runs `load` in a child under `addressSpace` and reads back what it gave.
+inline ChildLoad RunLoadInChild(const ChildLoadFunction& load, std::chrono::seconds guard,
+                                rlim_t addressSpace = kChildAddressSpace)
 {
     ChildLoad result;
     int channel[2];
@@ -68,13 +69,14 @@ inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard
     {
         ::close(channel[0]);
 #ifndef TEST_UNDER_ADDRESS_SANITIZER
-        const rlimit limit{kChildAddressSpace, kChildAddressSpace};
+        const rlimit limit{addressSpace, addressSpace};
         ::setrlimit(RLIMIT_AS, &limit);
+#else
+        (void)addressSpace;
 #endif
         platform::XMesh mesh;
         platform::Failure failure;
-        const bool loaded =
-            load ? load(path, mesh, failure) : platform::LoadXMeshFile(path, mesh, failure, true);
+        const bool loaded = load(mesh, failure);
         const std::string message = (loaded ? "1 " + std::to_string(mesh.TriangleCount()) : "0 0") + " " +
                                     std::to_string(static_cast<int>(failure.kind)) + " " + failure.reason;
         const ssize_t written = ::write(channel[1], message.data(), message.size());
@@ -115,6 +117,21 @@ inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard
         static_cast<platform::FailureKind>(std::stoi(message.substr(second + 1, third - second - 1)));
     result.reason = message.substr(third + 1);
     return result;
+}
+
+// Loads the .x file at `path` in a child as the viewer loads a model alone: with adjacency, within
+// a model's budget.
+inline ChildLoad LoadInChild(const std::string& path, std::chrono::seconds guard = std::chrono::seconds(120),
+                             rlim_t addressSpace = kChildAddressSpace)
+{
+    return RunLoadInChild(
+        [&](platform::XMesh& mesh, platform::Failure& failure)
+        {
+            platform::LoadBudget budget(platform::kMaxModelLoadBytes, platform::kMaxLoadSteps);
+            const platform::LoadBudgetScope scope(budget);
+            return platform::LoadXMeshFile(path, mesh, failure, true);
+        },
+        guard, addressSpace);
 }
 
 } // namespace test

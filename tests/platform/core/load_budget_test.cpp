@@ -89,5 +89,46 @@ TEST(LoadBudget, TheCurrentBudgetIsTheInnermostScopeOfThisThread)
     EXPECT_EQ(outer.Reserved(), 0u);
 }
 
+TEST(LoadBudget, WhatIsAlreadyHeldCountsPastTheBoundInThePoolTooUntilReleased)
+{
+    LoadBudget pool(1000, UINT64_MAX);
+    LoadBudget budget(100, UINT64_MAX, &pool);
+    Failure failure;
+    budget.Hold(150);
+    EXPECT_EQ(budget.Reserved(), 150u);
+    EXPECT_EQ(pool.Reserved(), 150u);
+    EXPECT_FALSE(budget.Reserve(1, "data", failure)); // the bound is passed already
+    LoadBudget other(1000, UINT64_MAX, &pool);
+    EXPECT_FALSE(other.Reserve(851, "data", failure));
+    EXPECT_TRUE(other.Reserve(850, "data", failure));
+    budget.Release(150);
+    EXPECT_EQ(pool.Reserved(), 850u);
+}
+
+TEST(LoadReservation, HandsBackWhatItReservedWhenItGoesAndKeepsItOnARefusal)
+{
+    LoadBudget budget(100, UINT64_MAX);
+    const LoadBudgetScope scope(budget);
+    Failure failure;
+    {
+        LoadReservation held;
+        EXPECT_TRUE(held.Add(60, "data", failure));
+        EXPECT_FALSE(held.Add(41, "data", failure));
+        EXPECT_EQ(failure.reason, "101 bytes of data, the limit is 100");
+        EXPECT_EQ(held.Bytes(), 60u);
+        EXPECT_EQ(budget.Reserved(), 60u);
+    }
+    EXPECT_EQ(budget.Reserved(), 0u);
+    std::thread(
+        []
+        {
+            // Made on a thread without a budget: nothing to count against.
+            LoadReservation none;
+            Failure refused;
+            EXPECT_TRUE(none.Add(UINT64_MAX, "data", refused));
+        })
+        .join();
+}
+
 } // namespace
 } // namespace platform

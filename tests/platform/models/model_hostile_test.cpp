@@ -105,15 +105,17 @@ TEST_P(HostileModelTest, EndsWithAClearRefusalOrALoadedModel)
 {
     const HostileModel& c = GetParam();
     c.make(folder_, c.file);
-    const test::ChildLoad result =
-        test::LoadInChild((folder_ / c.file).string(), std::chrono::seconds(120),
-                          [](const std::string& path, platform::XMesh& mesh, platform::Failure& failure)
-                          {
-                              platform::ModelLoadFailure modelFailure;
-                              const bool loaded = platform::LoadModelFile(path, mesh, modelFailure, true);
-                              failure = {modelFailure.kind, modelFailure.reason};
-                              return loaded;
-                          });
+    const std::string path = (folder_ / c.file).string();
+    const test::ChildLoad result = test::RunLoadInChild(
+        [&](platform::XMesh& mesh, platform::Failure& failure)
+        {
+            // The one model-file entry, as the viewer loads a model alone, with a model's budget.
+            platform::ModelLoadFailure modelFailure;
+            const bool loaded = platform::LoadModelFile(path, mesh, modelFailure, true);
+            failure = {modelFailure.kind, modelFailure.reason};
+            return loaded;
+        },
+        std::chrono::seconds(120));
     RecordProperty("seconds", std::to_string(result.seconds));
     RecordProperty("peak_kilobytes", std::to_string(result.peakKilobytes));
     ASSERT_TRUE(result.ended) << c.name << " did not end: " << result.reason;

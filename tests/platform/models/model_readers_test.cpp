@@ -462,6 +462,13 @@ TEST(ModelReaders, BrokenFilesAreRefusedWithTheirKindAndAReason)
                  R"({"componentType": 5126, "count": 3000000000,)"),
          "3,000,000,000 vertices, the limit is 4,194,304", platform::FailureKind::TooLarge},
         {"instances.gltf", Replace(box, R"("nodes": [{"mesh": 0}])", DoublingNodes()), "more than"},
+        {"hugelength.gltf", Replace(box, R"("byteLength": 840})", R"("byteLength": 99999999999999999999})"),
+         "gives no byteLength as a whole number"},
+        {"shortdatauri.gltf", Replace(box, R"("byteLength": 840})", R"("byteLength": 843})"),
+         "declares 843 bytes and its data URI holds 840"},
+        {"notbase64.gltf", Replace(box, "base64,", "base64,*"), "is not base64"},
+        {"twolists.gltf", Replace(box, R"("bufferViews": [)", R"("buffers": [], "bufferViews": [)"),
+         "lists its buffers or its images twice"},
         {"notobj.obj", "my shopping list\n", "no OBJ vertex or face", platform::FailureKind::WrongFormat},
         {"nofaces.obj", "v 0 0 0\nv 1 0 0\n", "no faces"},
         {"lines.obj", "v 0 0 0\nv 1 0 0\nl 1 2\n", "only points and lines"},
@@ -480,6 +487,34 @@ TEST(ModelReaders, BrokenFilesAreRefusedWithTheirKindAndAReason)
         EXPECT_EQ(failure.kind, c.kind) << failure.reason;
         EXPECT_EQ(failure.format, platform::ModelFileFormatOf(c.name));
         EXPECT_EQ(mesh.VertexCount(), 0u);
+    }
+    std::filesystem::remove_all(folder);
+}
+
+// Buffers and images are taken out of the JSON before it is parsed: names and data URIs are read
+// with every escape JSON allows, after a byte order mark too.
+TEST(ModelReaders, BufferNamesAndDataUrisAreReadAsJsonWritesThem)
+{
+    const auto folder = test::FreshFolder("escapes");
+    test::WriteFile(folder / "box.bin", test::BoxBuffer());
+    std::string slashes = test::DataUri(test::BoxBuffer());
+    for (std::size_t at = slashes.find('/', 20); at != std::string::npos; at = slashes.find('/', at + 2))
+        slashes.replace(at, 1, "\\/");
+    ASSERT_NE(slashes.find("\\/"), std::string::npos);
+    const struct
+    {
+        const char* name;
+        std::string file;
+    } cases[] = {
+        {"escaped_name.gltf", test::BoxGltf("\\u0062ox.bin")},
+        {"escaped_slashes.gltf", test::BoxGltf(slashes)},
+        {"byte_order_mark.gltf", "\xEF\xBB\xBF" + test::BoxGltf("box.bin")},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        test::WriteFile(folder / c.name, c.file);
+        EXPECT_EQ(LoadOk(folder / c.name).TriangleCount(), 12u);
     }
     std::filesystem::remove_all(folder);
 }

@@ -89,6 +89,30 @@ std::string NestedFrames(std::uint32_t levels, bool byReference)
     return body;
 }
 
+// A compressed text file of `count` copies of the string `each` in one array: a few hundred
+// kilobytes on disk that parse into tens of millions of values.
+std::string CompressedStrings(std::uint32_t count, const std::string& each)
+{
+    std::string body = "xof 0303txt 0032\ntemplate Words { <0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0> DWORD n;"
+                       " array STRING w[n]; }\nWords { " +
+                       std::to_string(count) + ";\n";
+    body.reserve(body.size() + std::size_t{count} * (each.size() + 3) + 8);
+    for (std::uint32_t i = 0; i < count; ++i)
+        body += "\"" + each + "\",";
+    body.back() = ';';
+    return test::Compress(body + "\n}\n");
+}
+
+// A compressed text file of `count` empty objects of a template without members.
+std::string CompressedEmptyObjects(std::uint32_t count)
+{
+    std::string body = "xof 0303txt 0032\ntemplate E { <1f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0> }\n";
+    body.reserve(body.size() + std::size_t{count} * 3);
+    for (std::uint32_t i = 0; i < count; ++i)
+        body += "E{}";
+    return test::Compress(body);
+}
+
 struct HostileFile
 {
     const char* name;
@@ -96,6 +120,10 @@ struct HostileFile
     bool loads;                 // awkward geometry that must load; otherwise a refusal
     platform::FailureKind kind; // the refusal's kind
     const char* expected;       // a text the refusal's reason holds
+    // Files built to cost far more memory than their size are loaded with room for the model's
+    // budget to be reached, and must end within it.
+    rlim_t addressSpace = test::kChildAddressSpace;
+    long peakBoundMegabytes = 0; // the peak asserted, none for 0
 };
 
 class HostileFileTest : public testing::TestWithParam<HostileFile>
@@ -115,10 +143,16 @@ TEST_P(HostileFileTest, EndsWithAClearRefusalOrALoadedModel)
     const HostileFile& c = GetParam();
     const std::string path = (folder_ / (std::string(c.name) + ".x")).string();
     c.make(path);
-    const test::ChildLoad result = test::LoadInChild(path);
+    const test::ChildLoad result = test::LoadInChild(path, std::chrono::seconds(120), c.addressSpace);
     RecordProperty("seconds", std::to_string(result.seconds));
     RecordProperty("peak_kilobytes", std::to_string(result.peakKilobytes));
     ASSERT_TRUE(result.ended) << c.name << " did not end: " << result.reason;
+#ifndef TEST_UNDER_ADDRESS_SANITIZER
+    if (c.peakBoundMegabytes > 0)
+    {
+        EXPECT_LT(result.peakKilobytes, c.peakBoundMegabytes * 1024) << "peak of " << c.name;
+    }
+#endif
     EXPECT_EQ(c.loads, result.loaded) << result.reason;
     EXPECT_EQ(c.kind, result.kind) << result.reason;
     if (c.loads)
@@ -209,7 +243,21 @@ INSTANTIATE_TEST_SUITE_P(
                     [](const std::string& p)
                     { Write(p, "xof 0303txt 0032\nMesh { 4000000000; 0;0;0;, 1;0;0;; 1; 3;0,1,2;; }\n"); },
                     false, platform::FailureKind::Damaged,
-                    "claims 4000000000 elements, more than the file holds"}),
+                    "claims 4000000000 elements, more than the file holds"},
+        // Each of these took gigabytes while each value's overhead went uncounted; the viewer's
+        // budget of a model refuses them once what they hold reaches it.
+        HostileFile{"compressed_tens_of_millions_of_strings",
+                    [](const std::string& p) { Write(p, CompressedStrings(60000000, "a")); }, false,
+                    platform::FailureKind::TooLarge, "bytes of parsed values, the limit is 2,147,483,648",
+                    rlim_t{4} << 30, 2300},
+        HostileFile{"compressed_tens_of_millions_of_empty_strings",
+                    [](const std::string& p) { Write(p, CompressedStrings(120000000, "")); }, false,
+                    platform::FailureKind::TooLarge, "bytes of parsed values, the limit is 2,147,483,648",
+                    rlim_t{4} << 30, 2300},
+        HostileFile{"compressed_tens_of_millions_of_empty_objects",
+                    [](const std::string& p) { Write(p, CompressedEmptyObjects(40000000)); }, false,
+                    platform::FailureKind::TooLarge, "bytes of parsed values, the limit is 2,147,483,648",
+                    rlim_t{4} << 30, 2300}),
     [](const testing::TestParamInfo<HostileFile>& file) { return std::string(file.param.name); });
 
 } // namespace
