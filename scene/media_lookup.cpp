@@ -8,6 +8,7 @@
 #include "platform/core/documents_folder.h"
 #include "platform/core/load_budget.h"
 #include "platform/core/text_conversion.h"
+#include "platform/models/model_source.h"
 
 #include <filesystem>
 #include <system_error>
@@ -184,13 +185,28 @@ std::u16string FindExistingIgnoringCase(const std::u16string& path)
 namespace
 {
 
+// Whether `path` lies under the folder `root` (made absolute, links followed); a name that climbs
+// out with ".." does not.
+bool LiesUnder(const std::string& root, const std::u16string& path)
+{
+    return !root.empty() &&
+           platform::InModelNeighbourhood(root, platform::WideToUtf8(ToForwardSlashes(path)));
+}
+
+// A model's textures come from its neighbourhood (its folder and the folder that holds it, where
+// collections keep a textures folder) or from the program's folder, never from elsewhere on the
+// system, whatever the names in a file say.
 bool FindTexture(LPCWSTR meshFolder, LPCWSTR name, bool reportShared, WCHAR (&found)[MAX_PATH],
                  bool* besideModelFound, CMediaListing& listing)
 {
     const std::u16string folder = meshFolder ? meshFolder : u"";
     const std::u16string file = name ? name : u"";
+    const std::string neighbourhood =
+        platform::ModelNeighbourhoodOf(platform::WideToUtf8(ToForwardSlashes(folder)));
+    const auto inNeighbourhood = [&](const std::u16string& path)
+    { return !path.empty() && LiesUnder(neighbourhood, path) ? path : std::u16string(); };
 
-    const std::u16string besideModel = ExistingCandidate(folder + file, listing);
+    const std::u16string besideModel = inNeighbourhood(ExistingCandidate(folder + file, listing));
     if (besideModelFound)
         *besideModelFound = !besideModel.empty();
     if (!besideModel.empty())
@@ -204,7 +220,9 @@ bool FindTexture(LPCWSTR meshFolder, LPCWSTR name, bool reportShared, WCHAR (&fo
         OutputDebugStringW(u"\n");
         OutputDebugStringW(shared.c_str());
     }
-    const std::u16string inShared = ExistingCandidate(shared, listing);
+    const std::string programFolder = platform::WideToUtf8(listing.ProgramFolder());
+    const bool sharedInProgramFolder = LiesUnder(programFolder, shared);
+    const std::u16string inShared = sharedInProgramFolder ? ExistingCandidate(shared, listing) : u"";
     if (!inShared.empty())
         return CopyToField(inShared, found);
 
@@ -213,11 +231,13 @@ bool FindTexture(LPCWSTR meshFolder, LPCWSTR name, bool reportShared, WCHAR (&fo
     const std::size_t cut = bare.find_last_of(u'/');
     if (cut != std::u16string::npos)
     {
-        const std::u16string byFileName = ExistingCandidate(folder + bare.substr(cut + 1), listing);
+        const std::u16string byFileName =
+            inNeighbourhood(ExistingCandidate(folder + bare.substr(cut + 1), listing));
         if (!byFileName.empty())
             return CopyToField(byFileName, found);
     }
-    return CopyToField(shared, found);
+    // The candidate nobody found is given to be tried, so it must not lead out either.
+    return sharedInProgramFolder && CopyToField(shared, found);
 }
 
 } // namespace

@@ -115,6 +115,27 @@ TEST_F(MediaLookup, TextureFoundNowhereGivesTheProgramFolderCandidate)
     EXPECT_EQ(Shared("missing.dds"), Texture("missing.dds"));
 }
 
+TEST_F(MediaLookup, TexturesComeOnlyFromTheModelsNeighbourhoodOrTheProgramFolder)
+{
+    // Collections keep a textures folder beside the models' folder.
+    Model("ship.x"); // the models' folder, which the names climb out of
+    scenetest::WriteTexelTexture(media_.File("textures/oak.dds"), 0xFF00FF00u);
+    EXPECT_TRUE(std::filesystem::equivalent(media_.File("textures/oak.dds"), Texture("../textures/oak.dds")));
+
+    // A name that climbs out of the neighbourhood finds nothing, and no candidate is given to try.
+    const std::filesystem::path outside =
+        media_.Root().parent_path() / ("outside_" + media_.Root().filename().string());
+    std::filesystem::create_directories(outside);
+    scenetest::WriteTexelTexture((outside / "secret.dds").string(), 0xFFFF0000u);
+    const std::string climb = "../../" + outside.filename().string() + "/secret.dds";
+    WCHAR found[MAX_PATH];
+    EXPECT_FALSE(FindMaterialTexture(ModelFolder().c_str(), Wide(climb).c_str(), found));
+    bool besideModel = true;
+    EXPECT_FALSE(FindMaterialTextureQuietly(ModelFolder().c_str(), Wide(climb).c_str(), found, &besideModel));
+    EXPECT_FALSE(besideModel);
+    std::filesystem::remove_all(outside);
+}
+
 TEST_F(MediaLookup, EffectCandidatesFollowTheirOrder)
 {
     const std::string sharedFx = (media_.ProgramFolder() / "SharedFx" / "glow.fx").string();
