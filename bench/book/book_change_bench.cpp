@@ -3,6 +3,7 @@
 // whole grid, on a book of 100,000 cells in 1,000 chains. Each is one transaction with a full sync
 // that writes only the rows it changed. Target: <= 50 ms a command (wall time). The files live in
 // a temporary folder; a benchmark that fails says so and stops.
+#include "bench/book/bench_books.h"
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "book/carousel.h"
@@ -20,42 +21,13 @@ constexpr int kChains = 1000;
 
 std::filesystem::path BenchFolder()
 {
-    static const std::filesystem::path folder = []
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "changebench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        setenv("XDG_DOCUMENTS_DIR", pattern.c_str(), 1);
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
+    return bench::BenchBookFolder("changebench");
 }
 
 // The book of kCells cells in kChains chains of equal length, made once.
 std::string MasterBook()
 {
-    const std::string path = (BenchFolder() / "master.trvx").string();
-    if (std::filesystem::exists(path))
-        return path;
-    if (BookCreateFile(path.c_str()) != 1)
-        std::abort();
-    Book* book = BookOpen(path.c_str());
-    if (book == nullptr)
-        std::abort();
-    for (int chain = 0; chain < kChains; ++chain)
-    {
-        for (int k = chain == 0 ? 1 : 0; k < kCells / kChains; ++k)
-        {
-            if (k == 0)
-                BookInsertDown(book, book->nref);
-            else
-                BookInsertRight(book, book->nref);
-            BookAdvanceRef(book);
-        }
-    }
-    if (BookClose(book) != 1)
-        std::abort();
-    return path;
+    return bench::GridBook(BenchFolder(), "master.trvx", kCells, kChains);
 }
 
 // A fresh copy of the master book, open in `carousel`; false when it does not open.

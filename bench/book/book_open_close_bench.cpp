@@ -4,6 +4,7 @@
 // with a full sync; opening reads and checks the whole grid. The files live in a temporary folder.
 // Targets for the book of 1,000,000 cells: open within 1 s, close within 2 s (wall time); each
 // benchmark's label states its target.
+#include "bench/book/bench_books.h"
 #include "book/book_grid.h"
 #include "book/book_store.h"
 
@@ -18,37 +19,8 @@ namespace
 // A book file of `cells` cells in `chains` chains of equal length, made once per size.
 std::string MakeBook(int cells, int chains)
 {
-    static const std::filesystem::path folder = []
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bookbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        setenv("XDG_DOCUMENTS_DIR", pattern.c_str(), 1);
-        return std::filesystem::path(pattern);
-    }();
-    const std::string path = (folder / ("book-" + std::to_string(cells) + ".trvx")).string();
-    if (std::filesystem::exists(path))
-        return path;
-    if (BookCreateFile(path.c_str()) != 1)
-        std::abort();
-    Book* book = BookOpen(path.c_str());
-    if (book == nullptr)
-        std::abort();
-    const int perChain = cells / chains;
-    for (int chain = 0; chain < chains; ++chain)
-    {
-        for (int k = chain == 0 ? 1 : 0; k < perChain; ++k)
-        {
-            if (k == 0)
-                BookInsertDown(book, book->nref);
-            else
-                BookInsertRight(book, book->nref);
-            BookAdvanceRef(book);
-        }
-    }
-    if (BookClose(book) != 1)
-        std::abort();
-    return path;
+    return bench::GridBook(bench::BenchBookFolder("bookbench"), "book-" + std::to_string(cells) + ".trvx",
+                           cells, chains);
 }
 
 // The target for the largest book, as a label; none for the smaller ones.

@@ -4,6 +4,7 @@
 // turn, so each pass is one Open of the large book and one of the small one. Target for the large
 // book: the cost of one open of its file (the open only, OpenOnly of book_open_close_bench), since
 // the file is read once. The files live in a temporary folder.
+#include "bench/book/bench_books.h"
 #include "book/book_grid.h"
 #include "book/book_store.h"
 #include "book/carousel.h"
@@ -16,43 +17,10 @@
 
 namespace
 {
-std::filesystem::path BenchFolder()
-{
-    static const std::filesystem::path folder = []
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "openbench-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr)
-            std::abort();
-        setenv("XDG_DOCUMENTS_DIR", pattern.c_str(), 1);
-        return std::filesystem::path(pattern);
-    }();
-    return folder;
-}
-
 // A book file of `cells` cells in `chains` chains of equal length.
 std::string MakeBook(const std::string& name, int cells, int chains)
 {
-    const std::string path = (BenchFolder() / name).string();
-    if (BookCreateFile(path.c_str()) != 1)
-        std::abort();
-    Book* book = BookOpen(path.c_str());
-    if (book == nullptr)
-        std::abort();
-    const int perChain = cells / chains;
-    for (int chain = 0; chain < chains; ++chain)
-    {
-        for (int k = chain == 0 ? 1 : 0; k < perChain; ++k)
-        {
-            if (k == 0)
-                BookInsertDown(book, book->nref);
-            else
-                BookInsertRight(book, book->nref);
-            BookAdvanceRef(book);
-        }
-    }
-    if (BookClose(book) != 1)
-        std::abort();
-    return path;
+    return bench::GridBook(bench::BenchBookFolder("openbench"), name, cells, chains);
 }
 
 void OpenLargeBook(benchmark::State& state)
