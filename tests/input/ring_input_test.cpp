@@ -134,6 +134,32 @@ TEST_F(RingTest, UpAndDownArrowsShowTheNeighbouringChains)
     EXPECT_TRUE(FrontShows("cytovirus.x"));
 }
 
+TEST_F(RingTest, ThePanelSaysWhichChainAndWhichObjectIsInFront)
+{
+    struct Case
+    {
+        UINT key;
+        const char16_t* position;
+    };
+    // The default book's chains stand in the file as A (8 objects), B (13) and C (3); the up arrow
+    // leads from A to B, the down arrow from A to C, and each chain keeps its own object in front.
+    // Objects count from the chain's oldest: B and C arrive at the one added to them last.
+    const Case cases[] = {
+        {0, u"Chain 1 of 3 \u00B7 Object 1 of 8"},       {VK_RIGHT, u"Chain 1 of 3 \u00B7 Object 2 of 8"},
+        {VK_LEFT, u"Chain 1 of 3 \u00B7 Object 1 of 8"}, {VK_LEFT, u"Chain 1 of 3 \u00B7 Object 8 of 8"},
+        {VK_UP, u"Chain 2 of 3 \u00B7 Object 13 of 13"}, {VK_RIGHT, u"Chain 2 of 3 \u00B7 Object 1 of 13"},
+        {VK_DOWN, u"Chain 1 of 3 \u00B7 Object 8 of 8"}, {VK_DOWN, u"Chain 3 of 3 \u00B7 Object 3 of 3"},
+        {VK_UP, u"Chain 1 of 3 \u00B7 Object 8 of 8"},   {VK_RIGHT, u"Chain 1 of 3 \u00B7 Object 1 of 8"},
+    };
+    for (const Case& step : cases)
+    {
+        if (step.key)
+            viewer.Key(step.key);
+        viewer.Frames(11);
+        EXPECT_EQ(step.position, viewer.StaticText(IDC_CHAINPOSITION)) << platform::WideToUtf8(step.position);
+    }
+}
+
 TEST_F(RingTest, CtrlWithTheArrowsZoomsByATenthWithoutTurningTheRing)
 {
     viewer.Key(VK_LEFT, true);
