@@ -9,6 +9,7 @@
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
+#include "book/book_store.h"
 #include "book/carousel.h"
 #include "tests/support/book_test_support.h"
 
@@ -158,6 +159,44 @@ TEST_F(RingTest, ThePanelSaysWhichChainAndWhichObjectIsInFront)
         viewer.Frames(11);
         EXPECT_EQ(step.position, viewer.StaticText(IDC_CHAINPOSITION)) << platform::WideToUtf8(step.position);
     }
+}
+
+TEST(ChainPosition, ALongChainIsCountedWholeBeyondTheWindowOfTheRing)
+{
+    booktest::DocumentsFixture documents;
+    WriteSampleMedia(documents.programFolder());
+    // One chain of 131 objects: the new book's own first object, then m0 ... m129 on its right.
+    ASSERT_EQ(1, BookCreateFile(documents.defaultBook().c_str()));
+    {
+        CCarousel carousel;
+        ASSERT_TRUE(carousel.Open(documents.defaultBook()));
+        for (int i = 0; i < 130; ++i)
+        {
+            const std::string model = documents.programFolder() + "/Long/m" + std::to_string(i) + ".x";
+            WriteCubeModel(model, {1.0f, 0.0f, 0.0f});
+            ASSERT_TRUE(carousel.AddContent(model));
+            carousel.InsertRight(carousel.m_pBook->nref);
+            carousel.SetPath(model);
+            carousel.AdvanceRef();
+        }
+        carousel.MoveRight();
+        ASSERT_TRUE(carousel.Close());
+    }
+    ViewerSession viewer;
+    ASSERT_EQ(S_OK, viewer.Start());
+    viewer.Frames(1);
+    ASSERT_EQ(kMaxChainObjects, g_nMeshes) << "the ring shows a window of the chain";
+    EXPECT_EQ(u"Chain 1 of 1 \u00B7 Object 1 of 131", viewer.StaticText(IDC_CHAINPOSITION));
+    viewer.Key(VK_LEFT);
+    viewer.Frames(11);
+    EXPECT_EQ(u"Chain 1 of 1 \u00B7 Object 131 of 131", viewer.StaticText(IDC_CHAINPOSITION));
+    for (int turn = 0; turn < 106; ++turn)
+    {
+        viewer.Key(VK_RIGHT);
+        viewer.Frames(11);
+    }
+    EXPECT_EQ(u"Chain 1 of 1 \u00B7 Object 106 of 131", viewer.StaticText(IDC_CHAINPOSITION));
+    EXPECT_EQ(0, viewer.Exit());
 }
 
 TEST_F(RingTest, CtrlWithTheArrowsZoomsByATenthWithoutTurningTheRing)
