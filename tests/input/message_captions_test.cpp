@@ -1,5 +1,5 @@
 // Tests that every box the program shows carries a caption: each message of the book commands, the
-// drop's account of what it left out, the Save As question and the About box, as the desktop's
+// drop's account of what it left out, the Save As questions and the About box, as the desktop's
 // title bar would show them. A box without one leaves the user guessing whose question it is.
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
@@ -73,6 +73,15 @@ TEST_F(MessageCaptions, EveryBoxTheProgramShowsHasACaption)
         {"moved aside", u"Tavrin 3D Viveruzi", [&] { TellDefaultBookMovedAside("damaged", book); }},
         {"drop left out", u"Tavrin 3D Viveruzi", [&] { DropPaths({notes}); }},
         {"about", u"Tavrin 3D Viveruzi", [] { ShowAboutBox(); }},
+        {"name too long for the extension", u"Save As",
+         [&]
+         {
+             // The chosen path fits the chooser's buffer; with ".trvx" it would not.
+             const std::string folder = documents.programFolder() + "/";
+             viewer.chooser.answers.push_back(
+                 platform::Utf8ToWide(folder + std::string(255 - folder.size(), 'n') + ".c"));
+             viewer.Command(IDM_SAVE_BOOK_AS);
+         }},
         {"replace question", u"Save As",
          [&]
          {
