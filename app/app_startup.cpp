@@ -47,6 +47,7 @@ void PrepareDialogs()
     g_InfoPanel.AddStatic(IDC_MESHNAME, u"Mesh Name", 0, 10, 160, 40, false);
     g_InfoPanel.AddStatic(IDC_MATERIALCOUNT, u"Number of materials: 0", 0, 30, 160, 40, false);
     g_InfoPanel.AddStatic(IDC_CHAINNOTICE, u"", 0, 50, 160, 40, false);
+    g_InfoPanel.AddStatic(IDC_CHAINPOSITION, u"", 0, 70, 160, 40, false);
 }
 
 // Looks from above and in front of the ring's front place; no mouse button turns the camera, the

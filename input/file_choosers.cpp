@@ -1,6 +1,6 @@
 // This file contains the three file choosers. Their requests carry the filters, titles and checks
-// the commands need; a name typed without an extension is used as typed (no default extension).
-// When the documents folder cannot be read the chooser starts from the pattern alone.
+// the commands need; a book is saved only under a name ending in ".trvx", which is added where the
+// name lacks it. When the documents folder cannot be read the chooser starts from the pattern alone.
 #include "input/file_choosers.h"
 
 #include "platform/win32/win_user.h"
@@ -9,6 +9,11 @@
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
 #include "platform/win32/file_chooser.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 namespace
 {
@@ -19,6 +24,8 @@ constexpr WCHAR kModelFilter[] =
     u"3D models (*.x; *.gltf; *.glb; *.obj)\0*.x;*.gltf;*.glb;*.obj\0Model X Files (*.x)\0*.x\0";
 constexpr DWORD kBookFlags = OFN_NONETWORKBUTTON | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
 constexpr DWORD kModelFlags = OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+constexpr char16_t kBookExtension[] = u".trvx";
+constexpr char16_t kSaveAsCaption[] = u"Save As";
 
 OPENFILENAMEW ChooserRequest(WCHAR* file, LPCWSTR filter, LPCWSTR title, DWORD flags)
 {
@@ -32,6 +39,30 @@ OPENFILENAMEW ChooserRequest(WCHAR* file, LPCWSTR filter, LPCWSTR title, DWORD f
     request.lpstrTitle = title;
     request.Flags = flags;
     return request;
+}
+
+// Whether `path` ends in ".trvx", letters of either case.
+bool HasBookExtension(const std::u16string& path)
+{
+    const std::u16string extension = kBookExtension;
+    if (path.size() < extension.size())
+        return false;
+    return std::equal(extension.begin(), extension.end(),
+                      path.end() - static_cast<std::ptrdiff_t>(extension.size()),
+                      [](char16_t wanted, char16_t given)
+                      { return wanted == (given >= u'A' && given <= u'Z' ? given - u'A' + u'a' : given); });
+}
+
+bool FileExists(const std::u16string& path)
+{
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(platform::WideToUtf8(path)), error);
+}
+
+bool UserAgreesToReplace(const std::u16string& path)
+{
+    return MessageBoxW(DXUTGetHWND(), (path + u" already exists.\nDo you want to replace it?").c_str(),
+                       kSaveAsCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 } // namespace
@@ -55,11 +86,31 @@ bool ChooseBookFileToOpen(WCHAR* file)
 
 bool ChooseBookFileToSave(WCHAR* file)
 {
-    OPENFILENAMEW request =
-        ChooserRequest(file, kBookFilter, u"Please Select a .trvx File To Save", kBookFlags);
-    // A name typed without an extension becomes a book the open chooser shows.
-    request.lpstrDefExt = u"trvx";
-    return GetSaveFileNameW(&request) != FALSE;
+    // The chooser adds the extension only to a name without any and asks about the file it returns;
+    // a name with another extension gets it here, and the file that then names is asked about here,
+    // so that every book saved is one the open chooser's filter shows and each question is asked once.
+    for (;;)
+    {
+        OPENFILENAMEW request =
+            ChooserRequest(file, kBookFilter, u"Please Select a .trvx File To Save", kBookFlags);
+        request.lpstrDefExt = u"trvx";
+        if (!GetSaveFileNameW(&request))
+            return false;
+        const std::u16string chosen = file;
+        if (HasBookExtension(chosen))
+            return true;
+        const std::u16string path = chosen + kBookExtension;
+        if (path.size() >= static_cast<std::size_t>(kChooserPathUnits))
+        {
+            MessageBoxW(DXUTGetHWND(), (u"The name " + path + u" is too long for a book.").c_str(),
+                        kSaveAsCaption, MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        std::copy(path.begin(), path.end(), file);
+        file[path.size()] = 0;
+        if (!FileExists(path) || UserAgreesToReplace(path))
+            return true;
+    }
 }
 
 bool ChooseModelFile(WCHAR* file)

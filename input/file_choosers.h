@@ -20,8 +20,9 @@ enum class ChooserKind
 void FormatInitialChooserName(ChooserKind kind, WCHAR* file);
 // Shows the open chooser for books; true when a path was chosen (the file need not exist).
 bool ChooseBookFileToOpen(WCHAR* file);
-// Shows the save chooser for books (it asks before an existing file is replaced); true when a path
-// was chosen.
+// Shows the save chooser for books; true when a path was chosen. The path always ends in ".trvx"
+// (letter case kept): a name without it gets it. The user is asked once before an existing file is
+// replaced, and a "No" shows the chooser again.
 bool ChooseBookFileToSave(WCHAR* file);
 // Shows the open chooser for model files; true when an existing file was chosen.
 bool ChooseModelFile(WCHAR* file);

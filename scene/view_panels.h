@@ -9,11 +9,12 @@
 
 extern CDXUTDialogResourceManager g_PanelResources; // shared by the two on-screen dialogs
 extern CDXUTDialog g_TopPanel;                      // holds the "Toggle Fullscreen" button (id 1)
-extern CDXUTDialog g_InfoPanel;                     // holds the name (id 8) and material (id 9) statics
-extern CModelViewerCamera g_ViewCamera;             // looks at the ring; the wheel zooms it
+extern CDXUTDialog g_InfoPanel;         // holds the name (id 8), material (id 9), notice (10), position (11)
+extern CModelViewerCamera g_ViewCamera; // looks at the ring; the wheel zooms it
 
 // Control ids of the on-screen dialogs.
 constexpr int IDC_TOGGLEFULLSCREEN = 1;
 constexpr int IDC_MESHNAME = 8;
 constexpr int IDC_MATERIALCOUNT = 9;
-constexpr int IDC_CHAINNOTICE = 10; // how many of the chain are shown, failed or still loading
+constexpr int IDC_CHAINNOTICE = 10;   // how many of the chain are shown, failed or still loading
+constexpr int IDC_CHAINPOSITION = 11; // "Chain 2 of 3 · Object 4 of 8": where the front object stands

@@ -207,8 +207,10 @@ void RedrawWhileModal()
     bool changed = false;
     while (SDL_PollEvent(&event))
     {
-        // Keys and the mouse are the dialog's; a close request waits for the dialog's answer.
-        if (event.type == SDL_WINDOWEVENT || event.type == SDL_QUIT)
+        // Keys and the mouse are the dialog's; a close request and a drop, queued as messages, wait
+        // for the dialog's answer and are then handled in the order they came.
+        if (event.type == SDL_WINDOWEVENT || event.type == SDL_QUIT ||
+            (event.type >= SDL_DROPFILE && event.type <= SDL_DROPCOMPLETE))
         {
             HandleEvent(event);
             changed = true;

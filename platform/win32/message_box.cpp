@@ -216,7 +216,8 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
     platform::MessageBoxRequest request;
     request.owner = owner;
     request.text = text ? std::u16string(text) : std::u16string();
-    request.caption = caption ? std::u16string(caption) : std::u16string(u"Error");
+    // A box is never left without a caption: an empty one is named as a missing one is.
+    request.caption = caption && *caption ? std::u16string(caption) : std::u16string(u"Error");
     request.type = type;
     return platform::Show(request);
 }

@@ -51,10 +51,13 @@ void KeepChosenFile(GtkDialog* dialog, gint response, gpointer answer)
     }
 }
 
-void ShowMessage(GtkMessageType type, const std::u16string& text)
+// A box of the chooser's own, captioned as the chooser is so that it is known whose question it is.
+GtkWidget* CaptionedMessage(const std::u16string& caption, GtkMessageType type, GtkButtonsType buttons,
+                            const std::string& text)
 {
-    RunGtkDialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, GTK_BUTTONS_OK, "%s",
-                                        WideToUtf8(text).c_str()));
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, type, buttons, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), WideToUtf8(caption).c_str());
+    return box;
 }
 
 class NativeChooser final : public IFileChooser
@@ -65,7 +68,8 @@ public:
         if (!StartGtk())
             return std::nullopt;
         if (!request.problem.empty())
-            ShowMessage(GTK_MESSAGE_WARNING, request.problem);
+            RunGtkDialog(CaptionedMessage(request.title, GTK_MESSAGE_WARNING, GTK_BUTTONS_OK,
+                                          WideToUtf8(request.problem)));
         const std::string title = WideToUtf8(request.title);
         GtkWidget* dialog = gtk_file_chooser_dialog_new(
             title.c_str(), nullptr,
@@ -107,9 +111,8 @@ public:
         if (!StartGtk())
             return false;
         const std::string text = WideToUtf8(path) + " already exists.\nDo you want to replace it?";
-        return RunGtkDialog(gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION,
-                                                   GTK_BUTTONS_YES_NO, "%s", text.c_str())) ==
-               GTK_RESPONSE_YES;
+        return RunGtkDialog(CaptionedMessage(u"Confirm Save As", GTK_MESSAGE_QUESTION, GTK_BUTTONS_YES_NO,
+                                             text)) == GTK_RESPONSE_YES;
     }
 };
 

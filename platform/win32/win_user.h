@@ -49,7 +49,8 @@ HWND GetCapture();
 // Shows a modal message box (caption, text, the MB_ICON* icon, the MB_OK ... MB_CANCELTRYCONTINUE
 // buttons, MB_DEFBUTTON*) and waits until it is closed. Returns the ID* of the button chosen (Escape
 // or the close box answer Cancel, or the only button), or 0 when no box can be shown, in which case
-// caption and text are written to the standard error stream. A capture held is released first.
+// caption and text are written to the standard error stream. A capture held is released first. A
+// null or empty caption shows as "Error".
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // ---- System --------------------------------------------------------------------------------------

@@ -14,6 +14,8 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/framework_state.h"
+#include "platform/win32/message_box.h"
+#include "platform/win32/modal_redraw.h"
 #include "platform/win32/win_user.h"
 
 #include <SDL.h>
@@ -306,6 +308,53 @@ TEST_F(DesktopTest, DroppedModelsStandAfterTheFrontObjectInNameOrder)
     EXPECT_EQ(u"airplane.x", viewer.StaticText(8)) << "the front object changed";
     ASSERT_EQ(1u, viewer.boxes.size());
     EXPECT_NE(std::u16string::npos, viewer.boxes[0].text.find(u"notes.txt: not model files"));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(DesktopTest, DropsMadeWhileAModalWindowIsOpenAreDoneAfterItInTheirOrder)
+{
+    const std::string folder = documents.File("dropped");
+    for (const char* name : {"first.x", "second.x"})
+        WriteCubeModel(folder + "/" + name, {0.0f, 1.0f, 0.0f});
+    ASSERT_EQ(S_OK, viewer.Start());
+    platform::Framework().restingWaitLimit = 1;
+    const int objects = g_pCarousel->GetCount();
+    const Uint32 window = SDL_GetWindowID(platform::Framework().window->sdl);
+
+    // The About box, chosen as the menu chooses it, is where two drops arrive one after the other
+    // while it runs its own loop.
+    int objectsWhileOpen = -1;
+    platform::SetMessageBoxPresenter(
+        [&](const platform::MessageBoxRequest&)
+        {
+            for (const char* name : {"first.x", "second.x"})
+            {
+                const std::string path = folder + "/" + name;
+                for (const Uint32 type :
+                     {Uint32(SDL_DROPBEGIN), Uint32(SDL_DROPFILE), Uint32(SDL_DROPCOMPLETE)})
+                {
+                    SDL_Event event{};
+                    event.drop.type = type;
+                    event.drop.windowID = window;
+                    event.drop.file = type == SDL_DROPFILE ? SDL_strdup(path.c_str()) : nullptr;
+                    SDL_PushEvent(&event);
+                }
+                platform::RedrawBehindModalDialog();
+            }
+            objectsWhileOpen = g_pCarousel->GetCount();
+            return IDOK;
+        });
+    ASSERT_TRUE(PostMessageW(viewer.Window(), WM_COMMAND, IDM_ABOUT, 0));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(platform::RunLoopIteration());
+
+    EXPECT_EQ(objects, objectsWhileOpen) << "a drop was done while the box was open";
+    EXPECT_EQ(objects + 2, g_pCarousel->GetCount());
+    // Each drop lands right after the front object, so the later one stands nearer to it.
+    const std::vector<std::u16string> names = NamesFromFront();
+    ASSERT_LE(3u, names.size());
+    EXPECT_EQ((std::vector<std::u16string>{u"airplane.x", u"second.x", u"first.x"}),
+              std::vector<std::u16string>(names.begin(), names.begin() + 3));
     EXPECT_EQ(0, viewer.Exit());
 }
 

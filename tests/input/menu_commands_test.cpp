@@ -317,6 +317,68 @@ TEST_F(MenuCommandTest, SaveAsOverAnExistingFileAsksBeforeReplacingIt)
     EXPECT_EQ(0, viewer.Exit());
 }
 
+TEST_F(MenuCommandTest, SaveAsGivesEveryBookTheTrvxExtensionAndAsksOnceBeforeReplacing)
+{
+    struct Case
+    {
+        const char* typed;
+        const char* saved; // the file the book is then open in; empty when it stays where it was
+        bool savedExists;  // the saved name names a file before the command
+        int answer;        // the answer to our own question, when it is asked
+        bool chooserAsks;  // the chooser itself asked about the saved name
+    };
+    const Case cases[] = {
+        {"copy", "copy.trvx", false, 0, false},
+        {"upper.TRVX", "upper.TRVX", false, 0, false},
+        {"my.collection", "my.collection.trvx", false, 0, false},
+        {"kept.trvx", "kept.trvx", true, 0, true},
+        {"taken.collection", "taken.collection.trvx", true, IDYES, false},
+        {"refused.collection", "", true, IDNO, false},
+    };
+    Start();
+    for (const Case& step : cases)
+    {
+        SCOPED_TRACE(step.typed);
+        const std::string saved =
+            documents.programFolder() + "/" + (*step.saved ? step.saved : "refused.collection.trvx");
+        if (step.savedExists)
+            booktest::WriteBytes(saved, "keep me");
+        std::vector<platform::MessageBoxRequest> questions;
+        platform::SetMessageBoxPresenter(
+            [&](const platform::MessageBoxRequest& request)
+            {
+                questions.push_back(request);
+                return step.answer;
+            });
+        viewer.chooser.replaceQuestions.clear();
+        const std::string before = g_pCarousel->m_strPath;
+        Answer(documents.programFolder() + "/" + step.typed); // a "No" asks again, which is cancelled
+        viewer.Command(IDM_SAVE_BOOK_AS);
+
+        EXPECT_EQ(step.chooserAsks ? 1u : 0u, viewer.chooser.replaceQuestions.size());
+        EXPECT_EQ(step.answer ? 1u : 0u, questions.size());
+        for (const platform::MessageBoxRequest& question : questions)
+        {
+            EXPECT_EQ(u"Save As", question.caption);
+            EXPECT_EQ(Wide(saved) + u" already exists.\nDo you want to replace it?", question.text);
+        }
+        EXPECT_FALSE(std::filesystem::exists(documents.programFolder() + "/" + step.typed) &&
+                     std::string(step.typed) != step.saved)
+            << "a name without the extension was written";
+        if (*step.saved)
+        {
+            EXPECT_EQ(saved, g_pCarousel->m_strPath);
+            EXPECT_EQ(booktest::ReadStoredGrid(before), booktest::ReadStoredGrid(saved));
+        }
+        else
+        {
+            EXPECT_EQ(before, g_pCarousel->m_strPath);
+            EXPECT_EQ("keep me", booktest::ReadBytes(saved));
+        }
+    }
+    EXPECT_EQ(0, viewer.Exit());
+}
+
 TEST_F(MenuCommandTest, AddsPlaceTheNewObjectByTheIndexRules)
 {
     struct Case

@@ -9,6 +9,7 @@
 #include "scene/chain_state.h"
 
 #include "book/book_grid.h"
+#include "book/book_store.h"
 #include "book/carousel.h"
 #include "tests/support/book_test_support.h"
 
@@ -132,6 +133,70 @@ TEST_F(RingTest, UpAndDownArrowsShowTheNeighbouringChains)
         EXPECT_EQ(step.front, std::u16string(g_ObjectInfo[g_nCurrent].strName));
     }
     EXPECT_TRUE(FrontShows("cytovirus.x"));
+}
+
+TEST_F(RingTest, ThePanelSaysWhichChainAndWhichObjectIsInFront)
+{
+    struct Case
+    {
+        UINT key;
+        const char16_t* position;
+    };
+    // The default book's chains stand in the file as A (8 objects), B (13) and C (3); the up arrow
+    // leads from A to B, the down arrow from A to C, and each chain keeps its own object in front.
+    // Objects count from the chain's oldest: B and C arrive at the one added to them last.
+    const Case cases[] = {
+        {0, u"Chain 1 of 3 \u00B7 Object 1 of 8"},       {VK_RIGHT, u"Chain 1 of 3 \u00B7 Object 2 of 8"},
+        {VK_LEFT, u"Chain 1 of 3 \u00B7 Object 1 of 8"}, {VK_LEFT, u"Chain 1 of 3 \u00B7 Object 8 of 8"},
+        {VK_UP, u"Chain 2 of 3 \u00B7 Object 13 of 13"}, {VK_RIGHT, u"Chain 2 of 3 \u00B7 Object 1 of 13"},
+        {VK_DOWN, u"Chain 1 of 3 \u00B7 Object 8 of 8"}, {VK_DOWN, u"Chain 3 of 3 \u00B7 Object 3 of 3"},
+        {VK_UP, u"Chain 1 of 3 \u00B7 Object 8 of 8"},   {VK_RIGHT, u"Chain 1 of 3 \u00B7 Object 1 of 8"},
+    };
+    for (const Case& step : cases)
+    {
+        if (step.key)
+            viewer.Key(step.key);
+        viewer.Frames(11);
+        EXPECT_EQ(step.position, viewer.StaticText(IDC_CHAINPOSITION)) << platform::WideToUtf8(step.position);
+    }
+}
+
+TEST(ChainPosition, ALongChainIsCountedWholeBeyondTheWindowOfTheRing)
+{
+    booktest::DocumentsFixture documents;
+    WriteSampleMedia(documents.programFolder());
+    // One chain of 131 objects: the new book's own first object, then m0 ... m129 on its right.
+    ASSERT_EQ(1, BookCreateFile(documents.defaultBook().c_str()));
+    {
+        CCarousel carousel;
+        ASSERT_TRUE(carousel.Open(documents.defaultBook()));
+        for (int i = 0; i < 130; ++i)
+        {
+            const std::string model = documents.programFolder() + "/Long/m" + std::to_string(i) + ".x";
+            WriteCubeModel(model, {1.0f, 0.0f, 0.0f});
+            ASSERT_TRUE(carousel.AddContent(model));
+            carousel.InsertRight(carousel.m_pBook->nref);
+            carousel.SetPath(model);
+            carousel.AdvanceRef();
+        }
+        carousel.MoveRight();
+        ASSERT_TRUE(carousel.Close());
+    }
+    ViewerSession viewer;
+    ASSERT_EQ(S_OK, viewer.Start());
+    viewer.Frames(1);
+    ASSERT_EQ(kMaxChainObjects, g_nMeshes) << "the ring shows a window of the chain";
+    EXPECT_EQ(u"Chain 1 of 1 \u00B7 Object 1 of 131", viewer.StaticText(IDC_CHAINPOSITION));
+    viewer.Key(VK_LEFT);
+    viewer.Frames(11);
+    EXPECT_EQ(u"Chain 1 of 1 \u00B7 Object 131 of 131", viewer.StaticText(IDC_CHAINPOSITION));
+    for (int turn = 0; turn < 106; ++turn)
+    {
+        viewer.Key(VK_RIGHT);
+        viewer.Frames(11);
+    }
+    EXPECT_EQ(u"Chain 1 of 1 \u00B7 Object 106 of 131", viewer.StaticText(IDC_CHAINPOSITION));
+    EXPECT_EQ(0, viewer.Exit());
 }
 
 TEST_F(RingTest, CtrlWithTheArrowsZoomsByATenthWithoutTurningTheRing)

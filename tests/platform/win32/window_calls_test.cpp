@@ -150,6 +150,24 @@ TEST_F(WindowCalls, MessageBoxReachesThePresenterAndTakesTheCapture)
     EXPECT_EQ(WM_CAPTURECHANGED, g_received[0].message);
 }
 
+TEST_F(WindowCalls, AMessageBoxWithoutACaptionIsGivenOne)
+{
+    std::vector<platform::MessageBoxRequest> shown;
+    platform::SetMessageBoxPresenter(
+        [&shown](const platform::MessageBoxRequest& request)
+        {
+            shown.push_back(request);
+            return IDOK;
+        });
+    for (const char16_t* missing : {static_cast<const char16_t*>(nullptr), u""})
+    {
+        shown.clear();
+        MessageBoxW(nullptr, u"Text", missing, MB_OK);
+        ASSERT_EQ(1u, shown.size());
+        EXPECT_EQ(std::u16string(u"Error"), shown[0].caption);
+    }
+}
+
 TEST_F(WindowCalls, CtrlKeyStateIsReadAtTheMomentOfTheCall)
 {
     SDL_SetModState(KMOD_NONE);
