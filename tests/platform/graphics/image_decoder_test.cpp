@@ -177,6 +177,10 @@ std::vector<GoodCase> PngCases()
         {"png palette with transparency",
          test::WritePng(kWidth, kHeight, PNG_COLOR_TYPE_PALETTE, 8, false, indexed, palette, alphas),
          ImageKind::Png, true, colour});
+    // Checksums guard against transmission errors; files with wrong ones have always loaded.
+    ImageFile badChecksum = cases.front().file;
+    badChecksum[8 + 8 + 13] ^= 0xFF;
+    cases.push_back({"png whose header checksum is wrong", badChecksum, ImageKind::Png, true, colour});
     cases.push_back({"png 2-bit palette",
                      test::WritePng(kWidth, kHeight, PNG_COLOR_TYPE_PALETTE, 2, false, twoBit, palette),
                      ImageKind::Png, false, opaque});
@@ -201,6 +205,9 @@ std::vector<GoodCase> JpegCases()
     std::vector<GoodCase> cases;
     cases.push_back(
         {"jpeg rgb", test::WriteJpeg(kWidth, kHeight, rgb, rgbRow), ImageKind::Jpeg, false, opaque, 48});
+    ImageFile filled = {0xFF, 0xFF};
+    filled.insert(filled.end(), cases.front().file.begin(), cases.front().file.end());
+    cases.push_back({"jpeg after fill bytes", filled, ImageKind::Jpeg, false, opaque, 48});
     cases.push_back({"jpeg progressive", test::WriteJpeg(kWidth, kHeight, progressive, rgbRow),
                      ImageKind::Jpeg, false, opaque, 48});
     cases.push_back({"jpeg grey",
