@@ -71,7 +71,12 @@ std::string LibraryMessage(j_common_ptr common)
 [[noreturn]] void OnJpegError(j_common_ptr common)
 {
     JpegJob& job = JobOf(common);
-    if (!job.failure)
+    // Memory the library could not have is no fault of the file's.
+    const int code = common->err->msg_code;
+    if (!job.failure && (code == JERR_OUT_OF_MEMORY || code == JERR_NO_BACKING_STORE))
+        job.failure = {FailureKind::OutOfMemory,
+                       "no memory to decode the JPEG image: " + LibraryMessage(common)};
+    else if (!job.failure)
         job.failure = {FailureKind::Damaged, "the JPEG image is damaged: " + LibraryMessage(common)};
     Jump(job);
 }
