@@ -117,7 +117,8 @@ HRESULT DecodeImage(ImageBytes bytes, const D3DXIMAGE_INFO& info, DdsImage* imag
     }
     if (static_cast<UINT>(decoded.width) != info.Width || static_cast<UINT>(decoded.height) != info.Height)
         return Refuse(D3DXERR_INVALIDDATA, "the image decodes to another size than its header gives", reason);
-    // The decoder's texels are already in A8R8G8B8's byte order; they become the surface as they are.
+    // The decoder's texels are already in A8R8G8B8's byte order; they become the surface as they are,
+    // and from here the texture image holds them rather than the decoder's reservation.
     image->surfaces.clear();
     image->surfaces.push_back(std::move(decoded.bgra));
     image->format = info.Format;
