@@ -1,10 +1,12 @@
 // Benchmarks of the graphics layer in a GL context of SDL's offscreen driver: creating an effect
-// from a file (read, parse, compile, link) and loading 1024x1024 textures from PNG and DDS files
-// (bytes of file per second). Files are written to a temporary folder first and removed after.
+// from a file (read, parse, compile, link), loading 1024x1024 textures from PNG and DDS files
+// (bytes of file per second), and decoding 4096x4096 JPEG and PNG images held in memory, short of
+// GL and of mip levels (texels per second). Files are written to a temporary folder first.
 #include "platform/core/text_conversion.h"
 #include "platform/graphics/d3dx_effect.h"
 #include "platform/graphics/d3dx_texture.h"
 #include "platform/graphics/gl_device.h"
+#include "platform/graphics/texture_image.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -189,6 +191,65 @@ void BM_LoadDdsArgbTexture(benchmark::State& state)
     LoadTexture(state, "argb.dds");
 }
 
+// A large picture with the gradients, edges and grain of a photograph or a painted texture, so that
+// neither coder meets only flat colour (the JPEG is about 1 bit per texel, as a photograph's).
+std::vector<std::uint8_t> LargePicture(int side)
+{
+    std::vector<std::uint8_t> rgb(std::size_t(side) * side * 3);
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+        {
+            std::uint8_t* p = &rgb[(std::size_t(y) * side + x) * 3];
+            const unsigned grain = (unsigned(x) * 2654435761u ^ unsigned(y) * 40503u) >> 28;
+            p[0] = static_cast<std::uint8_t>(((x + y) >> 5) + grain);
+            p[1] = static_cast<std::uint8_t>((((x >> 6) ^ (y >> 6)) & 1 ? 200 : x >> 4) + grain);
+            p[2] = static_cast<std::uint8_t>(((x * y) >> 16) + grain);
+        }
+    return rgb;
+}
+
+void AppendBytes(void* context, void* data, int size)
+{
+    auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
+    bytes->insert(bytes->end(), static_cast<std::uint8_t*>(data), static_cast<std::uint8_t*>(data) + size);
+}
+
+void DecodeLargeImage(benchmark::State& state, bool jpeg)
+{
+    constexpr int kLargeSide = 4096;
+    const std::vector<std::uint8_t> rgb = LargePicture(kLargeSide);
+    std::vector<std::uint8_t> bytes;
+    if (jpeg)
+        stbi_write_jpg_to_func(AppendBytes, &bytes, kLargeSide, kLargeSide, 3, rgb.data(), 90);
+    else
+        stbi_write_png_to_func(AppendBytes, &bytes, kLargeSide, kLargeSide, 3, rgb.data(), kLargeSide * 3);
+    platform::TextureRequest request;
+    request.mipLevels = 1;
+    for (auto _ : state)
+    {
+        platform::DdsImage image;
+        D3DXIMAGE_INFO info{};
+        std::string reason;
+        if (platform::PrepareTextureImage(bytes, request, &image, &info, &reason) != S_OK)
+        {
+            state.SkipWithError(("decode failed: " + reason).c_str());
+            return;
+        }
+        benchmark::DoNotOptimize(image.surfaces.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kLargeSide * kLargeSide);
+    state.counters["file_bytes"] = static_cast<double>(bytes.size());
+}
+
+void BM_DecodeLargeJpeg(benchmark::State& state)
+{
+    DecodeLargeImage(state, true);
+}
+void BM_DecodeLargePng(benchmark::State& state)
+{
+    DecodeLargeImage(state, false);
+}
+
 void BM_CreateEffectFromFile(benchmark::State& state)
 {
     IDirect3DDevice9* device = Shared().device;
@@ -218,6 +279,8 @@ BENCHMARK(BM_CreateEffectFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadPngTexture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDdsDxt1Texture)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadDdsArgbTexture)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLargeJpeg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DecodeLargePng)->Unit(benchmark::kMillisecond);
 
 // Removes the files when the run ends.
 struct Cleanup

@@ -1,5 +1,5 @@
 // This file contains the texture loaders of d3dx_texture.h: DDS, BMP, PNG, JPG and TGA images, from
-// a file or from memory, DDS through dds_reader.h and the others through stb_image, converted to 32-bit ARGB
+// a file or from memory, DDS through dds_reader.h and the others through image_decoder.h, in 32-bit ARGB
 // with the top row first, with missing mip levels box-filtered from the level above. An image larger than the
 // texel bound of load_limits.h or the device's largest texture is refused from its header, before it is
 // decoded. A failure returns its code, sends its reason to the debugger output and releases the texture it
@@ -64,20 +64,16 @@ HRESULT DescribeImage(ImageBytes bytes, D3DXIMAGE_INFO* info, std::string* reaso
         info->ResourceType = header.faces == 6 ? D3DRTYPE_CUBETEXTURE : D3DRTYPE_TEXTURE;
         return S_OK;
     }
-    if (bytes.size() > 0x7fffffff)
-        return Refuse(D3DXERR_INVALIDDATA, "the image file is larger than 2 GiB", reason);
-    int width = 0, height = 0, channels = 0;
-    if (!platform::ReadImageHeader(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
-                                   &channels) ||
-        width <= 0 || height <= 0)
+    platform::ImageHeader header;
+    platform::Failure failure;
+    if (!platform::ReadImageHeader(bytes, &header, &failure))
         return Refuse(D3DXERR_INVALIDDATA,
-                      std::string("not a DDS, PNG, JPG, BMP or TGA image this loader can read (") +
-                          platform::ImageFailureReason() + ")",
+                      "not a DDS, PNG, JPG, BMP or TGA image this loader can read (" + failure.reason + ")",
                       reason);
-    info->Width = static_cast<UINT>(width);
-    info->Height = static_cast<UINT>(height);
+    info->Width = static_cast<UINT>(header.width);
+    info->Height = static_cast<UINT>(header.height);
     info->MipLevels = 1;
-    info->Format = (channels == 2 || channels == 4) ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
+    info->Format = header.alpha ? D3DFMT_A8R8G8B8 : D3DFMT_X8R8G8B8;
     info->ResourceType = D3DRTYPE_TEXTURE;
     return S_OK;
 }
@@ -108,36 +104,23 @@ HRESULT CheckImageSize(const D3DXIMAGE_INFO& info, UINT faces, std::int64_t devi
 // Decodes a BMP, PNG, JPG or TGA image into a one-level DdsImage of 32-bit ARGB texels.
 HRESULT DecodeImage(ImageBytes bytes, const D3DXIMAGE_INFO& info, DdsImage* image, std::string* reason)
 {
-    int width = 0, height = 0;
-    std::uint8_t* rgba =
-        platform::DecodeImageTexels(bytes.data(), static_cast<int>(bytes.size()), &width, &height);
-    if (!rgba)
-        return Refuse(D3DXERR_INVALIDDATA,
-                      std::string("the image cannot be decoded: ") + platform::ImageFailureReason(), reason);
-    if (static_cast<UINT>(width) != info.Width || static_cast<UINT>(height) != info.Height)
+    platform::DecodedImage decoded;
+    platform::Failure failure;
+    if (!platform::DecodeImage(bytes, &decoded, &failure))
     {
-        platform::FreeImageTexels(rgba);
+        using platform::FailureKind;
+        const HRESULT hr = failure.kind == FailureKind::Cancelled ? E_ABORT
+                           : failure.kind == FailureKind::TooLarge || failure.kind == FailureKind::OutOfMemory
+                               ? E_OUTOFMEMORY
+                               : D3DXERR_INVALIDDATA;
+        return Refuse(hr, "the image cannot be decoded: " + failure.reason, reason);
+    }
+    if (static_cast<UINT>(decoded.width) != info.Width || static_cast<UINT>(decoded.height) != info.Height)
         return Refuse(D3DXERR_INVALIDDATA, "the image decodes to another size than its header gives", reason);
-    }
-    const std::size_t texels = std::size_t{info.Width} * info.Height;
-    try
-    {
-        image->surfaces.assign(1, std::vector<std::uint8_t>(texels * 4));
-    }
-    catch (const std::bad_alloc&)
-    {
-        platform::FreeImageTexels(rgba);
-        return Refuse(E_OUTOFMEMORY, "out of memory decoding the image", reason);
-    }
-    std::uint8_t* out = image->surfaces[0].data();
-    for (std::size_t i = 0; i < texels; ++i)
-    {
-        out[i * 4 + 0] = rgba[i * 4 + 2];
-        out[i * 4 + 1] = rgba[i * 4 + 1];
-        out[i * 4 + 2] = rgba[i * 4 + 0];
-        out[i * 4 + 3] = rgba[i * 4 + 3];
-    }
-    platform::FreeImageTexels(rgba);
+    // The decoder's texels are already in A8R8G8B8's byte order; they become the surface as they are,
+    // and from here the texture image holds them rather than the decoder's reservation.
+    image->surfaces.clear();
+    image->surfaces.push_back(std::move(decoded.bgra));
     image->format = info.Format;
     image->width = info.Width;
     image->height = info.Height;

@@ -1,147 +1,226 @@
-// This file contains the image decoder over stb_image. The library's own code is compiled here
-// without our warning set (it is the distribution's, not ours to change) and with its functions
-// static, so only the four functions below leave this file.
+// This file contains the image decoder's entry point: it tells the four kinds apart, applies the
+// bounds of load_limits.h to the header before a texel is decoded, reserves the texels against the
+// load budget and hands them to the format's decoder. A failure empties the image and hands back
+// what was reserved.
 #include "platform/graphics/image_decoder.h"
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#define STBI_ONLY_JPEG
-#define STBI_ONLY_BMP
-#define STBI_ONLY_TGA
-#define STBI_NO_STDIO
-#define STBI_MAX_DIMENSIONS 16384
-#include <stb_image.h>
+#include "platform/core/load_limits.h"
+#include "platform/graphics/image_decoder_formats.h"
 
 #include <algorithm>
-#include <cstddef>
+#include <new>
+#include <string>
+#include <utility>
 
-static_assert(STBI_MAX_DIMENSIONS == platform::kMaxImageEdge,
-              "the decoder's limit is the one the header names");
+static_assert(platform::kMaxImageEdge == platform::kMaxTextureExtent,
+              "the decoder's limit is the one the texture loaders apply");
 
 namespace platform
 {
-namespace
-{
 
-thread_local const char* g_refusal =
-    nullptr; // why our own check refused the last image, before stb_image saw it
-
-// A JPEG Huffman table holds at most 256 codes; the distribution's stb_image writes past its code
-// table when a DHT segment's counts add up to more, so such a file never reaches it. Markers are
-// found between the entropy-coded scans as well (progressive files define tables there), where a
-// 0xFF data byte is always followed by 0x00 or a restart marker.
-bool JpegHuffmanTablesFit(const std::uint8_t* bytes, int size)
+ImageBytesReservation::~ImageBytesReservation()
 {
-    const auto n = static_cast<std::size_t>(size);
-    // The decoder takes any number of 0xFF fill bytes before the start-of-image marker.
-    std::size_t i = 0;
-    while (i < n && bytes[i] == 0xFF)
-        ++i;
-    if (i == 0 || i >= n || bytes[i] != 0xD8)
-        return true;
-    ++i;
-    while (i + 4 <= n)
+    Clear();
+}
+
+ImageBytesReservation::ImageBytesReservation(ImageBytesReservation&& other) noexcept
+    : budget_(std::exchange(other.budget_, nullptr)), bytes_(std::exchange(other.bytes_, 0))
+{
+}
+
+ImageBytesReservation& ImageBytesReservation::operator=(ImageBytesReservation&& other) noexcept
+{
+    if (this != &other)
     {
-        const std::uint8_t marker = bytes[i + 1];
-        if (bytes[i] != 0xFF || marker == 0xFF)
-        {
-            ++i;
-            continue;
-        }
-        if (marker == 0x00 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
-        {
-            i += 2;
-            continue;
-        }
-        if (marker == 0xD9)
-            break;
-        const std::size_t length = std::size_t{bytes[i + 2]} << 8 | bytes[i + 3];
-        if (length < 2)
-            break;
-        // The decoder reads a segment's tables for as long as its length says, reading zeros
-        // past the end of the file, so tables that run past either end are counted the same way.
-        if (marker == 0xC4)
-            for (std::size_t table = i + 4; table < i + 2 + length && table < n;)
-            {
-                std::size_t codes = 0;
-                for (std::size_t k = 1; k <= 16 && table + k < n; ++k)
-                    codes += bytes[table + k];
-                if (codes > 256)
-                    return false;
-                table += 17 + codes;
-            }
-        i += 2 + length;
+        Clear();
+        budget_ = std::exchange(other.budget_, nullptr);
+        bytes_ = std::exchange(other.bytes_, 0);
+    }
+    return *this;
+}
+
+bool ImageBytesReservation::Add(std::uint64_t bytes, Failure& failure)
+{
+    LoadBudget* const current = CurrentLoadBudget();
+    // Bytes reserved in one budget are handed back to it alone; a decode never spans two loads.
+    if (bytes_ != 0 && current != budget_)
+        Clear();
+    if (current != nullptr && !current->Reserve(bytes, "decoded images", failure))
+        return false;
+    budget_ = current;
+    bytes_ += current != nullptr ? bytes : 0;
+    return true;
+}
+
+void ImageBytesReservation::Clear()
+{
+    if (budget_ != nullptr && bytes_ != 0)
+        budget_->Release(bytes_);
+    budget_ = nullptr;
+    bytes_ = 0;
+}
+
+namespace image_formats
+{
+
+DecodeWork::DecodeWork() : deadline_(std::chrono::steady_clock::now() + kMaxImageDecodeTime) {}
+
+bool DecodeWork::Count(std::uint64_t units, Failure& failure)
+{
+    constexpr std::uint64_t kUnitsPerStep = 4096;
+    unspent_ += units;
+    if (!SpendLoadWork(unspent_ / kUnitsPerStep, failure))
+        return false;
+    unspent_ %= kUnitsPerStep;
+    if (std::chrono::steady_clock::now() > deadline_)
+    {
+        failure = {FailureKind::TooLarge, "the image takes longer than " +
+                                              std::to_string(kMaxImageDecodeTime.count()) +
+                                              " seconds to decode"};
+        return false;
     }
     return true;
 }
 
-std::uint32_t LoadBigEndian(const std::uint8_t* p)
+TexelTarget::TexelTarget(DecodedImage& image, int width, int height)
+    : image_(image), width_(width), height_(height)
 {
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
-// The distribution's stb_image sizes its buffer by an IDAT chunk's declared length before it
-// reads the chunk, so a chunk longer than the file would cost gigabytes, and it copies an empty
-// first IDAT through a null buffer; such files never reach it. A chunk that runs past the end of
-// the file is a truncated file, which the decoder refuses anyway.
-const char* PngChunksRefusal(const std::uint8_t* bytes, int size)
+std::uint8_t* TexelTarget::Take(Failure& failure)
 {
-    const auto n = static_cast<std::size_t>(size);
-    static const std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    if (n < 8 || !std::equal(kSignature, kSignature + 8, bytes))
+    const std::size_t size = std::size_t(width_) * std::size_t(height_) * 4;
+    if (image_.bgra.size() == size)
+        return image_.bgra.data();
+    if (!image_.reservation.Add(size, failure))
         return nullptr;
-    bool dataSeen = false;
-    for (std::size_t i = 8; i + 8 <= n;)
+    try
     {
-        const std::uint32_t length = LoadBigEndian(bytes + i);
-        const bool isData = std::equal(bytes + i + 4, bytes + i + 8, "IDAT");
-        if (std::equal(bytes + i + 4, bytes + i + 8, "IEND"))
-            break;
-        if (length > n - i - 8)
-            return "a PNG chunk longer than the file";
-        if (isData && !dataSeen && length == 0)
-            return "a PNG whose first image data chunk is empty";
-        dataSeen |= isData;
-        i += std::size_t{12} + length;
+        image_.bgra.resize(size);
     }
-    return nullptr;
+    catch (const std::bad_alloc&)
+    {
+        image_.reservation.Clear();
+        failure = {FailureKind::OutOfMemory,
+                   "no memory for the " + std::to_string(size) + " bytes of the image"};
+        return nullptr;
+    }
+    image_.width = width_;
+    image_.height = height_;
+    return image_.bgra.data();
 }
 
-bool Admit(const std::uint8_t* bytes, int size)
+Failure DamagedImage(const char* kind, const char* what)
 {
-    g_refusal = nullptr;
-    if (!JpegHuffmanTablesFit(bytes, size))
-        g_refusal = "a JPEG Huffman table with more than 256 codes";
-    else
-        g_refusal = PngChunksRefusal(bytes, size);
-    return g_refusal == nullptr;
+    return {FailureKind::Damaged, std::string("the ") + kind + " image is damaged: " + what};
+}
+
+} // namespace image_formats
+
+namespace
+{
+
+using image_formats::Bytes;
+
+std::string Size(int width, int height)
+{
+    return std::to_string(width) + "x" + std::to_string(height);
+}
+
+bool StartsWith(Bytes bytes, std::string_view prefix)
+{
+    return bytes.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return std::uint8_t(a) == b; });
+}
+
+// A JPEG may open with fill bytes before its start-of-image marker; the decoder is handed the
+// stream from the marker on.
+Bytes JpegStream(Bytes bytes)
+{
+    std::size_t fill = 0;
+    while (fill < bytes.size() && bytes[fill] == 0xFF)
+        ++fill;
+    if (fill == 0 || fill >= bytes.size() || bytes[fill] != 0xD8)
+        return {};
+    return bytes.subspan(fill - 1);
+}
+
+bool CheckBounds(Bytes bytes, const ImageHeader& header, Failure& failure)
+{
+    const std::uint64_t texels = std::uint64_t(header.width) * std::uint64_t(header.height);
+    if (texels > kMaxTextureTexels)
+        failure = {FailureKind::TooLarge, "the image is " + Size(header.width, header.height) + " (" +
+                                              std::to_string(texels) + " texels), the limit is " +
+                                              std::to_string(kMaxTextureTexels) + " texels"};
+    else if (bytes.size() > kMaxImageFileBytes)
+        failure = {FailureKind::TooLarge, "the image file holds " + std::to_string(bytes.size()) +
+                                              " bytes, the limit is " + std::to_string(kMaxImageFileBytes)};
+    return !failure;
+}
+
+bool Decode(Bytes bytes, const ImageHeader& header, DecodedImage* image, Failure& failure)
+{
+    if (!CheckBounds(bytes, header, failure))
+        return false;
+    image_formats::DecodeWork work;
+    image_formats::TexelTarget texels(*image, header.width, header.height);
+    switch (header.kind)
+    {
+    case ImageKind::Png:
+        return image_formats::DecodePng(bytes, header, texels, work, failure);
+    case ImageKind::Jpeg:
+    {
+        ImageBytesReservation working;
+        return image_formats::DecodeJpeg(JpegStream(bytes), header, texels, working, work, failure);
+    }
+    case ImageKind::Bmp:
+        return image_formats::DecodeBmp(bytes, header, texels, work, failure);
+    case ImageKind::Tga:
+        return image_formats::DecodeTga(bytes, header, texels, work, failure);
+    }
+    return false;
 }
 
 } // namespace
 
-bool ReadImageHeader(const std::uint8_t* bytes, int size, int* width, int* height, int* channels)
+bool ReadImageHeader(std::span<const std::uint8_t> bytes, ImageHeader* header, Failure* failure)
 {
-    return Admit(bytes, size) && stbi_info_from_memory(bytes, size, width, height, channels) != 0;
+    Failure found;
+    *header = ImageHeader{};
+    bool read = false;
+    if (StartsWith(bytes, "\x89PNG\r\n\x1a\n"))
+        read = image_formats::ReadPngHeader(bytes, header, found);
+    else if (const Bytes jpeg = JpegStream(bytes); !jpeg.empty())
+        read = image_formats::ReadJpegHeader(jpeg, header, found);
+    else if (StartsWith(bytes, "BM"))
+        read = image_formats::ReadBmpHeader(bytes, header, found);
+    else
+        read = image_formats::ReadTgaHeader(bytes, header, found);
+    // A side beyond the bound is refused with the header, as no texture could take the image.
+    if (read && (header->width > kMaxImageEdge || header->height > kMaxImageEdge))
+    {
+        found = {FailureKind::TooLarge, "the image is " + Size(header->width, header->height) +
+                                            ", the largest width or height is " +
+                                            std::to_string(kMaxImageEdge)};
+        read = false;
+    }
+    if (!read && failure != nullptr)
+        *failure = std::move(found);
+    return read;
 }
 
-std::uint8_t* DecodeImageTexels(const std::uint8_t* bytes, int size, int* width, int* height)
+bool DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage* image, Failure* failure)
 {
-    int channels = 0;
-    return Admit(bytes, size) ? stbi_load_from_memory(bytes, size, width, height, &channels, 4) : nullptr;
-}
-
-const char* ImageFailureReason()
-{
-    if (g_refusal)
-        return g_refusal;
-    const char* reason = stbi_failure_reason();
-    return reason ? reason : "unknown";
-}
-
-void FreeImageTexels(std::uint8_t* texels)
-{
-    stbi_image_free(texels);
+    *image = DecodedImage{};
+    Failure found;
+    ImageHeader header;
+    if (ReadImageHeader(bytes, &header, &found) && Decode(bytes, header, image, found))
+        return true;
+    *image = DecodedImage{};
+    if (failure != nullptr)
+        *failure = std::move(found);
+    return false;
 }
 
 } // namespace platform

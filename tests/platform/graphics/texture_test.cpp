@@ -332,31 +332,19 @@ TEST_F(Textures, HostileImagesAreRefusedBeforeTheyAreDecoded)
 // Fuzzer finds: files the image decoder must refuse rather than read.
 TEST_F(Textures, FuzzFindsAreRefusedWithInvalidData)
 {
-    // JPEGs whose Huffman tables count more than 256 codes, where the decoder would write past its
-    // 257 entries: a third table of 788 codes, a table that runs past its segment, one whose counts
-    // run past the end of the file, which the decoder reads as zeros, and one whose start marker
-    // follows fill bytes.
+    // JPEGs whose Huffman tables count more than 256 codes, where a decoder of fixed tables would
+    // write past its 257 entries: a third table of 788 codes, a table that runs past its segment,
+    // one whose counts run past the end of the file, and one whose start marker follows fill
+    // bytes; and a damaged stream whose scans use a quantisation table the file never defines,
+    // which a decoder that does not check decodes from whatever memory held.
     for (const char* name : {"fuzz_jpeg_huffman_overflow.jpg", "fuzz_jpeg_table_past_segment_end.jpg",
-                             "fuzz_jpeg_table_past_file_end.jpg", "fuzz_jpeg_fill_before_start.jpg"})
+                             "fuzz_jpeg_table_past_file_end.jpg", "fuzz_jpeg_fill_before_start.jpg",
+                             "fuzz_jpeg_bit_reader_run_dry.jpg"})
         EXPECT_EQ(LoadFile(test::DataPath(name), D3DXERR_INVALIDDATA), nullptr) << name;
-    // PNGs the decoder would size a 2 GiB buffer for (an image data chunk declaring more bytes
-    // than the file holds), or copy through a null buffer (an empty first image data chunk).
+    // PNGs a decoder would size a 2 GiB buffer for (an image data chunk declaring more bytes than
+    // the file holds), or copy through a null buffer (an empty first image data chunk).
     for (const char* name : {"fuzz_png_chunk_longer_than_file.png", "fuzz_png_empty_first_data.png"})
         EXPECT_EQ(LoadFile(test::DataPath(name), D3DXERR_INVALIDDATA), nullptr) << name;
-}
-
-// A fuzzer find: a damaged JPEG stream that runs the decoder's bit reader dry, so that it shifts
-// its word by more than its width. The bits it garbles are decoded as noise; the load must end
-// with the 2048x8 texture its header declares and touch no memory outside the file and the image.
-TEST_F(Textures, JpegWhoseBitReaderRunsDryStillEndsWithItsImage)
-{
-    IDirect3DTexture9* texture = LoadFile(test::DataPath("fuzz_jpeg_bit_reader_run_dry.jpg"));
-    ASSERT_NE(texture, nullptr);
-    D3DSURFACE_DESC desc{};
-    EXPECT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
-    EXPECT_EQ(desc.Width, 2048u);
-    EXPECT_EQ(desc.Height, 8u);
-    texture->Release();
 }
 
 TEST_F(Textures, ImageWithinTheTexelBoundStillLoads)
