@@ -10,6 +10,7 @@
 //   [SECTION] Entry points
 #include "platform/models/gltf_reader.h"
 
+#include "platform/core/debug_output.h"
 #include "platform/core/load_budget.h"
 #include "platform/core/load_limits.h"
 #include "platform/mesh/mesh_assembly.h"
@@ -505,7 +506,7 @@ public:
                 if (!IsTriangleMode(primitive.mode))
                     continue;
                 const VertexSource source = VertexSourceOf(primitive);
-                if (source[1] < 0)
+                if (source[1] < 0 && drawFlat_)
                     AddFlatPrimitive(placement, primitive, source);
                 else
                 {
@@ -625,7 +626,8 @@ private:
     // Checks the whole mesh against the limits and makes the subsets before anything is read.
     void Plan()
     {
-        std::uint64_t vertices = 0, triangles = 0, leftOut = 0;
+        // Vertices as the file shares them, and as drawn with the primitives without normals flat.
+        std::uint64_t vertices = 0, flatVertices = 0, triangles = 0, leftOut = 0;
         for (const Placement& placement : placements_)
         {
             std::set<VertexSource> sources;
@@ -656,10 +658,9 @@ private:
                 if (!CheckModelSize(0, primitiveTriangles, bound))
                     Fail(std::move(bound));
                 // A primitive without normals is drawn flat: every triangle has corners of its own.
-                if (source[1] < 0)
-                    vertices += primitiveTriangles * 3;
-                else if (sources.insert(source).second)
-                    vertices += count;
+                const bool shared = sources.insert(source).second;
+                vertices += shared ? count : 0;
+                flatVertices += source[1] < 0 ? primitiveTriangles * 3 : shared ? count : 0;
                 triangles += primitiveTriangles;
                 if (!CheckModelSize(vertices, triangles, bound))
                     Fail(std::move(bound));
@@ -667,6 +668,16 @@ private:
         }
         if (triangles == 0 && leftOut > 0)
             Fail("the scene holds only points and lines, which this program does not draw");
+        // A model that fits the vertex bound as the file shares its vertices still loads when its
+        // flat corners would not: drawn smooth, as it was before flat drawing, rather than refused.
+        drawFlat_ = flatVertices <= kMaxModelVertices;
+        if (drawFlat_)
+            vertices = flatVertices;
+        else
+            OutputDebugStringA(("glTF: the primitives without normals would take " +
+                                std::to_string(flatVertices) + " vertices drawn flat, beyond the limit of " +
+                                std::to_string(kMaxModelVertices) + "; they are drawn smooth\n")
+                                   .c_str());
         Failure bound;
         if (!meshHeld_.Add(vertices * kHeldPerVertex + triangles * kHeldPerTriangle, "mesh arrays", bound) ||
             !assembly_.Reserve(vertices, triangles, bound))
@@ -849,6 +860,7 @@ private:
     std::uint64_t countedSteps_ = 0;       // counted, not yet spent on the load's budget
     std::set<int> usedMaterials_;          // glTF materials, -1 for none
     std::map<int, std::uint32_t> subsets_; // glTF material (-1 for none) to subset
+    bool drawFlat_ = true;                 // primitives without normals drawn flat (Plan)
 };
 
 //-----------------------------------------------------------------------------

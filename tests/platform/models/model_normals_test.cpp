@@ -111,6 +111,44 @@ TEST(ModelNormals, GltfPrimitiveWithoutNormalsIsFlatWithCornersOfItsOwn)
     std::filesystem::remove_all(folder);
 }
 
+// A fan of 1,400,000 triangles around three vertices without normals: drawn flat it would take
+// 4,200,000 vertices, beyond the bound of 4,194,304, so it is drawn smooth on its three vertices
+// instead of refused, and the debug output says so.
+TEST_F(DebugOutputOn, GltfTooLargeToDrawFlatIsDrawnSmooth)
+{
+    constexpr std::uint32_t kTriangles = 1400000;
+    std::string bin;
+    for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+        bin.append(reinterpret_cast<const char*>(&f), sizeof f);
+    for (std::uint32_t i = 0; i < kTriangles + 2; ++i)
+        bin += static_cast<char>(i == 0 ? 0 : 1 + i % 2);
+    const auto folder = test::FreshFolder("fan");
+    test::WriteFile(folder / "fan.bin", bin);
+    test::WriteFile(folder / "fan.gltf", R"({"asset": {"version": "2.0"},
+      "buffers": [{"uri": "fan.bin", "byteLength": )" +
+                                             std::to_string(bin.size()) + R"(}],
+      "bufferViews": [{"buffer": 0, "byteLength": 36},
+                      {"buffer": 0, "byteOffset": 36, "byteLength": )" +
+                                             std::to_string(kTriangles + 2) + R"(}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
+                    {"bufferView": 1, "componentType": 5121, "count": )" +
+                                             std::to_string(kTriangles + 2) + R"(,
+                     "type": "SCALAR"}],
+      "meshes": [{"primitives": [{"attributes": {"POSITION": 0}, "indices": 1, "mode": 6}]}],
+      "nodes": [{"mesh": 0}], "scenes": [{"nodes": [0]}]})");
+    ::testing::internal::CaptureStderr();
+    const platform::XMesh mesh = LoadOk(folder / "fan.gltf");
+    const std::string told = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(mesh.TriangleCount(), kTriangles);
+    EXPECT_EQ(mesh.VertexCount(), 3u);
+    EXPECT_FALSE(mesh.hasNormals);
+    EXPECT_NE(told.find("glTF: the primitives without normals would take 4200000 vertices drawn flat, beyond "
+                        "the limit of 4194304; they are drawn smooth"),
+              std::string::npos)
+        << told;
+    std::filesystem::remove_all(folder);
+}
+
 // Normals the file gives are kept, shared by the faces that share the vertex: here the NORMAL
 // accessor names the positions, so every normal points away from the box's first corner.
 TEST(ModelNormals, GltfNormalsTheFileGivesStayAsGiven)
