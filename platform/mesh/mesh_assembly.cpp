@@ -37,6 +37,12 @@ std::uint32_t MeshAssembly::AddVertex(const float position[3], const float* norm
 {
     const std::uint32_t index = VertexCount();
     out_.positions.insert(out_.positions.end(), position, position + 3);
+    // A normal that is not finite is one the exporter could not make: it is made as a missing one is.
+    if (normal && !(std::isfinite(normal[0]) && std::isfinite(normal[1]) && std::isfinite(normal[2])))
+    {
+        normal = nullptr;
+        ++mendedNormals_;
+    }
     // Normals and texture coordinates are kept for every vertex once any has them.
     if (normal && !out_.hasNormals)
     {
@@ -56,8 +62,14 @@ std::uint32_t MeshAssembly::AddVertex(const float position[3], const float* norm
     }
     if (out_.hasTexCoords)
     {
-        const float none[2] = {0, 0};
-        const float* t = texCoord ? texCoord : none;
+        float t[2] = {0, 0};
+        for (int i = 0; texCoord && i < 2; ++i)
+        {
+            if (std::isfinite(texCoord[i]))
+                t[i] = texCoord[i];
+            else
+                ++mendedTexCoords_;
+        }
         out_.texCoords.insert(out_.texCoords.end(), t, t + 2);
     }
     hasNormal_.push_back(normal != nullptr);
@@ -106,8 +118,8 @@ bool MeshAssembly::Finish(Failure& failure)
     };
     if (triangleCount_ == 0)
         failure = {FailureKind::Damaged, "the model holds no triangles to draw"};
-    else if (!finite(out_.positions) || !finite(out_.normals) || !finite(out_.texCoords))
-        failure = {FailureKind::Damaged, "the model holds a coordinate that is not a finite number"};
+    else if (!finite(out_.positions))
+        failure = {FailureKind::Damaged, "the model holds a position that is not a finite number"};
     else
     {
         out_.indices.reserve(static_cast<std::size_t>(triangleCount_ * 3));

@@ -1,8 +1,9 @@
 // This file contains the assembly both interchange readers build the merged mesh with: materials,
 // vertices with or without normals and texture coordinates, and triangles per material, turned at
 // the end into the mesh the .x path makes (triangles ordered by material, normals computed for the
-// vertices a file gives none where others have them). Positions, normals and windings arrive
-// already in the program's left-handed space. A failed Finish leaves the mesh empty.
+// vertices a file gives none where others have them, or gives one that is not finite). Positions,
+// normals and windings arrive already in the program's left-handed space. A failed Finish leaves the
+// mesh empty.
 #pragma once
 
 #include "platform/core/failure.h"
@@ -31,7 +32,8 @@ public:
     // mesh would grow beyond the limits, before any memory is taken for it.
     bool Reserve(std::uint64_t vertices, std::uint64_t triangles, Failure& failure);
 
-    // A vertex; `normal` and `texCoord` may be null. Returns its index.
+    // A vertex; `normal` and `texCoord` may be null. A normal that is not finite counts as missing, a
+    // texture coordinate's value that is not finite as 0; both are counted as mended. Returns its index.
     std::uint32_t AddVertex(const float position[3], const float* normal, const float* texCoord);
     std::uint32_t VertexCount() const { return out_.VertexCount(); }
 
@@ -40,9 +42,13 @@ public:
     void AddTriangle(std::uint32_t material, std::uint32_t a, std::uint32_t b, std::uint32_t c);
     std::uint64_t TriangleCount() const { return triangleCount_; }
 
-    // Writes the mesh. False with a Damaged failure for a mesh without triangles or with a number
+    // Writes the mesh. False with a Damaged failure for a mesh without triangles or with a position
     // that is not finite.
     bool Finish(Failure& failure);
+
+    // The normals and texture coordinate values given that were not finite, for the debug output.
+    std::uint64_t MendedNormals() const { return mendedNormals_; }
+    std::uint64_t MendedTexCoords() const { return mendedTexCoords_; }
 
 private:
     void ComputeMissingNormals();
@@ -54,6 +60,8 @@ private:
     bool anyMissingNormal_ = false;
     std::vector<std::vector<std::uint32_t>> trianglesByMaterial_;
     std::uint64_t triangleCount_ = 0;
+    std::uint64_t mendedNormals_ = 0;
+    std::uint64_t mendedTexCoords_ = 0;
 };
 
 } // namespace platform

@@ -1,7 +1,8 @@
-// This file contains the opening of a model file within its bounds, the size check of a mesh and the
-// reason every refused bound gives.
+// This file contains the opening of a model file within its bounds, the size check of a mesh, the
+// reason every refused bound gives and the debug output's word on mended numbers.
 #include "platform/mesh/model_bounds.h"
 
+#include "platform/core/debug_output.h"
 #include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
 
@@ -57,6 +58,19 @@ bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, Failure& fa
     else
         return true;
     return false;
+}
+
+void TellMendedNumbers(std::string_view reader, std::uint64_t normals, std::uint64_t texCoords)
+{
+    if (normals == 0 && texCoords == 0)
+        return;
+    const auto counted = [](std::uint64_t count, const char* one, const char* many)
+    { return WithSeparators(count) + " " + (count == 1 ? one : many); };
+    const std::string text = std::string(reader) + ": mended " + counted(normals, "normal", "normals") +
+                             " (computed from the faces) and " +
+                             counted(texCoords, "texture coordinate", "texture coordinates") +
+                             " (set to 0) that were not finite numbers\n";
+    OutputDebugStringA(text.c_str());
 }
 
 } // namespace platform

@@ -1,8 +1,8 @@
 // This file contains the bounds of core/load_limits.h that every reader of a model applies alike:
 // the model file opened for reading (a regular file, neither empty nor larger than the largest model
 // file, refused before a byte is read), the check of a mesh's vertex and triangle counts, and the
-// one form every refused bound's reason takes. A refusal gives its kind and reason and leaves
-// nothing open.
+// one form every refused bound's reason takes, and the word the debug output gives of numbers that
+// were mended instead of refused. A refusal gives its kind and reason and leaves nothing open.
 #pragma once
 
 #include "platform/core/failure.h"
@@ -30,5 +30,10 @@ bool OpenModelFile(const std::string& path, RegularFile& file, Failure& failure)
 // False with a TooLarge failure when a mesh of `vertices` and `triangles` is beyond kMaxModelVertices
 // or kMaxModelTriangles; `failure` is left alone otherwise.
 bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, Failure& failure);
+
+// Old exporters wrote NaN and infinities for the normals and texture coordinates of degenerate
+// faces; such normals are computed from the faces and such coordinates become 0. This tells the
+// debug output how many of each `reader` mended, and nothing when there were none.
+void TellMendedNumbers(std::string_view reader, std::uint64_t normals, std::uint64_t texCoords);
 
 } // namespace platform

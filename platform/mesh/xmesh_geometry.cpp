@@ -338,13 +338,8 @@ void AverageFaceNormals(const PositionView& vertices, const std::uint32_t* indic
     for (std::uint32_t f = 0; f < triangles; ++f)
     {
         const std::uint32_t* tri = indices + std::size_t{f} * 3;
-        const float* p0 = vertices.At(tri[0]);
-        const float* p1 = vertices.At(tri[1]);
-        const float* p2 = vertices.At(tri[2]);
-        const float u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-        const float w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
-        float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
-        Normalize(n);
+        float n[3];
+        ComputeFaceNormal(vertices.At(tri[0]), vertices.At(tri[1]), vertices.At(tri[2]), n);
         for (int c = 0; c < 3; ++c)
         {
             float* sum = &sums[std::size_t{group[tri[c]]} * 3];
@@ -363,6 +358,16 @@ void AverageFaceNormals(const PositionView& vertices, const std::uint32_t* indic
 }
 
 } // namespace
+
+void ComputeFaceNormal(const float* p0, const float* p1, const float* p2, float normal[3])
+{
+    const float u[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+    const float w[3] = {p2[0] - p0[0], p2[1] - p0[1], p2[2] - p0[2]};
+    normal[0] = u[1] * w[2] - u[2] * w[1];
+    normal[1] = u[2] * w[0] - u[0] * w[2];
+    normal[2] = u[0] * w[1] - u[1] * w[0];
+    Normalize(normal);
+}
 
 void ComputeVertexNormals(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
                           const std::uint32_t* adjacency, unsigned char* normals, std::size_t normalStride)

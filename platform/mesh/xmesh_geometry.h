@@ -74,6 +74,10 @@ std::vector<std::uint32_t> PointRepresentatives(const PositionView& vertices);
 void ComputeAdjacency(const PositionView& vertices, const std::uint32_t* indices, std::uint32_t triangles,
                       std::uint32_t* adjacency, Workspace* workspace = nullptr);
 
+// The unit normal of the triangle p0, p1, p2 on the side its clockwise front faces, (0, 0, 0) for one
+// without area; the face normal every vertex normal here is the mean of.
+void ComputeFaceNormal(const float* p0, const float* p1, const float* p2, float normal[3]);
+
 // Writes unit vertex normals (three floats every `normalStride` bytes from `normals`): the mean of the
 // unit normals of the faces around each vertex. With `adjacency` (3 per triangle, as above), vertices
 // that adjacent faces share across an edge count as one, so copies of a corner are smoothed over;

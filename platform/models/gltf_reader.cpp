@@ -10,10 +10,12 @@
 //   [SECTION] Entry points
 #include "platform/models/gltf_reader.h"
 
+#include "platform/core/debug_output.h"
 #include "platform/core/load_budget.h"
 #include "platform/core/load_limits.h"
 #include "platform/mesh/mesh_assembly.h"
 #include "platform/mesh/model_bounds.h"
+#include "platform/mesh/xmesh_geometry.h"
 #include "platform/models/gltf_json_nesting.h"
 #include "platform/models/gltf_library.h"
 #include "platform/models/gltf_sources.h"
@@ -501,21 +503,33 @@ public:
                  model_.meshes[static_cast<std::size_t>(placement.mesh)].primitives)
             {
                 Count(IsTriangleMode(primitive.mode) ? kTrianglePrimitiveSteps : 1);
-                if (IsTriangleMode(primitive.mode))
+                if (!IsTriangleMode(primitive.mode))
+                    continue;
+                const VertexSource source = VertexSourceOf(primitive);
+                if (source[1] < 0 && drawFlat_)
+                    AddFlatPrimitive(placement, primitive, source);
+                else
                 {
-                    const VertexSource source = VertexSourceOf(primitive);
                     const auto known = bases.find(source);
                     const std::uint32_t base =
                         known != bases.end() ? known->second : AddVertices(placement, source);
                     bases.emplace(source, base);
-                    AddTriangles(placement, primitive, base, AccessorAt(model_, source[0]).count);
+                    ForTriangles(placement, primitive, AccessorAt(model_, source[0]).count,
+                                 [&](std::uint32_t subset, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+                                 { assembly_.AddTriangle(subset, base + a, base + b, base + c); });
                 }
             }
         }
         SpendCounted();
     }
 
-    bool Finish(Failure& failure) { return assembly_.Finish(failure); }
+    bool Finish(Failure& failure)
+    {
+        if (!assembly_.Finish(failure))
+            return false;
+        TellMendedNumbers("glTF", assembly_.MendedNormals(), assembly_.MendedTexCoords());
+        return true;
+    }
 
 private:
     // Counts `steps` of the load's work (load_limits.h); a load past its bound, or stopped by its
@@ -612,7 +626,8 @@ private:
     // Checks the whole mesh against the limits and makes the subsets before anything is read.
     void Plan()
     {
-        std::uint64_t vertices = 0, triangles = 0, leftOut = 0;
+        // Vertices as the file shares them, and as drawn with the primitives without normals flat.
+        std::uint64_t vertices = 0, flatVertices = 0, triangles = 0, leftOut = 0;
         for (const Placement& placement : placements_)
         {
             std::set<VertexSource> sources;
@@ -642,8 +657,10 @@ private:
                 const std::uint64_t primitiveTriangles = TrianglesOf(primitive.mode, corners);
                 if (!CheckModelSize(0, primitiveTriangles, bound))
                     Fail(std::move(bound));
-                if (sources.insert(source).second)
-                    vertices += count;
+                // A primitive without normals is drawn flat: every triangle has corners of its own.
+                const bool shared = sources.insert(source).second;
+                vertices += shared ? count : 0;
+                flatVertices += source[1] < 0 ? primitiveTriangles * 3 : shared ? count : 0;
                 triangles += primitiveTriangles;
                 if (!CheckModelSize(vertices, triangles, bound))
                     Fail(std::move(bound));
@@ -651,6 +668,16 @@ private:
         }
         if (triangles == 0 && leftOut > 0)
             Fail("the scene holds only points and lines, which this program does not draw");
+        // A model that fits the vertex bound as the file shares its vertices still loads when its
+        // flat corners would not: drawn smooth, as it was before flat drawing, rather than refused.
+        drawFlat_ = flatVertices <= kMaxModelVertices;
+        if (drawFlat_)
+            vertices = flatVertices;
+        else
+            OutputDebugStringA(("glTF: the primitives without normals would take " +
+                                std::to_string(flatVertices) + " vertices drawn flat, beyond the limit of " +
+                                std::to_string(kMaxModelVertices) + "; they are drawn smooth\n")
+                                   .c_str());
         Failure bound;
         if (!meshHeld_.Add(vertices * kHeldPerVertex + triangles * kHeldPerTriangle, "mesh arrays", bound) ||
             !assembly_.Reserve(vertices, triangles, bound))
@@ -699,6 +726,49 @@ private:
     // Adds the placed vertices; returns the number of the first.
     std::uint32_t AddVertices(const Placement& placement, const VertexSource& source)
     {
+        const std::uint32_t base = assembly_.VertexCount();
+        PlaceVertices(placement, source,
+                      [&](const float* position, const float* normal, const float* texCoord)
+                      { assembly_.AddVertex(position, normal, texCoord); });
+        return base;
+    }
+
+    // glTF draws a primitive without normals flat: each triangle gets corners of its own with the
+    // normal of its face, so that no averaging, here or where the mesh is used, smooths it.
+    void AddFlatPrimitive(const Placement& placement, const tinygltf::Primitive& primitive,
+                          const VertexSource& source)
+    {
+        std::vector<float> positions, texCoords;
+        const std::uint64_t count = AccessorAt(model_, source[0]).count;
+        positions.reserve(static_cast<std::size_t>(count * 3));
+        PlaceVertices(placement, source,
+                      [&](const float* position, const float*, const float* texCoord)
+                      {
+                          positions.insert(positions.end(), position, position + 3);
+                          if (texCoord)
+                              texCoords.insert(texCoords.end(), texCoord, texCoord + 2);
+                      });
+        ForTriangles(placement, primitive, count,
+                     [&](std::uint32_t subset, std::uint32_t a, std::uint32_t b, std::uint32_t c)
+                     {
+                         const std::uint32_t corners[3] = {a, b, c};
+                         float normal[3];
+                         ComputeFaceNormal(&positions[std::size_t{a} * 3], &positions[std::size_t{b} * 3],
+                                           &positions[std::size_t{c} * 3], normal);
+                         const std::uint32_t first = assembly_.VertexCount();
+                         for (std::uint32_t corner : corners)
+                             assembly_.AddVertex(&positions[std::size_t{corner} * 3], normal,
+                                                 texCoords.empty() ? nullptr
+                                                                   : &texCoords[std::size_t{corner} * 2]);
+                         assembly_.AddTriangle(subset, first, first + 1, first + 2);
+                     });
+    }
+
+    // Gives `take` each vertex of `source` placed in the program's space: its position, its normal
+    // (null where the primitive has none) and its texture coordinate (null likewise).
+    template <class Take>
+    void PlaceVertices(const Placement& placement, const VertexSource& source, Take take)
+    {
         const std::uint64_t count = AccessorAt(model_, source[0]).count;
         Count(count);
         const std::vector<float> positions = ReadFloats(model_, source[0], TINYGLTF_TYPE_VEC3, 3, count);
@@ -710,7 +780,6 @@ private:
 
         const Matrix& m = placement.world;
         const auto& nm = placement.normal;
-        const std::uint32_t base = assembly_.VertexCount();
         for (std::uint64_t v = 0; v < count; ++v)
         {
             const float* p = &positions[v * 3];
@@ -721,9 +790,9 @@ private:
             position[2] = 0.0f - position[2]; // 0 - z keeps a zero positive
 
             float normal[3];
-            if (!normals.empty())
+            const float* n = normals.empty() ? nullptr : &normals[v * 3];
+            if (n && std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]))
             {
-                const float* n = &normals[v * 3];
                 double out[3];
                 for (int r = 0; r < 3; ++r)
                     out[r] = nm[r * 3] * n[0] + nm[r * 3 + 1] * n[1] + nm[r * 3 + 2] * n[2];
@@ -731,15 +800,18 @@ private:
                 for (int r = 0; r < 3; ++r)
                     normal[r] = static_cast<float>(length > 0 ? out[r] / length : 0.0);
                 normal[2] = 0.0f - normal[2];
+                n = normal;
             }
-            assembly_.AddVertex(position, normals.empty() ? nullptr : normal,
-                                texCoords.empty() ? nullptr : &texCoords[v * 2]);
+            // A normal that is not finite goes on as the file gives it, for the assembly to mend.
+            take(position, n, texCoords.empty() ? nullptr : &texCoords[v * 2]);
         }
-        return base;
     }
 
-    void AddTriangles(const Placement& placement, const tinygltf::Primitive& primitive, std::uint32_t base,
-                      std::uint64_t count)
+    // Gives `emit` each triangle of the primitive as its subset and three vertex numbers of its
+    // accessors, in the program's clockwise order.
+    template <class Emit>
+    void ForTriangles(const Placement& placement, const tinygltf::Primitive& primitive, std::uint64_t count,
+                      Emit emit)
     {
         Count(primitive.indices >= 0 ? AccessorAt(model_, primitive.indices).count : count);
         std::vector<std::uint32_t> corners;
@@ -759,7 +831,7 @@ private:
         {
             if (reverse)
                 std::swap(b, c);
-            assembly_.AddTriangle(subset, base + a, base + b, base + c);
+            emit(subset, a, b, c);
         };
         const std::size_t cornerCount = corners.size();
         if (primitive.mode == TINYGLTF_MODE_TRIANGLES)
@@ -788,6 +860,7 @@ private:
     std::uint64_t countedSteps_ = 0;       // counted, not yet spent on the load's budget
     std::set<int> usedMaterials_;          // glTF materials, -1 for none
     std::map<int, std::uint32_t> subsets_; // glTF material (-1 for none) to subset
+    bool drawFlat_ = true;                 // primitives without normals drawn flat (Plan)
 };
 
 //-----------------------------------------------------------------------------

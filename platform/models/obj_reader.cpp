@@ -449,7 +449,10 @@ bool Build(const ObjContent& c, XMesh& mesh, Failure& failure)
             return CheckModelSize(assembly.VertexCount(), 0, failure);
         first += size;
     }
-    return work.SpendCounted(failure) && assembly.Finish(failure);
+    if (!work.SpendCounted(failure) || !assembly.Finish(failure))
+        return false;
+    TellMendedNumbers("OBJ", assembly.MendedNormals(), assembly.MendedTexCoords());
+    return true;
 }
 
 } // namespace

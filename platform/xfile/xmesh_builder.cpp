@@ -398,16 +398,15 @@ public:
             Fail("the file holds no mesh");
         if (out_.attributes.empty())
             Fail("the meshes of the file hold no triangles");
+        RefuseNonFinite(out_.positions, 3, "position");
         if (out_.hasNormals)
             ComputeMissingNormals();
-        RefuseNonFinite(out_.positions, 3, "position");
-        RefuseNonFinite(out_.normals, 3, "normal");
-        RefuseNonFinite(out_.texCoords, 2, "texture coordinate");
+        TellMendedNumbers(".x", MendNonFiniteNormals(), MendNonFiniteTexCoords());
     }
 
 private:
-    // A NaN or an infinity would reach the bounding sphere, the normalising matrix and the camera;
-    // the model is refused instead, naming the first vertex that holds one.
+    // A NaN or an infinity in a position would reach the bounding sphere, the normalising matrix and
+    // the camera; the model is refused instead, naming the first vertex that holds one.
     static void RefuseNonFinite(const std::vector<float>& values, std::size_t width, const char* what)
     {
         const auto bad =
@@ -1096,23 +1095,79 @@ private:
     }
 
     // Meshes without normals that are merged with meshes that have them get normals from their faces.
+    // The vertices and triangles of one Mesh object in the merged mesh, and whether it gave normals.
+    struct MeshRange
+    {
+        std::uint32_t firstVertex, lastVertex, firstTriangle, lastTriangle;
+        bool hasNormals;
+    };
+
     void ComputeMissingNormals()
     {
         for (const MeshRange& r : ranges_)
+            if (!r.hasNormals && r.lastVertex != r.firstVertex)
+                ComputeRangeNormals(r, out_.normals.data() + std::size_t{r.firstVertex} * 3);
+    }
+
+    // Old exporters wrote NaN and infinities (1.#QNAN0, -1.#IND00) for the normals of degenerate
+    // faces, and a finite normal can overflow under a frame's transform: each such vertex gets the
+    // normal computed as for a mesh without normals, the rest of the file's normals are kept.
+    // Returns the number of vertices mended.
+    std::uint64_t MendNonFiniteNormals()
+    {
+        const auto finite = [](const float* n)
+        { return std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]); };
+        std::uint64_t mended = 0;
+        std::vector<float> computed;
+        for (const MeshRange& r : ranges_)
         {
-            if (r.hasNormals || r.lastVertex == r.firstVertex)
+            if (!r.hasNormals)
                 continue;
-            std::vector<std::uint32_t> local(out_.indices.begin() + std::size_t{r.firstTriangle} * 3,
-                                             out_.indices.begin() + std::size_t{r.lastTriangle} * 3);
-            for (std::uint32_t& v : local)
-                v -= r.firstVertex;
-            const PositionView view{reinterpret_cast<const unsigned char*>(out_.positions.data() +
-                                                                           std::size_t{r.firstVertex} * 3),
-                                    12, r.lastVertex - r.firstVertex};
-            ComputeWeldedVertexNormals(
-                view, local.data(), r.lastTriangle - r.firstTriangle,
-                reinterpret_cast<unsigned char*>(out_.normals.data() + std::size_t{r.firstVertex} * 3), 12);
+            float* normals = out_.normals.data() + std::size_t{r.firstVertex} * 3;
+            const std::uint32_t count = r.lastVertex - r.firstVertex;
+            std::uint32_t v = 0;
+            while (v < count && finite(normals + std::size_t{v} * 3))
+                ++v;
+            if (v == count)
+                continue;
+            computed.assign(std::size_t{count} * 3, 0.0f);
+            ComputeRangeNormals(r, computed.data());
+            for (; v < count; ++v)
+                if (!finite(normals + std::size_t{v} * 3))
+                {
+                    std::memcpy(normals + std::size_t{v} * 3, computed.data() + std::size_t{v} * 3, 12);
+                    ++mended;
+                }
         }
+        return mended;
+    }
+
+    // A texture coordinate that is not finite (as old exporters wrote for degenerate faces) becomes
+    // 0. Returns the number of values mended.
+    std::uint64_t MendNonFiniteTexCoords()
+    {
+        std::uint64_t mended = 0;
+        for (float& value : out_.texCoords)
+            if (!std::isfinite(value))
+            {
+                value = 0.0f;
+                ++mended;
+            }
+        return mended;
+    }
+
+    // Writes the welded vertex normals of one mesh's vertices to `into`, three floats a vertex.
+    void ComputeRangeNormals(const MeshRange& r, float* into) const
+    {
+        std::vector<std::uint32_t> local(out_.indices.begin() + std::size_t{r.firstTriangle} * 3,
+                                         out_.indices.begin() + std::size_t{r.lastTriangle} * 3);
+        for (std::uint32_t& v : local)
+            v -= r.firstVertex;
+        const PositionView view{
+            reinterpret_cast<const unsigned char*>(out_.positions.data() + std::size_t{r.firstVertex} * 3),
+            12, r.lastVertex - r.firstVertex};
+        ComputeWeldedVertexNormals(view, local.data(), r.lastTriangle - r.firstTriangle,
+                                   reinterpret_cast<unsigned char*>(into), 12);
     }
 
     // Moves the owned document's array that holds `values` into `into`, when it holds exactly the
@@ -1144,11 +1199,6 @@ private:
     std::vector<Kind> kinds_;
     std::uint64_t budget_ = 0;
     std::uint32_t meshes_ = 0;
-    struct MeshRange
-    {
-        std::uint32_t firstVertex, lastVertex, firstTriangle, lastTriangle;
-        bool hasNormals;
-    };
     std::vector<MeshRange> ranges_;
 };
 

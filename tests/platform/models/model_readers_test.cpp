@@ -229,8 +229,17 @@ TEST(ModelReaders, StripsFansAndUnindexedTrianglesKeepTheirFronts)
             // The sparse value moves corner 1 from (1, 0) to (2, 0).
             ExpectBounds(mesh, {0, 0, 0}, {sparse ? 2.0f : 1.0f, 1, 0});
             ASSERT_TRUE(mesh.hasTexCoords);
-            EXPECT_FLOAT_EQ(mesh.texCoords[2], 1.0f);
-            EXPECT_FLOAT_EQ(mesh.texCoords[3], 0.0f);
+            // Drawn flat, each triangle has corners of its own: corner 1's copies are found by place.
+            std::uint32_t cornerOnes = 0;
+            for (std::uint32_t v = 0; v < mesh.VertexCount(); ++v)
+                if (mesh.positions[std::size_t{v} * 3] > 0.5f &&
+                    mesh.positions[std::size_t{v} * 3 + 1] < 0.5f)
+                {
+                    ++cornerOnes;
+                    EXPECT_FLOAT_EQ(mesh.texCoords[std::size_t{v} * 2], 1.0f);
+                    EXPECT_FLOAT_EQ(mesh.texCoords[std::size_t{v} * 2 + 1], 0.0f);
+                }
+            EXPECT_GT(cornerOnes, 0u);
             // No material: one white subset, marked as the .x path marks a mesh without a list.
             ASSERT_EQ(mesh.materials.size(), 1u);
             EXPECT_TRUE(mesh.defaultMaterial);

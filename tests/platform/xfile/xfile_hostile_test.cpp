@@ -200,22 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
         HostileFile{"nan_position", [](const std::string& p) { Write(p, NaNTriangle()); }, false,
                     platform::FailureKind::Damaged,
                     "vertex 1 has a position that is not a finite number (nan)"},
-        HostileFile{"infinite_normal",
-                    [](const std::string& p)
-                    {
-                        Write(p, "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
-                                 " MeshNormals { 1; 0;0;1e39;; 1; 3;0,0,0;; } }\n");
-                    },
-                    false, platform::FailureKind::Damaged,
-                    "vertex 0 has a normal that is not a finite number (inf)"},
-        HostileFile{"nan_texture_coordinate",
-                    [](const std::string& p)
-                    {
-                        Write(p, "xof 0303txt 0032\nMesh { 3; 0;0;0;, 1;0;0;, 0;1;0;; 1; 3;0,1,2;;\n"
-                                 " MeshTextureCoords { 3; 0;0;, 1.#QNAN0;0;, 0;1;; } }\n");
-                    },
-                    false, platform::FailureKind::Damaged,
-                    "vertex 1 has a texture coordinate that is not a finite number (nan)"},
+        // Normals and texture coordinates that are not finite are mended, not refused: their
+        // cases are the table of xfile_exporter_quirks_test.cpp.
         HostileFile{
             "nan_frame_matrix",
             [](const std::string& p)
