@@ -17,3 +17,6 @@ constexpr int IDC_TOGGLEFULLSCREEN = 1;
 constexpr int IDC_MESHNAME = 8;
 constexpr int IDC_MATERIALCOUNT = 9;
 constexpr int IDC_CHAINNOTICE = 10; // how many of the chain are shown, failed or still loading
+
+// The rectangle of the back buffer the object's labels (the info panel's statics) take.
+RECT ObjectLabelsRect();

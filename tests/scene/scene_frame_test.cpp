@@ -308,9 +308,14 @@ TEST_F(SceneFrame, HelpSwitchShowsAndHidesTheControlsLinesWithTheLastInsideTheWi
     Frame(
         [&]
         {
-            EXPECT_GT(TextVerticesIn(0, h - 160, 38, h - 100), 0) << "\"Controls:\"";
-            EXPECT_GT(TextVerticesIn(38, h - 40, 120, h - 4), 0)
-                << "the last line, \"Quit: ESC\", near the bottom";
+            // At 640 pixels the lines would reach under the object's labels: they stand above them.
+            const RECT labels = ObjectLabelsRect();
+            const float top = static_cast<float>(labels.top);
+            EXPECT_GT(TextVerticesIn(0, top - 110, 38, top - 80), 0) << "\"Controls:\"";
+            EXPECT_GT(TextVerticesIn(38, top - 30, 120, top), 0)
+                << "the last line, \"Quit: ESC\", just above the labels";
+            EXPECT_EQ(0, TextVerticesIn(0, top, static_cast<float>(labels.left), h))
+                << "no help beside or below the labels";
             EXPECT_EQ(0, TextVerticesIn(0, h - 4, 640, h + 200)) << "no text below the window's last pixels";
             shownRow4 = TextVerticesIn(0, 50, 300, 64);
         });
