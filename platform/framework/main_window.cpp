@@ -112,6 +112,8 @@ LRESULT FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         if (wParam == VK_PAUSE && state.pauseTogglesTime && IsFirstPress(lParam))
         {
             state.timer.SetPaused(!state.timer.IsPaused());
+            // A frame shows the change, and what waited for time (a turn) goes on from it.
+            state.framesDue = std::max(state.framesDue, 1);
             return 0;
         }
         break;

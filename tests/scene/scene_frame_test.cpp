@@ -326,6 +326,42 @@ TEST_F(SceneFrame, HelpSwitchShowsAndHidesTheControlsLinesWithTheLastInsideTheWi
     Frame([&] { EXPECT_EQ(0, TextVerticesIn(0, h - 160, 120, h)); });
 }
 
+TEST_F(SceneFrame, TheHelpNeverCoversTheObjectsLabelsNorTheStatistics)
+{
+    scenetest::MakeChainBook(carousel_, media_.File("book.trvx"), {Model("a.x")});
+    Start();
+    g_bHelpVisible = true;
+    struct Case
+    {
+        int width, height;
+        bool onTheBottomEdge; // else above the labels
+    };
+    for (const Case& c : {Case{640, 480, false}, Case{480, 360, false}, Case{1024, 700, true}})
+    {
+        ASSERT_EQ(S_OK, platform::ChangeDevice(true, c.width, c.height));
+        ASSERT_EQ(static_cast<UINT>(c.width), DXUTGetD3D9BackBufferSurfaceDesc()->Width);
+        const RECT help = HelpTextRect();
+        const RECT labels = ObjectLabelsRect();
+        const bool apart = help.right <= labels.left || help.bottom <= labels.top ||
+                           help.left >= labels.right || help.top >= labels.bottom;
+        EXPECT_TRUE(apart) << c.width << "x" << c.height << ": help " << help.left << "," << help.top << "-"
+                           << help.right << "," << help.bottom << " labels " << labels.left << ","
+                           << labels.top;
+        EXPECT_GT(help.right, help.left + 200) << "the help was measured";
+        EXPECT_GE(help.top, 5 + 4 * 15) << "below the four lines of statistics and the F1 line";
+        EXPECT_LE(help.bottom, c.height);
+        EXPECT_EQ(c.onTheBottomEdge, help.bottom > labels.top) << c.width << "x" << c.height;
+        // What is drawn is where the rectangle says.
+        Frame(
+            [&]
+            {
+                EXPECT_GT(TextVerticesIn(static_cast<float>(help.left), static_cast<float>(help.top),
+                                         static_cast<float>(help.right), static_cast<float>(help.bottom)),
+                          0);
+            });
+    }
+}
+
 TEST_F(SceneFrame, ReloadingTwiceGivesTheSameTablesAndKeepsTheBooksCurrentObject)
 {
     const std::vector<std::string> models = {Model("a.x"), Model("b.x"), Model("c.x")};

@@ -712,6 +712,7 @@ TEST_F(FrameworkRun, WhilePausedTheStatisticsSayPausedAndAStillWindowRests)
     EXPECT_EQ(0u, std::u16string(DXUTGetFrameStats(true)).find(u"Paused, 800x600 "))
         << platform::WideToUtf8(DXUTGetFrameStats(true));
     EXPECT_EQ(0u, std::u16string(DXUTGetFrameStats(false)).find(u"Paused, 800x600 "));
+    EXPECT_EQ(1, TurnsUntilRest()) << "the frame that shows the line";
     const long long frames = state.framesRendered;
     for (int i = 0; i < 10; ++i)
         EXPECT_TRUE(platform::RunLoopIteration());
