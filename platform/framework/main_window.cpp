@@ -1,8 +1,8 @@
 // This file contains the framework's main window: its creation with the menu, icon and window
 // procedure, the procedure itself (the keyboard and message callbacks, then the hot keys and the
 // size changes that reset the device), the sizing of the window around its back buffer on its
-// monitor, and the menu bar's keys and commands. A window that cannot be made records exit code 1
-// and leaves no window behind.
+// monitor's work area with its frame, its minimum size, and the menu bar's keys and commands. A
+// window that cannot be made records exit code 1 and leaves no window behind.
 #include "platform/framework/framework_state.h"
 
 #include "platform/core/text_conversion.h"
