@@ -40,6 +40,9 @@ void KeepPosition()
 // The content is read once more after the move, as the reload expects the current content fresh.
 void ChangeChain(bool towardsDown)
 {
+    // A paused viewer keeps what it shows: the chain waits as the ring's turns do.
+    if (DXUTIsTimePaused())
+        return;
     if (g_pCarousel)
     {
         if (towardsDown)

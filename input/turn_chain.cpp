@@ -12,6 +12,7 @@
 #include "book/book_grid.h"
 #include "book/carousel.h"
 
+#include "platform/framework/app_framework.h"
 #include "platform/graphics/d3dx_math.h"
 
 namespace
@@ -37,7 +38,8 @@ void StartSpin(ChainDirection direction)
 void TurnChain(ChainDirection direction)
 {
     const int n = g_nMeshes;
-    if (n < 2 || g_fSpinLeft != 0.0f)
+    // While time is paused the ring holds still, and so do the index and the statics.
+    if (n < 2 || g_fSpinLeft != 0.0f || DXUTIsTimePaused())
         return;
     // The object being dragged is leaving the front: its drag ends here, not at a later move.
     EndObjectDrag();

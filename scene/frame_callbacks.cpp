@@ -22,6 +22,8 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr int kOverlayLineHeight = 15;
 constexpr float kFrontDistance = 3.0f;
 constexpr int kHelpBottomMargin = 10;
+constexpr int kHelpTitleIndent = 10;
+constexpr int kHelpLinesIndent = 40;
 constexpr WCHAR kHelpLines[] = u"Rotate Mesh Self: left mouse drag/touch tap move\n"
                                u"Rotate Mesh Category: up/down arrow\n"
                                u"Rotate Mesh Object: left/right arrow\n"
@@ -41,8 +43,9 @@ void OnFrameAdvance(double, float fElapsedTime, void*)
     D3DXMatrixRotationY(&rotation, step);
     D3DXMatrixMultiply(&g_mSpin, &g_mSpin, &rotation);
     g_ViewCamera.FrameMove(fElapsedTime);
-    // The framework rests between inputs; a turn on its way needs every frame until it ends.
-    if (g_fSpinLeft != 0.0f)
+    // The framework rests between inputs; a turn on its way needs every frame until it ends, unless
+    // time is paused: then the turn stands still and the window rests like any still window.
+    if (g_fSpinLeft != 0.0f && !DXUTIsTimePaused())
         DXUTRequestNextFrame();
 }
 
@@ -106,6 +109,26 @@ void OnFrameDraw(IDirect3DDevice9* pd3dDevice, double, float fElapsedTime, void*
         D3DXMatrixIdentity(&g_mSpin);
 }
 
+RECT HelpTextRect()
+{
+    const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc();
+    const int height = backBuffer ? static_cast<int>(backBuffer->Height) : 0;
+    // The block stands on the bottom edge by its measured size, so its last line stays in the
+    // window whatever the font's line spacing.
+    RECT block{0, 0, 0, 0};
+    if (g_pOverlayFont)
+        g_pOverlayFont->DrawTextW(nullptr, kHelpLines, -1, &block, DT_CALCRECT, 0);
+    const int blockHeight = static_cast<int>(block.bottom);
+    int blockTop = std::min(height - 75, height - kHelpBottomMargin - blockHeight);
+    // In a narrow window the lines reach under the object's labels at the bottom's middle; there
+    // they stand above the labels instead.
+    const RECT labels = ObjectLabelsRect();
+    const int right = kHelpLinesIndent + static_cast<int>(block.right);
+    if (right > labels.left && blockTop + blockHeight > labels.top)
+        blockTop = static_cast<int>(labels.top) - kHelpBottomMargin - blockHeight;
+    return RECT{kHelpTitleIndent, blockTop - kOverlayLineHeight, right, blockTop + blockHeight};
+}
+
 void DrawOverlayText()
 {
     CDXUTTextHelper text(g_pOverlayFont, g_pOverlaySprite, kOverlayLineHeight);
@@ -125,19 +148,11 @@ void DrawOverlayText()
     else
     {
         text.DrawTextLine(u"Press F1 to Hide");
-        const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc();
-        const int height = backBuffer ? static_cast<int>(backBuffer->Height) : 0;
-        // The block stands on the bottom edge by its measured height, so its last line stays in
-        // the window whatever the font's line spacing.
-        RECT block{0, 0, 0, 0};
-        if (g_pOverlayFont)
-            g_pOverlayFont->DrawTextW(nullptr, kHelpLines, -1, &block, DT_CALCRECT, 0);
-        const int blockTop =
-            std::min(height - 75, height - kHelpBottomMargin - static_cast<int>(block.bottom));
+        const RECT help = HelpTextRect();
         text.SetForegroundColor(D3DXCOLOR(1.0f, 0.75f, 0.0f, 1.0f));
-        text.SetInsertionPos(10, blockTop - 15);
+        text.SetInsertionPos(kHelpTitleIndent, help.top);
         text.DrawTextLine(u"Controls:");
-        text.SetInsertionPos(40, blockTop);
+        text.SetInsertionPos(kHelpLinesIndent, help.top + kOverlayLineHeight);
         text.DrawTextLine(kHelpLines);
     }
     text.End();

@@ -6,6 +6,7 @@
 
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_math.h"
+#include "platform/win32/win_rect.h"
 
 // The clear colour behind the ring (red 66, green 75, blue 121).
 constexpr D3DCOLOR kSceneClearColor = 0x00424B79u;
@@ -18,6 +19,9 @@ void OnFrameAdvance(double fTime, float fElapsedTime, void* pUserContext);
 void OnFrameDraw(IDirect3DDevice9* pd3dDevice, double fTime, float fElapsedTime, void* pUserContext);
 // The statistics lines, the mesh count and the help text; called by OnFrameDraw.
 void DrawOverlayText();
+// Where the help ("Controls:" and its lines) is drawn in the back buffer: on the bottom edge at the
+// left, or above the object's labels where the window is too narrow for both side by side.
+RECT HelpTextRect();
 
 // The world matrix of mesh `index` on the ring this frame (normaliser, arcball, ring place, spin).
 D3DXMATRIX RingWorldMatrix(int index);

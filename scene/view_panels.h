@@ -18,3 +18,6 @@ constexpr int IDC_MESHNAME = 8;
 constexpr int IDC_MATERIALCOUNT = 9;
 constexpr int IDC_CHAINNOTICE = 10;   // how many of the chain are shown, failed or still loading
 constexpr int IDC_CHAINPOSITION = 11; // "Chain 2 of 3 · Object 4 of 8": where the front object stands
+
+// The rectangle of the back buffer the object's labels (the info panel's statics) take.
+RECT ObjectLabelsRect();

@@ -1,8 +1,9 @@
 // This file contains the statistics texts: the frame rate over the last second of drawing, or over
 // the frames since the loop last rested while no second has been counted (the loop's sleeps while
 // nothing moves are left out, so it is the rate of the last animated frames), with the back buffer's
-// size, format and vsync state, and the device's type, vertex processing and renderer. The texts are
-// rebuilt when asked for; with the nostats flag they stay empty.
+// size, format and vsync state ("Paused" in place of the rate while time is paused), and the
+// device's type, vertex processing and renderer. The texts are rebuilt when asked for; with the
+// nostats flag they stay empty.
 #include "platform/core/text_conversion.h"
 #include "platform/framework/framework_state.h"
 
@@ -123,7 +124,12 @@ LPCWSTR DXUTGetFrameStats(bool includeFPS)
     }
     char buffer[160];
     const bool vsync = DXUTIsVsyncEnabled();
-    if (includeFPS)
+    // While time stands still there is no rate to tell, and the line says why nothing moves.
+    if (state.timer.IsPaused())
+        std::snprintf(buffer, sizeof buffer, "Paused, %ux%u %s, vsync %s", state.backBuffer.Width,
+                      state.backBuffer.Height, platform::FormatName(state.backBuffer.Format),
+                      vsync ? "on" : "off");
+    else if (includeFPS)
         std::snprintf(buffer, sizeof buffer, "%.2f fps, %ux%u %s, vsync %s",
                       static_cast<double>(platform::ShownFramesPerSecond()), state.backBuffer.Width,
                       state.backBuffer.Height, platform::FormatName(state.backBuffer.Format),

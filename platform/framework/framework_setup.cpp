@@ -118,6 +118,7 @@ void DXUTShutdown()
     // The client area is measured with the ImGui context, which goes next.
     platform::SetClientWindow(nullptr);
     platform::SetModalRedraw(nullptr);
+    platform::SetModalBoundaries(nullptr, nullptr);
     platform::DestroyImGui();
     if (state.glContext)
         SDL_GL_DeleteContext(state.glContext);

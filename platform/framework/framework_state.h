@@ -96,6 +96,7 @@ struct FrameworkState
     int framesDue = 0;             // frames to draw before the loop may rest (something moves)
     Uint32 restingWaitLimit = 500; // milliseconds a resting loop sleeps at most before it looks again
     long long rests = 0;           // times the loop slept waiting for an event
+    bool resting = false;          // time since the rest began is no frame's (a sleep, a dialog)
     FrameStatistics statistics;
 };
 
@@ -110,10 +111,26 @@ void ReleaseDevice();
 // Records the exit code and shows its box (unless boxes are off); returns the code's result.
 HRESULT ReportFailure(FrameworkExit code);
 
+// The smallest client area, in pixels, that keeps the on-screen panel, the statistics and the
+// button apart; the window cannot be made smaller (nor than the work area where that is smaller).
+constexpr int kMinimumClientWidth = 480;
+constexpr int kMinimumClientHeight = 360;
+
 // Window (main_window.cpp). The client area and the menu bar's height in pixels are win32's
 // (client_area.h): DXUTCreateWindow tells it the main window, the device lifecycle the back buffer.
 // Sizes the window for a back buffer of width by height (plus the menu bar), kept on the monitor.
 void FitWindowToBackBuffer(int width, int height);
+// The main window's frame in SDL's units (title bar and edges): the window manager's once the
+// window is shown and it tells, else the usual frame of a desktop, assumed so that a window sized
+// before it is shown fits the work area with its title bar.
+struct WindowFrame
+{
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+WindowFrame MainWindowFrame();
 // The largest back buffer a window fits on the window's monitor, menu bar and frame left out.
 void LargestWindowedBackBuffer(int& width, int& height);
 // Where the main window and its client area are now, for translating an event; empty without one.
@@ -138,6 +155,11 @@ bool RunLoopIteration();
 // Installed as the dialogs' modal redraw (modal_redraw.h) with the main window, and called by them
 // between their own events; nothing without a window or while drawing.
 void RedrawWhileModal();
+// A rest (the loop's sleep, a modal dialog open, nothing drawn behind it) begins: the frame rate
+// keeps the frames drawn so far. When it ends (at the latest before the next frame), the time it
+// took is dropped from the next frame's elapsed time and from the frame rate. Both may repeat.
+void BeginRest();
+void EndRest();
 
 // Statistics (frame_statistics.cpp).
 void ResetStatistics();

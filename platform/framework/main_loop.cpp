@@ -122,11 +122,10 @@ bool DrawsContinuously()
 void RestUntilEvent()
 {
     FrameworkState& state = Framework();
-    PauseStatistics();
+    BeginRest();
     SDL_Event event;
     const bool woken = SDL_WaitEventTimeout(&event, static_cast<int>(state.restingWaitLimit)) != 0;
-    state.timer.SkipTime();
-    ResumeStatistics();
+    EndRest();
     ++state.rests;
     if (woken && HandleEvent(event))
         state.framesDue = std::max(state.framesDue, kFramesAfterActivity);
@@ -171,9 +170,29 @@ void ClearWindowMargins()
 
 } // namespace
 
+void BeginRest()
+{
+    FrameworkState& state = Framework();
+    if (state.resting)
+        return;
+    PauseStatistics();
+    state.resting = true;
+}
+
+void EndRest()
+{
+    FrameworkState& state = Framework();
+    if (!state.resting)
+        return;
+    state.timer.SkipTime();
+    ResumeStatistics();
+    state.resting = false;
+}
+
 void RenderFrame()
 {
     FrameworkState& state = Framework();
+    EndRest();
     state.timer.Advance();
     const double time = state.timer.Time();
     const float elapsed = state.timer.Elapsed();
@@ -220,7 +239,11 @@ void RedrawWhileModal()
         state.framesDue = std::max(state.framesDue, kFramesAfterActivity);
     const bool drawable = state.device && !state.minimized && !state.renderingPaused;
     if (!drawable || (state.framesDue == 0 && !DrawsContinuously()))
+    {
+        // The dialog's wait for the user is no frame's time, as the loop's own sleep is not.
+        BeginRest();
         return;
+    }
     state.framesDue = std::max(state.framesDue - 1, 0);
     drawing = true;
     RenderFrame();

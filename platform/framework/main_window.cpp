@@ -1,8 +1,8 @@
 // This file contains the framework's main window: its creation with the menu, icon and window
 // procedure, the procedure itself (the keyboard and message callbacks, then the hot keys and the
 // size changes that reset the device), the sizing of the window around its back buffer on its
-// monitor, and the menu bar's keys and commands. A window that cannot be made records exit code 1
-// and leaves no window behind.
+// monitor's work area with its frame, its minimum size, and the menu bar's keys and commands. A
+// window that cannot be made records exit code 1 and leaves no window behind.
 #include "platform/framework/framework_state.h"
 
 #include "platform/core/text_conversion.h"
@@ -26,6 +26,28 @@ namespace
 
 constexpr int kInitialClientWidth = 640;
 constexpr int kInitialClientHeight = 480;
+// The frame a desktop's window manager usually draws (a title bar and thin edges), assumed while
+// the window is not yet shown and the real one cannot be asked for.
+constexpr int kAssumedTitleBar = 32;
+constexpr int kAssumedEdge = 4;
+
+// The window may not be made smaller than the minimum client area (with the menu bar), nor than
+// the work area where that is smaller still.
+void KeepMinimumWindowSize(SDL_Window* sdl)
+{
+    const float scale = PixelsPerPoint();
+    int width = static_cast<int>(std::ceil(static_cast<float>(kMinimumClientWidth) / scale));
+    int height =
+        static_cast<int>(std::ceil(static_cast<float>(kMinimumClientHeight + MenuBarPixels()) / scale));
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(std::max(SDL_GetWindowDisplayIndex(sdl), 0), &usable) == 0)
+    {
+        const WindowFrame frame = MainWindowFrame();
+        width = std::max(std::min(width, usable.w - frame.left - frame.right), 1);
+        height = std::max(std::min(height, usable.h - frame.top - frame.bottom), 1);
+    }
+    SDL_SetWindowMinimumSize(sdl, width, height);
+}
 
 bool IsKeyMessage(UINT message)
 {
@@ -90,6 +112,8 @@ LRESULT FrameworkWindowProcedure(HWND window, UINT message, WPARAM wParam, LPARA
         if (wParam == VK_PAUSE && state.pauseTogglesTime && IsFirstPress(lParam))
         {
             state.timer.SetPaused(!state.timer.IsPaused());
+            // A frame shows the change, and what waited for time (a turn) goes on from it.
+            state.framesDue = std::max(state.framesDue, 1);
             return 0;
         }
         break;
@@ -193,6 +217,20 @@ bool TakeMenuKey(const SDL_KeyboardEvent& key)
     return true;
 }
 
+// The main window's frame in SDL's units: the real one once the window manager tells it, else the
+// usual one, so that a window sized before it is shown fits the work area with its title bar.
+WindowFrame MainWindowFrame()
+{
+    FrameworkState& state = Framework();
+    WindowFrame frame;
+    if (state.window &&
+        SDL_GetWindowBordersSize(state.window->sdl, &frame.top, &frame.left, &frame.bottom, &frame.right) ==
+            0 &&
+        (SDL_GetWindowFlags(state.window->sdl) & SDL_WINDOW_SHOWN))
+        return frame;
+    return {kAssumedTitleBar, kAssumedEdge, kAssumedEdge, kAssumedEdge};
+}
+
 void LargestWindowedBackBuffer(int& width, int& height)
 {
     FrameworkState& state = Framework();
@@ -200,16 +238,11 @@ void LargestWindowedBackBuffer(int& width, int& height)
     const int display = state.window ? std::max(SDL_GetWindowDisplayIndex(state.window->sdl), 0) : 0;
     if (SDL_GetDisplayUsableBounds(display, &usable) != 0)
         return;
-    int top = 0;
-    int left = 0;
-    int bottom = 0;
-    int right = 0;
-    if (!state.window || SDL_GetWindowBordersSize(state.window->sdl, &top, &left, &bottom, &right) != 0)
-        top = left = bottom = right = 0;
+    const WindowFrame frame = MainWindowFrame();
     const float scale = PixelsPerPoint();
-    const int maxWidth = static_cast<int>(static_cast<float>(usable.w - left - right) * scale);
+    const int maxWidth = static_cast<int>(static_cast<float>(usable.w - frame.left - frame.right) * scale);
     const int maxHeight =
-        static_cast<int>(static_cast<float>(usable.h - top - bottom) * scale) - MenuBarPixels();
+        static_cast<int>(static_cast<float>(usable.h - frame.top - frame.bottom) * scale) - MenuBarPixels();
     width = std::clamp(width, 1, std::max(maxWidth, 1));
     height = std::clamp(height, 1, std::max(maxHeight, 1));
 }
@@ -232,8 +265,12 @@ void FitWindowToBackBuffer(int width, int height)
     int x = 0;
     int y = 0;
     SDL_GetWindowPosition(sdl, &x, &y);
-    const int keptX = std::max(std::min(x, usable.x + usable.w - pointsWidth), usable.x);
-    const int keptY = std::max(std::min(y, usable.y + usable.h - pointsHeight), usable.y);
+    // SDL places the client area; its frame must stay on the work area too.
+    const WindowFrame frame = MainWindowFrame();
+    const int keptX =
+        std::max(std::min(x, usable.x + usable.w - frame.right - pointsWidth), usable.x + frame.left);
+    const int keptY =
+        std::max(std::min(y, usable.y + usable.h - frame.bottom - pointsHeight), usable.y + frame.top);
     if (keptX != x || keptY != y)
         SDL_SetWindowPosition(sdl, keptX, keptY);
 }
@@ -314,7 +351,10 @@ HRESULT DXUTCreateWindow(const WCHAR* title, HINSTANCE, HICON icon, HMENU menu, 
     state.window = std::move(window);
     platform::SetClientWindow(state.window.get());
     platform::SetModalRedraw(platform::RedrawWhileModal);
+    // A modal dialog's time, and the time from its close to the next frame, is no frame's.
+    platform::SetModalBoundaries(platform::BeginRest, platform::BeginRest);
     // The size above was in SDL's units; the client area is 640 by 480 real pixels.
     platform::FitWindowToBackBuffer(platform::kInitialClientWidth, platform::kInitialClientHeight);
+    platform::KeepMinimumWindowSize(state.window->sdl);
     return S_OK;
 }

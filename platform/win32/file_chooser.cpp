@@ -5,6 +5,7 @@
 #include "platform/win32/file_chooser.h"
 
 #include "platform/core/text_conversion.h"
+#include "platform/win32/modal_redraw.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -141,6 +142,7 @@ std::u16string Problem(const FileChooserRequest& request, const std::u16string& 
 
 BOOL Run(LPOPENFILENAMEW ofn, bool save)
 {
+    const ModalDialogScope modal;
     ChooserState& state = State();
     state.lastError = 0;
     if (!ofn)

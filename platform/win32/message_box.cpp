@@ -7,6 +7,7 @@
 
 #include "platform/core/text_conversion.h"
 #include "platform/win32/gtk_session.h"
+#include "platform/win32/modal_redraw.h"
 #include "platform/win32/win_user.h"
 #include "platform/win32/window_registry.h"
 
@@ -179,6 +180,7 @@ int ShowWithSdl(const MessageBoxRequest& request)
 
 int Show(const MessageBoxRequest& request)
 {
+    const ModalDialogScope modal;
     // The box takes the mouse, as the platform's modal windows do.
     if (GetCapture())
         ReleaseCapture();

@@ -308,9 +308,14 @@ TEST_F(SceneFrame, HelpSwitchShowsAndHidesTheControlsLinesWithTheLastInsideTheWi
     Frame(
         [&]
         {
-            EXPECT_GT(TextVerticesIn(0, h - 160, 38, h - 100), 0) << "\"Controls:\"";
-            EXPECT_GT(TextVerticesIn(38, h - 40, 120, h - 4), 0)
-                << "the last line, \"Quit: ESC\", near the bottom";
+            // At 640 pixels the lines would reach under the object's labels: they stand above them.
+            const RECT labels = ObjectLabelsRect();
+            const float top = static_cast<float>(labels.top);
+            EXPECT_GT(TextVerticesIn(0, top - 110, 38, top - 80), 0) << "\"Controls:\"";
+            EXPECT_GT(TextVerticesIn(38, top - 30, 120, top), 0)
+                << "the last line, \"Quit: ESC\", just above the labels";
+            EXPECT_EQ(0, TextVerticesIn(0, top, static_cast<float>(labels.left), h))
+                << "no help beside or below the labels";
             EXPECT_EQ(0, TextVerticesIn(0, h - 4, 640, h + 200)) << "no text below the window's last pixels";
             shownRow4 = TextVerticesIn(0, 50, 300, 64);
         });
@@ -319,6 +324,42 @@ TEST_F(SceneFrame, HelpSwitchShowsAndHidesTheControlsLinesWithTheLastInsideTheWi
     EXPECT_NE(hiddenRow4, shownRow4) << "row 4 keeps its text";
     g_bHelpVisible = false;
     Frame([&] { EXPECT_EQ(0, TextVerticesIn(0, h - 160, 120, h)); });
+}
+
+TEST_F(SceneFrame, TheHelpNeverCoversTheObjectsLabelsNorTheStatistics)
+{
+    scenetest::MakeChainBook(carousel_, media_.File("book.trvx"), {Model("a.x")});
+    Start();
+    g_bHelpVisible = true;
+    struct Case
+    {
+        int width, height;
+        bool onTheBottomEdge; // else above the labels
+    };
+    for (const Case& c : {Case{640, 480, false}, Case{480, 360, false}, Case{1024, 700, true}})
+    {
+        ASSERT_EQ(S_OK, platform::ChangeDevice(true, c.width, c.height));
+        ASSERT_EQ(static_cast<UINT>(c.width), DXUTGetD3D9BackBufferSurfaceDesc()->Width);
+        const RECT help = HelpTextRect();
+        const RECT labels = ObjectLabelsRect();
+        const bool apart = help.right <= labels.left || help.bottom <= labels.top ||
+                           help.left >= labels.right || help.top >= labels.bottom;
+        EXPECT_TRUE(apart) << c.width << "x" << c.height << ": help " << help.left << "," << help.top << "-"
+                           << help.right << "," << help.bottom << " labels " << labels.left << ","
+                           << labels.top;
+        EXPECT_GT(help.right, help.left + 200) << "the help was measured";
+        EXPECT_GE(help.top, 5 + 4 * 15) << "below the four lines of statistics and the F1 line";
+        EXPECT_LE(help.bottom, c.height);
+        EXPECT_EQ(c.onTheBottomEdge, help.bottom > labels.top) << c.width << "x" << c.height;
+        // What is drawn is where the rectangle says.
+        Frame(
+            [&]
+            {
+                EXPECT_GT(TextVerticesIn(static_cast<float>(help.left), static_cast<float>(help.top),
+                                         static_cast<float>(help.right), static_cast<float>(help.bottom)),
+                          0);
+            });
+    }
 }
 
 TEST_F(SceneFrame, ReloadingTwiceGivesTheSameTablesAndKeepsTheBooksCurrentObject)

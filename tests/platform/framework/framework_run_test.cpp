@@ -381,8 +381,12 @@ TEST_F(FrameworkRun, BackBufferOfTheScreensSizeIsFittedIntoTheMonitorBelowTheMen
     EXPECT_GT(area.top, 0);
     SDL_Rect usable{};
     ASSERT_EQ(0, SDL_GetDisplayUsableBounds(0, &usable));
-    EXPECT_EQ(static_cast<UINT>(std::min(screenWidth, usable.w)), DXUTGetD3D9BackBufferSurfaceDesc()->Width);
-    EXPECT_EQ(static_cast<UINT>(std::min(screenHeight, usable.h) - area.top),
+    // The offscreen driver tells no frame: the assumed title bar and edges fit on the work area too.
+    const platform::WindowFrame frame = platform::MainWindowFrame();
+    EXPECT_GT(frame.top, 0);
+    EXPECT_EQ(static_cast<UINT>(std::min(screenWidth, usable.w) - frame.left - frame.right),
+              DXUTGetD3D9BackBufferSurfaceDesc()->Width);
+    EXPECT_EQ(static_cast<UINT>(std::min(screenHeight, usable.h) - frame.top - frame.bottom - area.top),
               DXUTGetD3D9BackBufferSurfaceDesc()->Height);
     int x = -1;
     int y = -1;
@@ -390,6 +394,22 @@ TEST_F(FrameworkRun, BackBufferOfTheScreensSizeIsFittedIntoTheMonitorBelowTheMen
     EXPECT_GE(x, usable.x);
     EXPECT_GE(y, usable.y);
     EXPECT_TRUE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_SHOWN);
+}
+
+TEST_F(FrameworkRun, TheWindowCannotShrinkBelowTheSizeThatKeepsThePanelsApart)
+{
+    ASSERT_EQ(S_OK, Start(u"", TestMenu()));
+    SDL_SetWindowSize(SdlWindow(), 200, 150);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(SdlWindow(), &width, &height);
+    EXPECT_EQ(platform::kMinimumClientWidth, width);
+    EXPECT_EQ(platform::kMinimumClientHeight + platform::GetClientArea().top, height)
+        << "the menu bar comes on top";
+    SDL_SetWindowSize(SdlWindow(), 500, 400);
+    SDL_GetWindowSize(SdlWindow(), &width, &height);
+    EXPECT_EQ(500, width) << "above the minimum the size is the user's";
+    EXPECT_EQ(400, height);
 }
 
 TEST_F(FrameworkRun, WindowIsHiddenUntilItHasADevice)
@@ -648,6 +668,58 @@ TEST_F(FrameworkRun, TimeSpentRestingIsNoFramesElapsedTime)
     // machine or under a sanitizer may still be a few tenths of a second.
     EXPECT_LT(run_.frameElapsed[0], 0.5f);
     EXPECT_LT(run_.frameTimes[0], 0.5);
+}
+
+TEST_F(FrameworkRun, TimeInAModalBoxCountsNeitherInTheNextFrameNorInTheFrameRate)
+{
+    ASSERT_EQ(S_OK, Start(u""));
+    platform::FrameworkState& state = platform::Framework();
+    state.timer.Start(std::nullopt);
+    platform::ResetStatistics();
+    state.framesDue = 3;
+    state.restingWaitLimit = 1;
+    TurnsUntilRest();
+    run_.frameElapsed.clear();
+    // The user takes more than a second to answer; the window behind has nothing to draw.
+    platform::SetMessageBoxPresenter(
+        [](const platform::MessageBoxRequest&)
+        {
+            SDL_Delay(1200);
+            platform::RedrawWhileModal();
+            SDL_Delay(100);
+            return IDOK;
+        });
+    EXPECT_EQ(IDOK, MessageBoxW(DXUTGetHWND(), u"About", u"Framework Test", MB_OK));
+    PushKey(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_a);
+    EXPECT_TRUE(platform::RunLoopIteration());
+    ASSERT_EQ(1u, run_.frameElapsed.size());
+    EXPECT_LT(run_.frameElapsed[0], 0.5f) << "the box's time reached the frame after it";
+    // Had the box's 1.3 seconds been counted, one frame in them would be under 0.8 fps.
+    EXPECT_GT(DXUTGetFPS(), 1.f);
+    EXPECT_NE(0u, std::u16string(DXUTGetFrameStats(true)).find(u"0."))
+        << platform::WideToUtf8(DXUTGetFrameStats(true));
+}
+
+TEST_F(FrameworkRun, WhilePausedTheStatisticsSayPausedAndAStillWindowRests)
+{
+    ASSERT_EQ(S_OK, Start(u""));
+    platform::FrameworkState& state = platform::Framework();
+    state.timer.Start(std::nullopt);
+    state.restingWaitLimit = 1;
+    TurnsUntilRest();
+    SendMessageW(DXUTGetHWND(), WM_KEYDOWN, VK_PAUSE, 1);
+    EXPECT_TRUE(DXUTIsTimePaused());
+    EXPECT_EQ(0u, std::u16string(DXUTGetFrameStats(true)).find(u"Paused, 800x600 "))
+        << platform::WideToUtf8(DXUTGetFrameStats(true));
+    EXPECT_EQ(0u, std::u16string(DXUTGetFrameStats(false)).find(u"Paused, 800x600 "));
+    EXPECT_EQ(1, TurnsUntilRest()) << "the frame that shows the line";
+    const long long frames = state.framesRendered;
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(platform::RunLoopIteration());
+    EXPECT_EQ(frames, state.framesRendered) << "a paused still window drew frames";
+    SendMessageW(DXUTGetHWND(), WM_KEYDOWN, VK_PAUSE, 1);
+    EXPECT_FALSE(DXUTIsTimePaused());
+    EXPECT_NE(std::u16string::npos, std::u16string(DXUTGetFrameStats(true)).find(u" fps, 800x600 "));
 }
 
 TEST_F(FrameworkRun, AutomationFlagsDrawOnEveryTurnOfTheLoop)
