@@ -856,6 +856,8 @@ TEST_F(SceneLoad, DroppedModelIsNeverHandedOutWhetherItsLoadRanWaitedOrHadNotSta
             while (const std::optional<ArrivedSceneMesh> arrived =
                        preparation.TakeArrived(std::chrono::steady_clock::time_point::max()))
                 handedOut.push_back(arrived->index);
+            // As they arrive: in any order.
+            std::sort(handedOut.begin(), handedOut.end());
             EXPECT_EQ((std::vector<std::size_t>{3, 4}), handedOut);
             EXPECT_EQ(6u, preparation.Taken());
             EXPECT_FALSE(preparation.TakeBy(1, std::chrono::steady_clock::time_point::max()));
