@@ -1,8 +1,8 @@
 // This file contains the start of a ring turn. Every object of the chain keeps its cell on the
 // ring, so a turn moves the book by exactly one cell. A chain longer than the ring shows a window
-// of it; a turn across the window's edge brings the next object in by loading the window again
-// around it, and the spin then plays on the new window. A refused turn leaves the spin, the index,
-// the book and the statics untouched.
+// centred on the current object; a turn moves it by one object, the cell opposite the front
+// changing hands while the models on screen stay, and the spin plays on the same ring. A refused
+// turn leaves the spin, the index, the book and the statics untouched.
 #include "input/turn_chain.h"
 
 #include "input/object_statics.h"
@@ -47,7 +47,6 @@ void TurnChain(ChainDirection direction)
     const bool next = direction == ChainDirection::Next;
     const int index =
         next ? (g_nCurrent + 1 >= n ? 0 : g_nCurrent + 1) : (g_nCurrent - 1 < 0 ? n - 1 : g_nCurrent - 1);
-    const bool crossesWindowEdge = g_nChainLength > n && (next ? index == 0 : index == n - 1);
     g_nCurrent = index;
     if (g_pCarousel)
     {
@@ -57,8 +56,7 @@ void TurnChain(ChainDirection direction)
             g_pCarousel->MoveLeft();
         BookSetSlot(g_pCarousel->m_pBook, g_nCurrent);
     }
-    if (crossesWindowEdge)
-        ReloadChain();
+    MoveChainWindow(next ? 1 : -1);
     StartSpin(direction);
     UpdateObjectStatics();
 }

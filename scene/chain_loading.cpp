@@ -2,7 +2,8 @@
 // ends where it started) with the book's current object at entry g_nCurrent, and every object
 // keeps its own cell: a model still loading or that failed to load stands as a placeholder, so
 // turns, Delete and the exchanges reach every object. Loading never changes the book's current
-// object. A load replaced or stopped is kept until its workers end, so that nobody waits for them.
+// object; a turn moves a window by one object, loading the one that enters. A load replaced or
+// stopped is kept until its workers end, so that nobody waits for them.
 #include "scene/chain_loading.h"
 
 #include "book/book_grid.h"
@@ -78,14 +79,15 @@ void MoveBook(CCarousel* carousel, int cells)
 }
 
 // Visits `count` objects, visit(entry) with the book on the object of entry i, the object i - current
-// cells right of the current one (cyclically when the whole chain is shown), and leaves the book
-// where it was.
+// cells right of the current one (cyclically when the whole chain is shown, brought into the
+// window's cells from kWindowObjectsLeft left to the rest right of it when a window is), and leaves
+// the book where it was.
 template <typename Visit>
 void VisitEntries(CCarousel* carousel, int count, int chainLength, int current, Visit visit)
 {
     // A chain that fits is read once around from the current object; a longer one is read as a
-    // window that holds the current object at `current`.
-    const int first = chainLength > count ? -current : 0;
+    // window centred on it, its cells round the ring from entry `current` as the ring draws them.
+    const int first = chainLength > count ? -kWindowObjectsLeft : 0;
     // Every object's move reads its content row: the file is locked once for all of them.
     const BookReadScope reading(carousel->m_pBook);
     MoveBook(carousel, first);
@@ -123,6 +125,23 @@ std::string EntryPath(CCarousel* carousel, WCHAR (&path)[MAX_PATH])
     return platform::WideToUtf8(path);
 }
 
+// Fills entry `entry` from the object the book is on, as a placeholder that waits for its model,
+// and returns the model's path.
+std::string ReadEntry(CCarousel* carousel, int entry)
+{
+    ObjectInfo& info = g_ObjectInfo[entry];
+    platform::Utf8ToWideTruncated(carousel->GetName(), info.strName, MAX_PATH);
+    std::string path = EntryPath(carousel, info.strPath);
+    info.nMaterials = 0;
+    g_ChainRefs[entry] = carousel->GetRef();
+    g_ObjectArcBalls.try_emplace(g_ChainRefs[entry]);
+    g_ChainProblems[entry] = {};
+    g_ChainPending[entry] = true;
+    OutputDebugStringW(info.strPath);
+    OutputDebugStringW(u"\n");
+    return path;
+}
+
 // Before the device exists its thread is busy making the window and the device: a couple of workers
 // read the chain meanwhile, where more would slow that thread down more than they gain.
 constexpr int kWorkersAhead = 2;
@@ -151,6 +170,13 @@ IDirect3DDevice9* g_pChainDevice = nullptr;
 // Loads no longer wanted, stopped, whose workers are still ending: they go once those have ended,
 // so that neither a reload nor a frame waits for a reader to notice.
 std::vector<std::unique_ptr<CChainPreparation>> g_RetiredLoads;
+// The loads of the objects that entered a window as it moved, one model each, until it arrives.
+struct EntryLoad
+{
+    int entry = 0;
+    std::unique_ptr<CChainPreparation> load;
+};
+std::vector<EntryLoad> g_EntryLoads;
 
 void ReapRetiredLoads()
 {
@@ -165,6 +191,32 @@ void Retire(std::unique_ptr<CChainPreparation> load)
     load->Stop();
     g_RetiredLoads.push_back(std::move(load));
     ReapRetiredLoads();
+}
+
+// Ends the load of entry `entry`, if its model is still on its way, and drops the model or the
+// placeholder it holds: its object left the window.
+void DropEntry(int entry)
+{
+    if (g_ChainPending[entry])
+    {
+        if (g_pChainLoad)
+            g_pChainLoad->Drop(static_cast<std::size_t>(entry));
+        const auto own = std::find_if(g_EntryLoads.begin(), g_EntryLoads.end(),
+                                      [entry](const EntryLoad& load) { return load.entry == entry; });
+        if (own != g_EntryLoads.end())
+        {
+            Retire(std::move(own->load));
+            g_EntryLoads.erase(own);
+        }
+        g_ChainPending[entry] = false;
+        --g_nPendingModels;
+    }
+    else if (g_ChainProblems[entry])
+        --g_nFailedModels;
+    const std::size_t k = static_cast<std::size_t>(entry);
+    g_ChainMeshes[k].Unload();
+    D3DXMatrixIdentity(&g_ChainNormalizers[k]);
+    g_ChainProblems[entry] = {};
 }
 
 // Makes the device objects of entry `k` from its prepared model, or its placeholder with the
@@ -221,19 +273,7 @@ void LoadChain(IDirect3DDevice9* device)
     BookSetSlot(carousel->m_pBook, g_nCurrent);
     std::vector<std::string> paths(static_cast<std::size_t>(count));
     VisitEntries(carousel, count, window.chainLength, g_nCurrent,
-                 [&](int entry)
-                 {
-                     ObjectInfo& info = g_ObjectInfo[entry];
-                     platform::Utf8ToWideTruncated(carousel->GetName(), info.strName, MAX_PATH);
-                     paths[static_cast<std::size_t>(entry)] = EntryPath(carousel, info.strPath);
-                     info.nMaterials = 0;
-                     g_ChainRefs[entry] = carousel->GetRef();
-                     g_ObjectArcBalls.try_emplace(g_ChainRefs[entry]);
-                     g_ChainProblems[entry] = {};
-                     g_ChainPending[entry] = true;
-                     OutputDebugStringW(info.strPath);
-                     OutputDebugStringW(u"\n");
-                 });
+                 [&](int entry) { paths[static_cast<std::size_t>(entry)] = ReadEntry(carousel, entry); });
 
     // Every entry stands on the ring from the start, as a placeholder until its model arrives.
     D3DXMATRIX identity;
@@ -268,22 +308,62 @@ void LoadChain(IDirect3DDevice9* device)
         StopChainLoad();
 }
 
+void MoveChainWindow(int step)
+{
+    CCarousel* carousel = g_pCarousel;
+    IDirect3DDevice9* device = DXUTGetD3D9Device();
+    if (!carousel || !device || g_nChainLength <= g_nObjects || g_nObjects != kMaxChainObjects ||
+        g_nMeshes != g_nObjects || (step != 1 && step != -1))
+        return;
+    // The cell the object leaving the window held is the one the entering object takes: the one
+    // farthest from the front on the side the ring turns from.
+    const int offset = step > 0 ? kMaxChainObjects - 1 - kWindowObjectsLeft : -kWindowObjectsLeft;
+    const int entry = ((g_nCurrent + offset) % g_nObjects + g_nObjects) % g_nObjects;
+    DropEntry(entry);
+    std::string path;
+    {
+        const BookReadScope reading(carousel->m_pBook);
+        MoveBook(carousel, offset);
+        path = ReadEntry(carousel, entry);
+        MoveBook(carousel, -offset);
+    }
+    ++g_nPendingModels;
+    g_pChainDevice = device;
+    g_EntryLoads.push_back({entry, std::make_unique<CChainPreparation>(
+                                       std::vector<std::string>{std::move(path)}, WorkersFor(1))});
+    DXUTRequestNextFrame();
+}
+
 void AdvanceChainLoad()
 {
     ReapRetiredLoads();
-    if (!g_pChainLoad)
+    if (!g_pChainLoad && g_EntryLoads.empty())
         return;
     // Models are taken for about a frame: the loop neither spins while it waits for them nor
     // stops answering while many arrive at once.
     const auto deadline = std::chrono::steady_clock::now() + kArrivalWait;
     bool arrived = false;
-    while (g_nPendingModels > 0 && std::chrono::steady_clock::now() < deadline)
+    while (g_pChainLoad && g_nPendingModels > 0 && std::chrono::steady_clock::now() < deadline)
     {
         std::optional<ArrivedSceneMesh> model = g_pChainLoad->TakeArrived(deadline);
         if (!model)
             break;
         PlaceModel(static_cast<int>(model->index), model->prepared);
         arrived = true;
+    }
+    // The objects that entered the window come as they arrive, each once its own load has it.
+    for (auto load = g_EntryLoads.begin(); load != g_EntryLoads.end();)
+    {
+        std::optional<ArrivedSceneMesh> model = load->load->TakeArrived(deadline);
+        if (!model)
+        {
+            ++load;
+            continue;
+        }
+        PlaceModel(load->entry, model->prepared);
+        arrived = true;
+        Retire(std::move(load->load));
+        load = g_EntryLoads.erase(load);
     }
     if (g_nPendingModels == 0)
         StopChainLoad();
@@ -296,6 +376,9 @@ void AdvanceChainLoad()
 void StopChainLoad()
 {
     Retire(std::move(g_pChainLoad));
+    for (EntryLoad& load : g_EntryLoads)
+        Retire(std::move(load.load));
+    g_EntryLoads.clear();
     g_pChainDevice = nullptr;
     g_nPendingModels = 0;
     std::fill(std::begin(g_ChainPending), std::end(g_ChainPending), false);

@@ -12,13 +12,19 @@
 #include <chrono>
 #include <optional>
 
-// Reads the current chain from the book (all of it, or a window of kMaxChainObjects objects around
-// the current one) and places entry g_nCurrent = the book's slot (brought into range and stored
+// Reads the current chain from the book (all of it, or a window of kMaxChainObjects objects centred
+// on the current one) and places entry g_nCurrent = the book's slot (brought into range and stored
 // back) on the book's current object, which stays current. Every entry stands on the ring at once;
 // the models are read on worker threads and their device objects made for `device` as they arrive,
 // here for as long as the load wait lasts (SetChainLoadWait), then in AdvanceChainLoad. Stops the
 // ring's earlier load. Needs the scene's device objects. Ends a running spin and a running drag.
 void LoadChain(IDirect3DDevice9* device);
+// Moves the window of a chain longer than the ring by one object, `step` 1 after the book turned
+// right and -1 after it turned left (the book and g_nCurrent moved already): the entry of the
+// object that left the window takes the one that entered it, loaded as the others are, its load
+// stopped if it was still running; every other entry keeps its model. Nothing when the whole chain
+// is on the ring.
+void MoveChainWindow(int step);
 // Makes the device objects of the models that arrived, waiting about a frame at most, and asks for
 // the next frame while models are still to come. Called once a frame; nothing while none loads.
 void AdvanceChainLoad();

@@ -124,6 +124,25 @@ void CChainPreparation::Stop()
     changed_.notify_all();
 }
 
+void CChainPreparation::Drop(std::size_t index)
+{
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (index >= paths_.size() || handedOut_[index])
+        return;
+    if (ready_[index])
+    {
+        HandOut(index);
+        return;
+    }
+    handedOut_[index] = true;
+    ++taken_;
+    // A running load still reads under its budget: it is only cancelled here, and goes once the
+    // reader is back (Prepare).
+    if (budgets_[index])
+        budgets_[index]->Cancel();
+    changed_.notify_all();
+}
+
 bool CChainPreparation::WorkersEnded()
 {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -157,6 +176,7 @@ void CChainPreparation::Work()
     for (;;)
     {
         changed_.wait(lock, [this] { return stopping_ || next_ >= paths_.size() || MayStartNext(); });
+        SkipDropped();
         if (stopping_ || next_ >= paths_.size())
             return;
         Prepare(next_++, lock);
@@ -179,13 +199,19 @@ void CChainPreparation::Prepare(std::size_t index, std::unique_lock<std::mutex>&
             prepared = PrepareSceneMesh(paths_[index], &textures_);
     }
     lock.lock();
-    // Nobody takes the models of a stopped preparation: what they hold goes now.
-    if (stopping_)
+    // Nobody takes the models of a stopped preparation, nor a dropped one: what they hold goes now.
+    if (stopping_ || handedOut_[index])
     {
         budgets_[index].reset();
         return;
     }
     Keep(index, std::move(prepared));
+}
+
+void CChainPreparation::SkipDropped()
+{
+    while (next_ < paths_.size() && handedOut_[next_])
+        ++next_;
 }
 
 bool CChainPreparation::MayStartNext() const
@@ -248,6 +274,7 @@ std::optional<ArrivedSceneMesh> CChainPreparation::TakeArrived(std::chrono::stea
     };
     if (stopping_ || taken_ >= paths_.size())
         return std::nullopt;
+    SkipDropped();
     if (started_ == 0 && firstArrived() == paths_.size() && next_ < paths_.size())
         Prepare(next_++, lock);
     std::size_t index = paths_.size();

@@ -62,6 +62,10 @@ public:
     // The models handed out so far.
     std::size_t Taken();
 
+    // Drops model `index`, no longer wanted: a running load of it is cancelled (its reader ends at its
+    // next check), one not started never starts, a ready one goes, and none hands it out.
+    void Drop(std::size_t index);
+
     // Stops the loads no longer wanted: the running ones are cancelled (their readers end at their
     // next check), none is started, and what they still make is dropped. Does not wait; safe from
     // any thread.
@@ -92,6 +96,8 @@ private:
     void Finished();
     // Starts workers up to `workers` in all, with the lock held.
     void StartWorkers(int workers);
+    // Moves the next model to start past those dropped before they started, with the lock held.
+    void SkipDropped();
     // Whether a worker may start the next model now.
     bool MayStartNext() const;
     // Prepares model `index` under its own budget, without the lock, and keeps it for the takers

@@ -17,8 +17,10 @@
 #include <map>
 #include <vector>
 
-// The most objects a chain shows on the ring; a longer chain shows its first ones from the current object.
+// The most objects a chain shows on the ring; a longer chain shows a window of them centred on the
+// current object, this many on its left and the rest (one more, the cell opposite it) on its right.
 constexpr int kMaxChainObjects = 100;
+constexpr int kWindowObjectsLeft = (kMaxChainObjects - 1) / 2;
 
 struct ObjectInfo
 {
@@ -32,6 +34,7 @@ struct ObjectInfo
 using ModelProblem = platform::ModelLoadFailure;
 
 // ---- Chain tables: entry i is the object i - g_nCurrent cells right of the book's current object ----
+// (in a window, that count taken round the ring into -kWindowObjectsLeft .. kWindowObjectsLeft + 1)
 extern ObjectInfo g_ObjectInfo[kMaxChainObjects];
 extern int g_nObjects; // objects on the ring (at most kMaxChainObjects)
 extern int g_nCurrent; // the entry drawn in front: the book's current object

@@ -1,13 +1,15 @@
 // Benchmarks of the scene on the framework's device (SDL's offscreen driver, run with
-// SDL_VIDEODRIVER=offscreen): ReloadChain on a chain of 13 textured models, and the CPU work of one
+// SDL_VIDEODRIVER=offscreen): ReloadChain on a chain of 13 textured models, the CPU work of one
 // frame with 100 objects on the ring, measured up to the point where the GL commands are queued
-// (the rasteriser's own work, done at glFinish, is not counted).
+// (the rasteriser's own work, done at glFinish, is not counted), and a turn of a 150-object chain's
+// window there and back until the ring is still and every model is on it again.
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/device_resources.h"
 #include "scene/frame_callbacks.h"
 
 #include "scene/view_panels.h"
+#include "input/turn_chain.h"
 #include "book/carousel.h"
 #include "tests/support/scene_media.h"
 
@@ -18,7 +20,9 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
@@ -111,7 +115,7 @@ public:
         DXUTSetCallbackD3D9DeviceDestroyed(OnDeviceDestroyed);
         DXUTInit(false, false, nullptr, false);
         DXUTCreateWindow(u"Scene Bench");
-        ok_ = SUCCEEDED(DXUTCreateDevice(true, 640, 480)) && g_nMeshes == count;
+        ok_ = SUCCEEDED(DXUTCreateDevice(true, 640, 480)) && g_nMeshes == std::min(count, kMaxChainObjects);
     }
     ~SceneRun()
     {
@@ -171,5 +175,56 @@ void FrameCpuWithHundredObjects(benchmark::State& state)
     state.counters["meshes"] = g_nMeshes;
 }
 BENCHMARK(FrameCpuWithHundredObjects)->ArgName("tiny")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// One frame as the loop makes it: the frame's advance (which takes the models that arrived) and
+// its drawing.
+void DrawFrame(IDirect3DDevice9* device)
+{
+    const bool imguiFrame = platform::BeginImGuiFrame();
+    OnFrameAdvance(0.0, 0.016f, nullptr);
+    OnFrameDraw(device, 0.0, 0.016f, nullptr);
+    if (imguiFrame)
+        platform::EndImGuiFrame();
+}
+
+// From the first object of a 150-object chain one cell left and back: both turns cross the edge of a
+// window that starts at the current object, and each is timed until the spin has played and no
+// model is still on its way, with the wait for models the program itself uses.
+void TurnOfAHundredAndFiftyObjectChain(benchmark::State& state)
+{
+    SetChainLoadWait(std::chrono::milliseconds(250));
+    SceneRun run(150, true);
+    if (!run.Ok())
+    {
+        state.SkipWithError("the scene could not be set up");
+        SetChainLoadWait(std::nullopt);
+        return;
+    }
+    IDirect3DDevice9* device = DXUTGetD3D9Device();
+    while (g_nPendingModels > 0)
+        DrawFrame(device);
+    long long frames = 0;
+    std::chrono::steady_clock::duration inTurn{};
+    for (auto _ : state)
+        for (const ChainDirection direction : {ChainDirection::Previous, ChainDirection::Next})
+        {
+            const auto pressed = std::chrono::steady_clock::now();
+            TurnChain(direction);
+            inTurn += std::chrono::steady_clock::now() - pressed;
+            do
+            {
+                DrawFrame(device);
+                ++frames;
+            } while (g_fSpinLeft != 0.0f || g_nPendingModels > 0);
+        }
+    glFinish();
+    // The key's own call is what the window stalls for before the spin's first frame.
+    const double turns = static_cast<double>(2 * std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["frames per turn"] = static_cast<double>(frames) / turns;
+    state.counters["ms in the key's call"] =
+        std::chrono::duration<double, std::milli>(inTurn).count() / turns;
+    SetChainLoadWait(std::nullopt);
+}
+BENCHMARK(TurnOfAHundredAndFiftyObjectChain)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // Tests of the ring while its models load, through the whole viewer: the window goes on drawing and
 // answering keys while a slow model is read, its object stands as a placeholder that says it is
-// loading, the panel counts the models on their way, and a turn across the window's edge or a chain
-// change stops the loads no longer wanted while the new ring's models arrive.
+// loading, the panel counts the models on their way, and a turn that moves a long chain's window or
+// a chain change stops the loads no longer wanted while the new ring's models arrive.
 #include "tests/support/slow_model_load.h"
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
@@ -142,11 +142,13 @@ TEST_F(LoadingRingTest, ChainChangeStopsTheLoadsOfTheChainLeftAndLoadsTheNewOne)
 
 TEST_F(LoadingRingTest, TurnAcrossTheWindowEdgeStopsTheLoadOfTheObjectThatLeftTheRing)
 {
-    // One chain longer than the ring, the slow model current at the window's left edge.
+    // One chain longer than the ring, the slow model at the window's right edge, in the cell
+    // opposite the front.
     const std::string cube = documents.File("models/cube.x");
     scenetest::WriteCubeModel(cube);
-    std::vector<std::string> models(kMaxChainObjects, cube);
-    models.insert(models.begin(), documents.programFolder() + "/Airplane/airplane.x");
+    std::vector<std::string> models(kMaxChainObjects + 1, cube);
+    const int edge = kMaxChainObjects - 1 - kWindowObjectsLeft;
+    models[static_cast<std::size_t>(edge)] = documents.programFolder() + "/Airplane/airplane.x";
     const std::string book = documents.File("long.trvx");
     {
         CCarousel carousel;
@@ -158,9 +160,9 @@ TEST_F(LoadingRingTest, TurnAcrossTheWindowEdgeStopsTheLoadOfTheObjectThatLeftTh
     ASSERT_TRUE(FramesWhile([] { return g_nPendingModels > 1; }));
     ASSERT_EQ(kMaxChainObjects, g_nMeshes);
     ASSERT_EQ(0, g_nCurrent);
-    EXPECT_TRUE(g_ChainPending[0]);
+    EXPECT_TRUE(g_ChainPending[edge]);
 
-    // The left neighbour comes in from beyond the window; the slow model's object leaves it.
+    // The object beyond the window's left edge comes in; the slow model's object leaves it.
     viewer.Key(VK_LEFT);
     EXPECT_NE(0.0f, g_fSpinLeft) << "the ring turns";
     EXPECT_TRUE(slow.WaitUntilEnded()) << "the load no longer wanted was stopped";

@@ -264,7 +264,7 @@ TEST_F(SceneLoad, NoBookGivesAnEmptyRing)
     EXPECT_EQ(0, g_nObjects);
 }
 
-TEST_F(SceneLoad, ChainLongerThanTheTableShowsAWindowHoldingTheCurrentObjectAtItsSlot)
+TEST_F(SceneLoad, ChainLongerThanTheTableShowsAWindowCentredOnTheCurrentObjectAtItsSlot)
 {
     std::vector<std::string> models;
     for (int i = 0; i < 103; ++i)
@@ -275,25 +275,30 @@ TEST_F(SceneLoad, ChainLongerThanTheTableShowsAWindowHoldingTheCurrentObjectAtIt
     }
     Book(models);
     carousel_.MoveLeft(); // the book's current object is now the last one
-    const struct
+    for (const int slot : {0, 99, 40})
     {
-        int slot, firstModel;
-    } cases[] = {{0, 102}, {99, 3}, {40, 62}};
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE(c.slot);
-        BookSetSlot(carousel_.m_pBook, c.slot);
+        SCOPED_TRACE(slot);
+        BookSetSlot(carousel_.m_pBook, slot);
         DestroyDevice();
         CreateDevice();
         EXPECT_EQ(kMaxChainObjects, g_nMeshes);
         EXPECT_EQ(103, g_nChainLength);
-        EXPECT_EQ(c.slot, g_nCurrent);
+        EXPECT_EQ(slot, g_nCurrent);
         EXPECT_EQ(models[102], Narrow(g_ObjectInfo[g_nCurrent].strPath));
-        // Entries follow the book's order from the first one on.
+        // Each entry holds the object as many cells from the current one as the ring draws it from
+        // the front: 49 on the left, 50 on the right.
         for (int i = 0; i < kMaxChainObjects; ++i)
-            ASSERT_EQ(models[static_cast<std::size_t>((c.firstModel + i) % 103)],
+        {
+            const int offset =
+                ((i - slot + kWindowObjectsLeft) % kMaxChainObjects + kMaxChainObjects) % kMaxChainObjects -
+                kWindowObjectsLeft;
+            ASSERT_EQ(models[static_cast<std::size_t>((102 + offset + 103) % 103)],
                       Narrow(g_ObjectInfo[i].strPath))
                 << i;
+        }
+        EXPECT_EQ(models[101],
+                  Narrow(g_ObjectInfo[(slot + kMaxChainObjects - 1) % kMaxChainObjects].strPath));
+        EXPECT_EQ(models[0], Narrow(g_ObjectInfo[(slot + 1) % kMaxChainObjects].strPath));
         EXPECT_EQ(models[102], carousel_.GetPath());
         EXPECT_EQ(u"Showing 100 of 103", std::u16string(g_InfoPanel.GetStatic(IDC_CHAINNOTICE)->GetText()));
         EXPECT_FLOAT_EQ(3.0f * 100.0f / 13.0f, g_fRingRadius);
@@ -795,6 +800,71 @@ TEST_F(SceneLoad, StoppedPreparationCancelsTheLoadRunningAndHandsOutNothingMore)
             << "a stopped load's model is dropped";
         EXPECT_FALSE(preparation.TakeArrived(std::chrono::steady_clock::time_point::max()));
         EXPECT_EQ(2u, preparation.Taken());
+    }
+    CChainPreparation::SetLoadHook({});
+}
+
+TEST_F(SceneLoad, DroppedModelIsNeverHandedOutWhetherItsLoadRanWaitedOrHadNotStarted)
+{
+    const std::string a = Model("a.x"), slow = Model("slow.x");
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool slowStarted = false;
+    std::optional<platform::FailureKind> slowEnded;
+    // The slow model's reader checks its budget step by step until its load is cancelled.
+    CChainPreparation::SetLoadHook(
+        [&](const std::string& path)
+        {
+            if (path != slow)
+                return;
+            std::unique_lock<std::mutex> lock(mutex);
+            slowStarted = true;
+            changed.notify_all();
+            platform::Failure failure;
+            while (platform::SpendLoadWork(1, failure))
+                changed.wait_for(lock, std::chrono::milliseconds(1));
+            slowEnded = failure.kind;
+            changed.notify_all();
+        });
+    const std::uint64_t before = CChainPreparation::Pool().Reserved();
+    for (const int workers : {0, 1, 3})
+    {
+        SCOPED_TRACE(workers);
+        {
+            CChainPreparation preparation({a, a, slow, a, a, a}, workers);
+            // Model 1 is ready or being read by now, model 5 is not started without workers.
+            const std::optional<PreparedSceneMesh> first =
+                preparation.TakeBy(0, std::chrono::steady_clock::time_point::max());
+            ASSERT_TRUE(first);
+            preparation.Drop(1);
+            preparation.Drop(5);
+            if (workers > 0)
+            {
+                {
+                    std::unique_lock<std::mutex> lock(mutex);
+                    changed.wait(lock, [&] { return slowStarted; });
+                }
+                preparation.Drop(2);
+                std::unique_lock<std::mutex> lock(mutex);
+                changed.wait(lock, [&] { return slowEnded.has_value(); });
+                EXPECT_EQ(platform::FailureKind::Cancelled, *slowEnded) << "the running load was stopped";
+            }
+            else
+                preparation.Drop(2);
+            preparation.Drop(2); // a second drop changes nothing
+            std::vector<std::size_t> handedOut;
+            while (const std::optional<ArrivedSceneMesh> arrived =
+                       preparation.TakeArrived(std::chrono::steady_clock::time_point::max()))
+                handedOut.push_back(arrived->index);
+            // As they arrive: in any order.
+            std::sort(handedOut.begin(), handedOut.end());
+            EXPECT_EQ((std::vector<std::size_t>{3, 4}), handedOut);
+            EXPECT_EQ(6u, preparation.Taken());
+            EXPECT_FALSE(preparation.TakeBy(1, std::chrono::steady_clock::time_point::max()));
+        }
+        EXPECT_EQ(before, CChainPreparation::Pool().Reserved()) << "nothing dropped stays counted";
+        slowStarted = false;
+        slowEnded.reset();
     }
     CChainPreparation::SetLoadHook({});
 }
