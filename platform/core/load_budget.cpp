@@ -3,6 +3,7 @@
 // budget. A refused reservation changes no count.
 #include "platform/core/load_budget.h"
 
+#include "platform/core/bound_failure.h"
 #include "platform/core/load_limits.h"
 
 #include <algorithm>
@@ -15,21 +16,6 @@ namespace
 {
 
 thread_local LoadBudget* t_current = nullptr;
-
-std::string WithSeparators(std::uint64_t value)
-{
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, ",");
-    return digits;
-}
-
-// The form every refused bound's reason takes: what was asked, and the bound.
-Failure BoundFailure(std::uint64_t count, std::string_view unit, std::uint64_t limit)
-{
-    return {FailureKind::TooLarge,
-            WithSeparators(count) + " " + std::string(unit) + ", the limit is " + WithSeparators(limit)};
-}
 
 } // namespace
 
@@ -65,7 +51,8 @@ bool LoadBudget::Reserve(std::uint64_t bytes, std::string_view what, Failure& fa
     const std::uint64_t heldBefore = reserved_.load();
     if (!ReserveHere(bytes))
     {
-        failure = BoundFailure(heldBefore + bytes, std::string("bytes of ") + std::string(what), byteLimit_);
+        failure =
+            TooLargeFailure(heldBefore + bytes, std::string("bytes of ") + std::string(what), byteLimit_);
         return false;
     }
     if (pool_ != nullptr && !pool_->ReserveHere(bytes))
@@ -103,7 +90,7 @@ bool LoadBudget::Spend(std::uint64_t steps, Failure& failure)
     const std::uint64_t spent = steps_.fetch_add(steps) + steps;
     if (spent < steps || spent > stepLimit_)
     {
-        failure = BoundFailure(spent < steps ? UINT64_MAX : spent, "steps", stepLimit_);
+        failure = TooLargeFailure(spent < steps ? UINT64_MAX : spent, "steps", stepLimit_);
         failure.reason = "too much work: " + failure.reason;
         return false;
     }

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string_view>
+#include <utility>
 
 namespace platform
 {
@@ -80,6 +81,27 @@ private:
 bool ReserveLoadBytes(std::uint64_t bytes, std::string_view what, Failure& failure);
 void ReleaseLoadBytes(std::uint64_t bytes);
 bool SpendLoadWork(std::uint64_t steps, Failure& failure);
+
+// Steps of a load's work that a reader's tight loop counts, spent on the current budget a few
+// thousand at a time: the budget's counter is shared by loads side by side, and touching it once
+// per vertex or line would cost more than the step it counts.
+class LoadWorkTally
+{
+public:
+    // Counts `steps` more; false with the budget's failure once the load is past its steps or was
+    // stopped (noticed when a batch is spent).
+    bool Count(std::uint64_t steps, Failure& failure)
+    {
+        counted_ += steps;
+        return counted_ < kStepsSpentAtOnce || SpendCounted(failure);
+    }
+    // Spends what has gathered (at the end of a load, so that nothing counted goes unspent).
+    bool SpendCounted(Failure& failure) { return SpendLoadWork(std::exchange(counted_, 0), failure); }
+
+private:
+    static constexpr std::uint64_t kStepsSpentAtOnce = 4096;
+    std::uint64_t counted_ = 0;
+};
 
 // Bytes reserved on the budget current when it was made, for as long as it lives: the memory they
 // stand for goes with it. A refused Add leaves what it held before.

@@ -1,7 +1,8 @@
-// This file contains the opening of a model file within its bounds, the size check of a mesh, the
-// reason every refused bound gives and the debug output's word on mended numbers.
+// This file contains the opening of a model file within its bounds, the size check of a mesh and
+// the debug output's word on mended numbers.
 #include "platform/mesh/model_bounds.h"
 
+#include "platform/core/bound_failure.h"
 #include "platform/core/debug_output.h"
 #include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
@@ -10,24 +11,6 @@
 
 namespace platform
 {
-namespace
-{
-
-std::string WithSeparators(std::uint64_t value)
-{
-    std::string digits = std::to_string(value);
-    for (std::size_t at = digits.size(); at > 3; at -= 3)
-        digits.insert(at - 3, 1, ',');
-    return digits;
-}
-
-} // namespace
-
-Failure TooLargeFailure(std::uint64_t count, std::string_view unit, std::uint64_t limit)
-{
-    return {FailureKind::TooLarge,
-            WithSeparators(count) + " " + std::string(unit) + ", the limit is " + WithSeparators(limit)};
-}
 
 bool OpenModelFile(const std::string& path, RegularFile& file, Failure& failure)
 {

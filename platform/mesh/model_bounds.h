@@ -1,10 +1,12 @@
 // This file contains the bounds of core/load_limits.h that every reader of a model applies alike:
 // the model file opened for reading (a regular file, neither empty nor larger than the largest model
 // file, refused before a byte is read), the check of a mesh's vertex and triangle counts, and the
-// one form every refused bound's reason takes, and the word the debug output gives of numbers that
-// were mended instead of refused. A refusal gives its kind and reason and leaves nothing open.
+// word the debug output gives of numbers that were mended instead of refused; the one form a
+// refused bound's reason takes comes with it from core. A refusal gives its kind and reason and
+// leaves nothing open.
 #pragma once
 
+#include "platform/core/bound_failure.h" // TooLargeFailure, which every reader refusing a bound gives
 #include "platform/core/failure.h"
 
 #include <cstdint>
@@ -15,11 +17,6 @@ namespace platform
 {
 
 class RegularFile;
-
-// The failure of a bound: TooLarge, with the reason "5,000,000 vertices, the limit is 4,194,304"
-// (what the file declares or holds, in `unit`, and the bound, with thousands separators), which the
-// information panel shows as it is.
-Failure TooLargeFailure(std::uint64_t count, std::string_view unit, std::uint64_t limit);
 
 // Opens the model file at `path` (UTF-8, either separator) for reading. True with `file` open;
 // false with `file` closed and the failure: NotFound for nothing at the path, Unreadable for a

@@ -468,9 +468,6 @@ constexpr std::uint64_t kMaxNodeVisits = std::uint64_t{1} << 20;
 // A primitive of points or lines counts one.
 constexpr std::uint64_t kNodeVisitSteps = 4;
 constexpr std::uint64_t kTrianglePrimitiveSteps = 4;
-// Steps gathered before they are spent on the load's budget, whose shared counter tight loops would
-// otherwise touch once per primitive.
-constexpr std::uint64_t kStepsSpentAtOnce = 4096;
 
 bool IsTriangleMode(int mode)
 {
@@ -536,14 +533,14 @@ private:
     // starter, ends with that failure.
     void Count(std::uint64_t steps)
     {
-        countedSteps_ += steps;
-        if (countedSteps_ >= kStepsSpentAtOnce)
-            SpendCounted();
+        Failure failure;
+        if (!work_.Count(steps, failure))
+            Fail(std::move(failure));
     }
     void SpendCounted()
     {
         Failure failure;
-        if (!SpendLoadWork(std::exchange(countedSteps_, 0), failure))
+        if (!work_.SpendCounted(failure))
             Fail(std::move(failure));
     }
 
@@ -857,7 +854,7 @@ private:
     std::vector<Placement> placements_;
     std::vector<bool> onPath_;
     std::uint64_t visits_ = 0;
-    std::uint64_t countedSteps_ = 0;       // counted, not yet spent on the load's budget
+    LoadWorkTally work_;                   // steps counted, spent on the load's budget in batches
     std::set<int> usedMaterials_;          // glTF materials, -1 for none
     std::map<int, std::uint32_t> subsets_; // glTF material (-1 for none) to subset
     bool drawFlat_ = true;                 // primitives without normals drawn flat (Plan)

@@ -46,9 +46,6 @@ constexpr std::uint64_t kLibraryAttemptSteps = 256;
 constexpr std::uint64_t kLibraryBytesPerStep = 4;
 constexpr std::uint64_t kNewMaterialSteps = 512;
 constexpr std::uint64_t kHandedMaterialSteps = 32;
-// Steps gathered before they are spent on the load's budget, whose shared counter the reader's
-// callbacks would otherwise touch once per line.
-constexpr std::uint64_t kStepsSpentAtOnce = 4096;
 
 // Reads bytes held in memory without copying them; Stop ends the stream where it is, so that the
 // library parser finishes at once.
@@ -61,22 +58,6 @@ public:
         setg(begin, begin, begin + bytes.size());
     }
     void Stop() { setg(egptr(), egptr(), egptr()); }
-};
-
-// Steps of the load's work, spent on its budget a few thousand at a time.
-class WorkCount
-{
-public:
-    // False with the failure once the load is past its steps or was stopped.
-    bool Count(std::uint64_t steps, Failure& failure)
-    {
-        counted_ += steps;
-        return counted_ < kStepsSpentAtOnce || SpendCounted(failure);
-    }
-    bool SpendCounted(Failure& failure) { return SpendLoadWork(std::exchange(counted_, 0), failure); }
-
-private:
-    std::uint64_t counted_ = 0;
 };
 
 std::string FolderPart(const std::string& name)
@@ -104,7 +85,7 @@ struct ObjContent
     std::uint64_t vertexCount = 0; // counted on past the bound, so that a refusal says how many
     std::uint64_t triangles = 0;
     Failure error; // the first fault; everything after it is ignored
-    WorkCount work;
+    LoadWorkTally work;
     SpanBuffer* source = nullptr; // the file being read, stopped when the load's work runs out
     LoadReservation held;
     std::uint64_t unreserved = 0; // kept since the last reservation
@@ -352,7 +333,7 @@ constexpr std::uint64_t kHeldPerTriangle = 48;
 
 bool Build(const ObjContent& c, XMesh& mesh, Failure& failure)
 {
-    WorkCount work;
+    LoadWorkTally work;
     MeshAssembly assembly(mesh);
     LoadReservation held;
     if (!held.Add(kHeldPerCorner * c.corners.size() + kHeldPerTriangle * c.triangles, "mesh arrays",

@@ -48,9 +48,8 @@ std::uint64_t HeldByText(std::size_t length)
 
 constexpr std::uint32_t kMaxObjectDepth = 128; // nesting of data objects
 // Steps of the load's work (load_limits.h) a data object counts, read or skipped: a few bytes each
-// can ask for tens of millions. They are spent a few thousand objects at a time.
+// can ask for tens of millions.
 constexpr std::uint64_t kObjectSteps = 8;
-constexpr std::uint32_t kObjectsSpentAtOnce = 512;
 constexpr std::size_t kMaxTemplateMembers = 128; // members of one template
 constexpr std::size_t kMaxDimensions = 4;        // dimensions of one array member
 
@@ -324,11 +323,8 @@ template <class Reader> std::uint32_t XObjectParser<Reader>::FindTemplate(std::s
 
 template <class Reader> void XObjectParser<Reader>::CountObject()
 {
-    if (++uncountedObjects_ < kObjectsSpentAtOnce)
-        return;
-    uncountedObjects_ = 0;
     Failure failure;
-    if (!SpendLoadWork(std::uint64_t{kObjectsSpentAtOnce} * kObjectSteps, failure))
+    if (!work_.Count(kObjectSteps, failure))
         FailParse(std::move(failure.reason), failure.kind);
 }
 

@@ -6,6 +6,7 @@
 // for the caller to clear.
 #pragma once
 
+#include "platform/core/load_budget.h"
 #include "platform/xfile/face_list_reader.h"
 #include "platform/xfile/xfile_document.h"
 #include "platform/xfile/xfile_held_bytes.h"
@@ -68,7 +69,7 @@ private:
     XFaceListReader<Reader> faces_;
     XHeldBytes held_;                     // what the document holds, reserved as it grows
     std::uint32_t meshTemplate_ = kXNone; // the standard Mesh, whose counts are bounded
-    std::uint32_t uncountedObjects_ = 0;  // objects not yet spent as the load's work
+    LoadWorkTally work_;                  // the objects read, spent as the load's work in batches
     TemplateNames templateByName_;
     TemplateNames templateByFoldedName_;
 };

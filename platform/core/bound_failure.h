@@ -1,0 +1,21 @@
+// This file contains the one form every refused bound's reason takes, "5,000,000 vertices, the
+// limit is 4,194,304" (what a file declares or holds, in its unit, and the bound, with thousands
+// separators), which the information panel and the tools show as it is.
+#pragma once
+
+#include "platform/core/failure.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace platform
+{
+
+// `value` in decimal with a comma between each three digits.
+std::string WithSeparators(std::uint64_t value);
+
+// The failure of a bound: TooLarge, with the reason "<count> <unit>, the limit is <limit>".
+Failure TooLargeFailure(std::uint64_t count, std::string_view unit, std::uint64_t limit);
+
+} // namespace platform
