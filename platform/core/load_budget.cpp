@@ -138,12 +138,6 @@ bool ReserveLoadBytes(std::uint64_t bytes, std::string_view what, Failure& failu
     return t_current == nullptr || t_current->Reserve(bytes, what, failure);
 }
 
-void ReleaseLoadBytes(std::uint64_t bytes)
-{
-    if (t_current != nullptr)
-        t_current->Release(bytes);
-}
-
 bool SpendLoadWork(std::uint64_t steps, Failure& failure)
 {
     return t_current == nullptr || t_current->Spend(steps, failure);

@@ -77,9 +77,9 @@ private:
     LoadBudget* previous_;
 };
 
-// Reserve / Release / Spend on the current budget; without one they succeed and count nothing.
+// Reserve / Spend on the current budget; without one they succeed and count nothing. Bytes that are
+// handed back before the load ends are reserved through a LoadReservation instead.
 bool ReserveLoadBytes(std::uint64_t bytes, std::string_view what, Failure& failure);
-void ReleaseLoadBytes(std::uint64_t bytes);
 bool SpendLoadWork(std::uint64_t steps, Failure& failure);
 
 // Steps of a load's work that a reader's tight loop counts, spent on the current budget a few

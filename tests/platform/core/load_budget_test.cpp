@@ -83,7 +83,7 @@ TEST(LoadBudget, TheCurrentBudgetIsTheInnermostScopeOfThisThread)
         }
         EXPECT_EQ(CurrentLoadBudget(), &outer);
         EXPECT_TRUE(ReserveLoadBytes(100, "data", failure));
-        ReleaseLoadBytes(100);
+        outer.Release(100);
     }
     EXPECT_EQ(CurrentLoadBudget(), nullptr);
     EXPECT_EQ(outer.Reserved(), 0u);
