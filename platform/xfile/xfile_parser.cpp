@@ -5,6 +5,7 @@
 #include "platform/xfile/xfile_document.h"
 
 #include "platform/core/load_budget.h"
+#include "platform/core/load_limits.h"
 #include "platform/xfile/mszip_inflater.h"
 #include "platform/xfile/source_pages.h"
 #include "platform/xfile/xfile_binary_reader.h"
@@ -165,6 +166,10 @@ const XDocument& StandardTemplates()
 {
     static const XDocument standard = []
     {
+        // Read once for the whole process, by whichever load comes first: on a budget of its own, so
+        // that a load already stopped or near its bounds cannot leave every later load without them.
+        LoadBudget own(kMaxModelLoadBytes, kMaxLoadSteps);
+        const LoadBudgetScope scope(own);
         XDocument doc;
         Failure failure;
         const bool ok = Parse(std::span<const char>(kStandardTemplateText, kStandardTemplateSize), doc,

@@ -4,6 +4,7 @@
 #include "tests/support/xfile_test_support.h"
 
 #include "platform/core/load_budget.h"
+#include "platform/xfile/xfile_document.h"
 
 #include <gtest/gtest.h>
 
@@ -44,6 +45,17 @@ TEST(XFileWork, ALoadWhoseBudgetWasStoppedEndsAsCancelled)
     EXPECT_FALSE(test::Load(file, mesh, failure));
     EXPECT_EQ(failure.kind, platform::FailureKind::Cancelled) << failure.reason;
     EXPECT_EQ(mesh.VertexCount(), 0u);
+}
+
+TEST(XFileWork, TheStandardTemplatesAreReadWholeWhenTheFirstLoadOfTheProcessWasStopped)
+{
+    // ctest runs each test in a process of its own, so this is the process's first read of them.
+    platform::LoadBudget budget(std::uint64_t{1} << 30, std::uint64_t{1} << 20);
+    budget.Cancel();
+    platform::LoadBudgetScope scope(budget);
+    const platform::XDocument& standard = platform::StandardTemplates();
+    EXPECT_GT(standard.templates.size(), 20u);
+    EXPECT_EQ(budget.Reserved(), 0u);
 }
 
 } // namespace
