@@ -17,10 +17,12 @@
 #include "book/carousel.h"
 
 #include "platform/core/text_conversion.h"
+#include "platform/framework/framework_state.h"
 #include "platform/win32/accelerators.h"
 #include "platform/win32/menu_bar.h"
 #include "platform/win32/win_user.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +98,27 @@ public:
     {
         g_ObjectArcBalls[g_pCarousel->GetRef()].qOrient =
             D3DXQUATERNION(0.0f, std::sin(angle), 0.0f, std::cos(angle));
+    }
+
+    // A press and release of a letter with `mods` held, as the window system reports them, taken
+    // by the loop as the program takes them.
+    void PressKeys(SDL_Keycode key, SDL_Scancode scancode, Uint16 mods)
+    {
+        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
+        {
+            SDL_Event event{};
+            event.type = type;
+            event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
+            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+            event.key.keysym.sym = key;
+            event.key.keysym.scancode = scancode;
+            event.key.keysym.mod = mods;
+            ASSERT_EQ(1, SDL_PushEvent(&event));
+        }
+        SDL_SetModState(static_cast<SDL_Keymod>(mods));
+        ASSERT_TRUE(platform::RunLoopIteration());
+        SDL_SetModState(KMOD_NONE);
+        ASSERT_TRUE(platform::RunLoopIteration());
     }
 
     booktest::DocumentsFixture documents;
@@ -343,5 +366,35 @@ TEST_F(UndoRedoTest, TheMenuNamesTheCommandAndGreysWhatCannotBeDoneAndTheKeysRea
     for (const auto& key : keys)
         EXPECT_EQ(key.command,
                   platform::AcceleratorCommand(MainAccelerators(), key.key, key.shift, true, false));
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(UndoRedoTest, CtrlZUndoesAndCtrlShiftZAndCtrlYRedo)
+{
+    const booktest::BookShape start = booktest::ShapeOf(g_pCarousel->m_pBook);
+    PressKeys(SDLK_z, SDL_SCANCODE_Z, KMOD_LCTRL);
+    EXPECT_EQ(start, booktest::ShapeOf(g_pCarousel->m_pBook)) << "nothing to undo";
+    viewer.Command(IDM_DELETE_OBJECT);
+    const booktest::BookShape deleted = booktest::ShapeOf(g_pCarousel->m_pBook);
+    const struct
+    {
+        const char* name;
+        Uint16 mods;
+        SDL_Keycode key;
+        SDL_Scancode scancode;
+        const booktest::BookShape& shape;
+    } presses[] = {
+        {"Ctrl+Z", KMOD_LCTRL, SDLK_z, SDL_SCANCODE_Z, start},
+        {"Ctrl+Shift+Z", KMOD_LCTRL | KMOD_LSHIFT, SDLK_z, SDL_SCANCODE_Z, deleted},
+        {"Ctrl+Z again", KMOD_LCTRL, SDLK_z, SDL_SCANCODE_Z, start},
+        {"Ctrl+Y", KMOD_LCTRL, SDLK_y, SDL_SCANCODE_Y, deleted},
+    };
+    for (const auto& press : presses)
+    {
+        SCOPED_TRACE(press.name);
+        PressKeys(press.key, press.scancode, press.mods);
+        EXPECT_EQ(press.shape, booktest::ShapeOf(g_pCarousel->m_pBook));
+        EXPECT_EQ(press.shape, booktest::StoredShape(documents.defaultBook()));
+    }
     EXPECT_EQ(0, viewer.Exit());
 }
