@@ -2,7 +2,8 @@
 // before they reach the book, which stores nothing else. Each edit command is one change of the
 // book that reaches its file whole (content rows and grid together); a command that cannot
 // complete (no book, the object limit, a write that fails) leaves the book and the ring as they
-// were, and a failed write, open or save tells the user why.
+// were, and a failed write, open or save tells the user why. A command in the file is recorded in
+// the undo history.
 #include "input/file_commands.h"
 
 #include "input/book_messages.h"
@@ -99,6 +100,20 @@ std::u16string ExchangeCommandName(int id)
     default:
         return u"Exch Next Object";
     }
+}
+
+// The record of a command whose change is in the file: its one step, and the front cell and slot
+// before it and now.
+UndoRecord RecordOf(std::u16string name, int frontBefore, int slotBefore, UndoStep step)
+{
+    UndoRecord record;
+    record.name = std::move(name);
+    record.steps.push_back(std::move(step));
+    record.frontBefore = frontBefore;
+    record.slotBefore = slotBefore;
+    record.frontAfter = g_pCarousel->GetRef();
+    record.slotAfter = BookGetSlot(g_pCarousel->m_pBook);
+    return record;
 }
 
 } // namespace
@@ -289,8 +304,6 @@ bool AddModelFile(int id, const std::string& path)
         ReloadChain();
         return false;
     }
-    UndoRecord record{AddCommandName(id), {}, frontBefore, slotBefore, g_pCarousel->GetRef(),
-                      BookGetSlot(book)};
     AddedCell added{};
     // The first object of an empty book could only be taken out by leaving a book of none.
     if (frontBefore < 0 || !g_pCarousel->FindContent(ref, added.content))
@@ -299,8 +312,7 @@ bool AddModelFile(int id, const std::string& path)
         return true;
     }
     added.place = place;
-    record.steps.emplace_back(std::move(added));
-    RecordCommand(std::move(record));
+    RecordCommand(RecordOf(AddCommandName(id), frontBefore, slotBefore, std::move(added)));
     return true;
 }
 
@@ -330,10 +342,7 @@ void DeleteObjectCommand()
         ForgetUndoHistory();
         return;
     }
-    UndoRecord record{
-        u"Delete Object", {}, ref, slotBefore, g_pCarousel->GetRef(), BookGetSlot(g_pCarousel->m_pBook)};
-    record.steps.emplace_back(std::move(deleted));
-    RecordCommand(std::move(record));
+    RecordCommand(RecordOf(u"Delete Object", ref, slotBefore, std::move(deleted)));
 }
 
 void ExchangeCommand(int id)
@@ -370,8 +379,6 @@ void ExchangeCommand(int id)
     const int frontAfter = g_pCarousel->GetRef();
     if (frontAfter == frontBefore)
         return;
-    UndoRecord record{ExchangeCommandName(id),          {}, frontBefore, slotBefore, frontAfter,
-                      BookGetSlot(g_pCarousel->m_pBook)};
-    record.steps.emplace_back(ExchangedCells{id, frontBefore, frontAfter});
-    RecordCommand(std::move(record));
+    RecordCommand(RecordOf(ExchangeCommandName(id), frontBefore, slotBefore,
+                           ExchangedCells{id, frontBefore, frontAfter}));
 }
