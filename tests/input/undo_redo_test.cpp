@@ -1,10 +1,12 @@
 // Tests of Undo and Redo in the whole viewer: each edit command taken back and made again, with the
 // book's file reopened after each step and the ring in memory; many levels; a new command that
-// drops what was undone; an undo the disk refuses, which leaves book, file and history as they
-// were; and the menu items and keys that reach them.
+// drops what was undone; the history across Save As and Open; an undo the disk refuses, which
+// leaves book, file and history as they were; undo while paused and while the ring loads; and the
+// menu items and keys that reach them.
 #include "tests/support/book_changes.h"
 #include "tests/support/book_test_support.h"
 #include "tests/support/failing_vfs.h"
+#include "tests/support/slow_model_load.h"
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
@@ -12,11 +14,13 @@
 #include "input/command_ids.h"
 #include "input/drop_commands.h"
 #include "input/undo_history.h"
+#include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
 #include "book/carousel.h"
 
 #include "platform/core/text_conversion.h"
+#include "platform/framework/app_framework.h"
 #include "platform/framework/framework_state.h"
 #include "platform/win32/accelerators.h"
 #include "platform/win32/menu_bar.h"
@@ -26,8 +30,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -275,6 +281,60 @@ TEST_F(UndoRedoTest, OpeningAnotherBookForgetsTheHistoryAndSaveAsKeepsIt)
     EXPECT_FALSE(CanUndo());
     EXPECT_FALSE(CanRedo());
     EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(UndoRedoTest, UndoAndRedoWhilePausedWorkAsTheCommandsDo)
+{
+    const booktest::BookShape start = booktest::ShapeOf(g_pCarousel->m_pBook);
+    viewer.Key(VK_PAUSE);
+    ASSERT_TRUE(DXUTIsTimePaused());
+    viewer.Command(IDM_DELETE_OBJECT);
+    const booktest::BookShape deleted = booktest::ShapeOf(g_pCarousel->m_pBook);
+    ASSERT_NE(start, deleted);
+    viewer.Command(IDM_UNDO);
+    EXPECT_EQ(start, booktest::StoredShape(documents.defaultBook()));
+    viewer.Command(IDM_REDO);
+    EXPECT_EQ(deleted, booktest::StoredShape(documents.defaultBook()));
+    EXPECT_TRUE(DXUTIsTimePaused());
+    viewer.Key(VK_PAUSE);
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+// The front model's load is held, so that the ring is still loading when the commands come.
+class UndoWhileLoadingTest : public ::testing::Test
+{
+public:
+    void SetUp() override
+    {
+        WriteSampleMedia(documents.programFolder());
+        SetChainLoadWait(std::chrono::milliseconds(0));
+        ASSERT_EQ(S_OK, viewer.Start());
+        slow.WaitUntilStarted();
+    }
+    void TearDown() override
+    {
+        slow.Release();
+        EXPECT_EQ(0, viewer.Exit());
+        SetChainLoadWait(std::nullopt);
+    }
+
+    booktest::DocumentsFixture documents;
+    // Made before the session and ended after it, which waits for the loads.
+    SlowModelLoad slow{"airplane.x"};
+    ViewerSession viewer;
+};
+
+TEST_F(UndoWhileLoadingTest, AnUndoWhileTheChainLoadsWorksAsTheCommandsDo)
+{
+    const booktest::BookShape start = booktest::ShapeOf(g_pCarousel->m_pBook);
+    viewer.Command(IDM_EXCHANGE_NEXT_OBJECT);
+    ASSERT_NE(start, booktest::ShapeOf(g_pCarousel->m_pBook));
+    ASSERT_GT(g_nPendingModels, 0);
+    viewer.Command(IDM_UNDO);
+    EXPECT_EQ(start, booktest::ShapeOf(g_pCarousel->m_pBook));
+    EXPECT_EQ(start, booktest::StoredShape(documents.defaultBook()));
+    EXPECT_GT(g_nPendingModels, 0) << "the ring loads on, as after any command";
+    EXPECT_TRUE(viewer.boxes.empty());
 }
 
 // The book is opened through the failing disk, which must be in place before the session starts.
