@@ -13,6 +13,7 @@
 #include "app/window_title.h"
 #include "input/key_input.h"
 #include "input/recent_book_list.h"
+#include "input/undo_history.h"
 #include "scene/chain_loading.h"
 #include "scene/device_resources.h"
 #include "scene/frame_callbacks.h"
@@ -45,6 +46,7 @@ void RegisterCallbacks()
     DXUTSetCallbackFrameMove(OnFrameAdvance);
     DXUTSetCallbackDeviceChanging(OnAdjustDeviceSettings);
     SetRecentBooksChangedHandler(RegisterMainMenu);
+    SetUndoHistoryChangedHandler(RegisterMainMenu);
 }
 
 } // namespace
