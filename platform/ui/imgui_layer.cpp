@@ -8,7 +8,7 @@
 #include "platform/win32/menu_bar.h"
 
 #include <imgui.h>
-#include <imgui_internal.h> // for: closing the open menus from outside a frame
+#include <imgui_internal.h> // for: closing the open menus from outside a frame, whether one is under way
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
 
@@ -149,8 +149,12 @@ void NoteImGuiLetters(std::string_view utf8)
 bool GrowImGuiFonts()
 {
     ImGuiLayer& layer = Layer();
+    // The draw lists of a frame under way point at the atlases' present glyphs.
+    const ImGuiContext* current = ImGui::GetCurrentContext();
+    if (layer.frameOpen || (current && current->WithinFrameScope))
+        return false;
     bool grown = GrowFontAtlases();
-    if (layer.context && !layer.frameOpen && layer.menuGlyphs && layer.menuGlyphs->WantsLetters())
+    if (layer.context && layer.menuGlyphs && layer.menuGlyphs->WantsLetters())
     {
         const unsigned before = layer.menuGlyphs->Generation();
         if (FAILED(layer.menuGlyphs->Grow()))
