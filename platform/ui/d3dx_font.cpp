@@ -115,18 +115,21 @@ GLuint UploadTexture(const unsigned char* pixels, int width, int height, HRESULT
     return texture;
 }
 
+class Font;
+
 // A face rasterised at one cell height: its glyphs' atlas and the atlas's pixels, kept for the
 // life of the process so that a font made again with the same description (as the device objects
 // are recreated) costs only the texture upload.
 struct RasterisedFace
 {
+    std::vector<Font*> fonts; // the live fonts drawing from it; their textures follow its growth
     std::unique_ptr<ImFontAtlas> atlas;
     std::unique_ptr<GlyphAtlas> glyphs; // over atlas
     std::vector<unsigned char> pixels;  // RGBA, width by height, of the glyphs' last build
     int width = 0, height = 0;
     float cellHeight = 0.0f;
 
-    ImFont* Font() const { return glyphs->Font(); }
+    ImFont* ImGuiFont() const { return glyphs->Font(); }
     unsigned Generation() const { return glyphs->Generation(); }
 };
 
@@ -281,6 +284,11 @@ public:
     }
     ~Font() override
     {
+        if (face_)
+        {
+            const std::lock_guard<std::mutex> held(Faces().lock);
+            std::erase(face_->fonts, this);
+        }
         // The texture belongs to the context it was made in; with that one gone, so is the texture.
         if (texture_ && context_ && SDL_GL_GetCurrentContext() == context_)
             glDeleteTextures(1, &texture_);
@@ -295,7 +303,19 @@ public:
         cellHeight_ = face_->cellHeight;
         desc_.Height = static_cast<INT>(cellHeight_);
         context_ = SDL_GL_GetCurrentContext();
+        {
+            const std::lock_guard<std::mutex> held(Faces().lock);
+            face_->fonts.push_back(this);
+        }
         return UploadGlyphs();
+    }
+
+    // Follows a growth of the face between frames. A font whose GL context is not current then
+    // uploads at its next drawing instead.
+    void FollowGrowth()
+    {
+        if (context_ == SDL_GL_GetCurrentContext())
+            UploadGlyphs();
     }
 
     HRESULT GetDevice(IDirect3DDevice9** ppDevice) override
@@ -319,7 +339,7 @@ public:
     INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT count, RECT* rect, DWORD format,
                   D3DCOLOR color) override
     {
-        if (!text || !rect || !face_->Font())
+        if (!text || !rect || !face_->ImGuiFont())
             return 0;
         const std::u16string_view wide = count < 0
                                              ? std::u16string_view(text)
@@ -355,7 +375,7 @@ public:
         for (std::string_view line : lines)
         {
             const float w =
-                face_->Font()
+                face_->ImGuiFont()
                     ->CalcTextSizeA(cellHeight_, FLT_MAX, 0.0f, line.data(), line.data() + line.size())
                     .x;
             widths.push_back(w);
@@ -406,7 +426,7 @@ public:
                 x = static_cast<float>(rect->right) - std::ceil(widths[i]);
             const float y = static_cast<float>(top) + static_cast<float>(i) * cellHeight_;
             const ImGuiPoint at = ClientToImGui(area, std::round(x), y);
-            list->AddText(face_->Font(), size, ImVec2(at.x, at.y), ImGuiColor(color), lines[i].data(),
+            list->AddText(face_->ImGuiFont(), size, ImVec2(at.x, at.y), ImGuiColor(color), lines[i].data(),
                           lines[i].data() + lines[i].size());
         }
         list->PopTextureID();
@@ -469,13 +489,17 @@ bool GrowFontAtlases()
         HRESULT hr = face->glyphs->Grow();
         if (SUCCEEDED(hr) && face->Generation() != before)
             hr = TakeAtlasPixels(*face);
-        grown = grown || face->Generation() != before;
+        if (face->Generation() == before)
+            continue;
+        grown = true;
         if (FAILED(hr))
         {
             // The atlas is empty now: what the fonts still hold of the face cannot be drawn from it.
             face->pixels.clear();
             face->width = face->height = 0;
         }
+        for (Font* font : face->fonts)
+            font->FollowGrowth();
     }
     return grown;
 }

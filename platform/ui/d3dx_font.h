@@ -133,9 +133,10 @@ FontFace MatchFontFace(const D3DXFONT_DESCW& desc);
 FontRequest FontRequestOf(const D3DXFONT_DESCW& desc);
 
 // Adds to the fonts' atlases the letters their text lacked since the last call, each from the
-// face fontconfig's fallback list gives for it; a font's texture follows at its next drawing.
-// Called between frames: it changes the glyphs that a frame's draw lists point at. A face that
-// fails to grow keeps drawing the letters it had (the new ones as boxes). True when any grew.
+// face fontconfig's fallback list gives for it, and the fonts' textures with them (a font of a GL
+// context that is not current, at its next drawing). Called between frames: it changes the glyphs
+// that a frame's draw lists point at. A face that fails to grow keeps the letters it had (the new
+// ones stay boxes), or, when even those cannot be rebuilt, draws nothing. True when any changed.
 bool GrowFontAtlases();
 // Whether text drawn since the last GrowFontAtlases lacked letters that a growth may add.
 bool FontAtlasesWantLetters();
