@@ -1,8 +1,9 @@
 // Tests of letters in every script on a headless GL context: a label's letters that its face lacks
 // are drawn as boxes until the atlas grows between frames, then from the fallback face that has
 // them (CJK, Cyrillic, Greek, Arabic, symbols); a letter no installed face has stays a box, never
-// "?"; and the menu bar's font grows by the letters of its items. CJK needs a CJK font
-// (fonts-wqy-microhei in tools/debian-packages.txt); without one those tests are skipped.
+// "?"; and the menu bar's font grows by the letters of its items. CJK and kana need a CJK font
+// (fonts-wqy-microhei), Arabic and the symbols DejaVu (fonts-dejavu-core), both installed from
+// tools/debian-packages.txt; a test meeting a script no installed font has is skipped.
 #include "platform/ui/d3dx_font.h"
 #include "platform/ui/font_fallback.h"
 #include "platform/ui/imgui_layer.h"
@@ -132,12 +133,13 @@ TEST_F(ScriptLettersTest, NamesInEveryScriptAreDrawnWithTheirLettersNotBoxes)
         {"symbols", u"\u2605\u2713\u266A\u2192"},
         {"Japanese kana", u"\u30E2\u30C7\u30EB"},
     };
+    std::string notInstalled;
     for (const ScriptCase& c : cases)
     {
         SCOPED_TRACE(c.script);
         if (!SomeFaceHas(c.name[0]))
         {
-            ADD_FAILURE() << "no installed font has " << c.script << " letters";
+            notInstalled += std::string(notInstalled.empty() ? "" : ", ") + c.script;
             continue;
         }
         DrawLabel(c.name);
@@ -147,6 +149,9 @@ TEST_F(ScriptLettersTest, NamesInEveryScriptAreDrawnWithTheirLettersNotBoxes)
         EXPECT_GT(Lit(drawn), 20);
         EXPECT_GT(Differing(drawn, boxes), 40);
     }
+    if (!notInstalled.empty())
+        GTEST_SKIP() << "no installed font has letters of: " << notInstalled
+                     << " (install fonts-dejavu-core and fonts-wqy-microhei)";
 }
 
 TEST_F(ScriptLettersTest, ALetterNoFontHasIsABoxNotAQuestionMark)
