@@ -165,11 +165,16 @@ bool GrowImGuiFonts()
         }
         grown = grown || !layer.menuGlyphs || layer.menuGlyphs->Generation() != before;
         // The backend's texture is of the old atlas.
-        if (ImGui::GetIO().BackendRendererUserData)
+        ImGuiIO& io = ImGui::GetIO();
+        if (io.BackendRendererUserData)
         {
             ImGui_ImplOpenGL3_DestroyFontsTexture();
             ImGui_ImplOpenGL3_CreateFontsTexture();
         }
+        // The context's current font was one of the rebuilt atlas's; measuring before the next frame
+        // takes the new one.
+        if (!io.Fonts->Fonts.empty())
+            ImGui::SetCurrentFont(io.Fonts->Fonts[0]);
     }
     return grown;
 }
