@@ -235,7 +235,6 @@ std::optional<std::vector<std::string>> CCarousel::RelocateContent(const std::ve
         }
         oldPaths.emplace_back(content->path);
     }
-    BookReadContent(m_pBook);
     return oldPaths;
 }
 

@@ -76,10 +76,11 @@ public:
     // Gives the objects of the content refs `refs` the model files `paths` (as many, UTF-8, stored
     // as given), inside a change (BeginChange ... EndChange), and returns the paths they had, in the
     // same order, so that the change can be told and taken back as one. The objects keep their
-    // places, names and orientations; the current content is read again. None (m_failure says
-    // why) without a book, outside a change, for counts that differ, a ref without a content row, a
-    // path over 1023 bytes or a failed update: the rows updated before it are in the change, which
-    // is then to be cancelled.
+    // places, names and orientations. The current content is left as it is: ReadContent after a
+    // written EndChange reads the new path, while a change that fails keeps the old one even where
+    // the file cannot be read back. None (m_failure says why) without a book, outside a change, for
+    // counts that differ, a ref without a content row, a path over 1023 bytes or a failed update:
+    // the rows updated before it are in the change, which is then to be cancelled.
     std::optional<std::vector<std::string>> RelocateContent(const std::vector<int>& refs,
                                                             const std::vector<std::string>& paths);
     // Opens the book file at `path` in place of the open book, reading it once: the examination

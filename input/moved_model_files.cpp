@@ -56,8 +56,9 @@ std::optional<FolderMove> FolderMoveOf(const std::string& oldPath, const std::st
         return std::nullopt;
     std::vector<std::filesystem::path> from(oldFolder.begin(), oldFolder.end());
     std::vector<std::filesystem::path> to(newFolder.begin(), newFolder.end());
-    // The root stays on both sides: a folder moved is never the whole file system.
-    while (from.size() > 1 && to.size() > 1 && from.back() == to.back())
+    // A folder below the root stays on both sides: the whole file system never moved, and every
+    // missing file of the book would otherwise be looked for below the new folder.
+    while (from.size() > 2 && to.size() > 2 && from.back() == to.back())
     {
         from.pop_back();
         to.pop_back();

@@ -18,7 +18,8 @@ struct FolderMove
 
 // The move that took the model at `oldPath` to `newPath` (relative paths taken from the current
 // folder): the two model folders without the last components they share, so that a/b/Models/Cars
-// found as c/Models/Cars moved a/b to c. None when the model's folder stayed the same.
+// found as c/Models/Cars moved a/b to c, each keeping a folder below the root. None when the
+// model's folder stayed the same.
 std::optional<FolderMove> FolderMoveOf(const std::string& oldPath, const std::string& newPath);
 
 // Where the missing model at `path` is after `move`: at its place below `move.to` when it was below

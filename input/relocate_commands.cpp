@@ -135,6 +135,7 @@ std::optional<std::vector<std::string>> RelocateModelFiles(const std::vector<int
         TellBookChangeNotWritten(book, g_pCarousel->m_failure.reason);
         return std::nullopt;
     }
+    g_pCarousel->ReadContent();
     ReloadChainObjects(refs);
     return oldPaths;
 }
