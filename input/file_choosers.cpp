@@ -138,7 +138,7 @@ bool ChooseModelFile(WCHAR* file)
 bool ChooseMissingModelFile(const std::string& missingPath, WCHAR* file)
 {
     const std::filesystem::path missing(missingPath);
-    // A relative path names a file below the folder the program started in, as the loader reads it.
+    // A relative path is taken from the folder the program runs in.
     std::error_code error;
     const std::filesystem::path folder = NearestExistingFolder(std::filesystem::absolute(missing, error));
     const std::u16string start = platform::Utf8ToWide(folder.generic_string()) + u"/*.x";

@@ -96,11 +96,11 @@ std::filesystem::path FolderHoldingAll(const std::vector<std::string>& paths)
 
 bool UserWantsMovedModelsLocated(std::size_t count, const std::filesystem::path& folder)
 {
-    const std::u16string models =
-        count == 1 ? u"1 other missing model was"
-                   : platform::Utf8ToWide(std::to_string(count)) + u" other missing models were";
-    const std::u16string text =
-        models + u" found in " + platform::Utf8ToWide(folder.string()) + u". Locate them there too?";
+    const std::u16string where = u" found in " + platform::Utf8ToWide(folder.string());
+    const std::u16string text = count == 1
+                                    ? u"1 other missing model was" + where + u". Locate it there too?"
+                                    : platform::Utf8ToWide(std::to_string(count)) +
+                                          u" other missing models were" + where + u". Locate them there too?";
     return MessageBoxW(DXUTGetHWND(), text.c_str(), kLocateCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
