@@ -43,16 +43,16 @@ void PrepareDialogs()
 
     g_TopPanel.SetCallback(OnControlEvent);
     g_TopPanel.AddButton(IDC_TOGGLEFULLSCREEN, u"Toggle Fullscreen", 35, 20, 125, 42, 0, false);
+    // Shown only while the object in front stands for a missing file (UpdateObjectStatics).
+    CDXUTButton* locate = nullptr;
+    g_TopPanel.AddButton(IDC_LOCATEMODEL, u"Locate Model File...", 35, 70, 125, 42, 0, false, &locate);
+    if (locate)
+        locate->SetVisible(false);
     g_InfoPanel.SetCallback(OnControlEvent);
     g_InfoPanel.AddStatic(IDC_MESHNAME, u"Mesh Name", 0, 10, 160, 40, false);
     g_InfoPanel.AddStatic(IDC_MATERIALCOUNT, u"Number of materials: 0", 0, 30, 160, 40, false);
     g_InfoPanel.AddStatic(IDC_CHAINNOTICE, u"", 0, 50, 160, 40, false);
     g_InfoPanel.AddStatic(IDC_CHAINPOSITION, u"", 0, 70, 160, 40, false);
-    // Shown only while the object in front stands for a missing file (UpdateObjectStatics).
-    CDXUTButton* locate = nullptr;
-    g_InfoPanel.AddButton(IDC_LOCATEMODEL, u"Locate Model File...", 0, 92, 160, 26, 0, false, &locate);
-    if (locate)
-        locate->SetVisible(false);
 }
 
 // Looks from above and in front of the ring's front place; no mouse button turns the camera, the

@@ -8,9 +8,8 @@
 #include "platform/ui/dialogs.h"
 
 extern CDXUTDialogResourceManager g_PanelResources; // shared by the two on-screen dialogs
-extern CDXUTDialog g_TopPanel;                      // holds the "Toggle Fullscreen" button (id 1)
-// holds the name (id 8), material (id 9), notice (10), position (11) and the Locate button (12)
-extern CDXUTDialog g_InfoPanel;
+extern CDXUTDialog g_TopPanel; // holds the "Toggle Fullscreen" (id 1) and "Locate Model File..." (12) buttons
+extern CDXUTDialog g_InfoPanel;         // holds the name (id 8), material (id 9), notice (10), position (11)
 extern CModelViewerCamera g_ViewCamera; // looks at the ring; the wheel zooms it
 
 // Control ids of the on-screen dialogs.

@@ -83,7 +83,7 @@ protected:
     }
     static bool LocateOffered()
     {
-        const CDXUTButton* button = g_InfoPanel.GetButton(IDC_LOCATEMODEL);
+        const CDXUTButton* button = g_TopPanel.GetButton(IDC_LOCATEMODEL);
         const bool shown = button != nullptr && button->GetVisible();
         const bool enabled = !MenuItem(IDM_LOCATE_MODEL).grayed;
         EXPECT_EQ(shown, enabled) << "the panel's button and the menu item agree";
@@ -232,7 +232,7 @@ TEST_F(RelocateCommand, APlaceholderOfAFileThatIsThereOffersNoLocate)
     EXPECT_FALSE(LocateOffered());
     const auto content = booktest::StoredContent(documents.defaultBook());
     viewer.Command(IDM_LOCATE_MODEL);
-    g_InfoPanel.SendEvent(EVENT_BUTTON_CLICKED, true, g_InfoPanel.GetButton(IDC_LOCATEMODEL));
+    g_TopPanel.SendEvent(EVENT_BUTTON_CLICKED, true, g_TopPanel.GetButton(IDC_LOCATEMODEL));
     viewer.Frames(1);
     EXPECT_TRUE(viewer.chooser.requests.empty());
     EXPECT_TRUE(viewer.boxes.empty());
@@ -254,7 +254,7 @@ TEST_F(RelocateCommand, AWriteTheFileRefusesIsToldAndLeavesBookFileAndRingAsThey
 
     // The button runs the command as the menu does.
     viewer.chooser.answers.push_back(platform::Utf8ToWide(found));
-    g_InfoPanel.SendEvent(EVENT_BUTTON_CLICKED, true, g_InfoPanel.GetButton(IDC_LOCATEMODEL));
+    g_TopPanel.SendEvent(EVENT_BUTTON_CLICKED, true, g_TopPanel.GetButton(IDC_LOCATEMODEL));
     viewer.Frames(2);
     ASSERT_EQ(1u, viewer.chooser.requests.size());
     ASSERT_EQ(1u, viewer.boxes.size());
