@@ -6,6 +6,8 @@
 
 #include "input/command_ids.h"
 #include "input/relocate_commands.h"
+#include "input/undo_commands.h"
+#include "input/undo_history.h"
 #include "app/recent_books.h"
 
 #include "platform/win32/accelerators.h"
@@ -44,7 +46,9 @@ platform::MenuResource MainMenu()
           Command(u"S&hare Viveruzi", IDM_SHARE_BOOK, true), Separator(),
           Command(u"&Exit\tCtrl+Q", IDM_EXIT)}});
     menu.popups.push_back({u"&Viveruzi",
-                           {Command(u"Add to &Previous Chain", IDM_ADD_PREVIOUS_CHAIN),
+                           {Command(UndoMenuText().c_str(), IDM_UNDO, !CanUndo()),
+                            Command(RedoMenuText().c_str(), IDM_REDO, !CanRedo()), Separator(),
+                            Command(u"Add to &Previous Chain", IDM_ADD_PREVIOUS_CHAIN),
                             Command(u"Add to Next &Chain", IDM_ADD_NEXT_CHAIN),
                             Command(u"Add to Previous &Object", IDM_ADD_PREVIOUS_OBJECT),
                             Command(u"Add to &Next Object", IDM_ADD_NEXT_OBJECT), Separator(),
@@ -78,6 +82,8 @@ platform::MenuResource MainMenu()
         {IDM_EXCHANGE_PREVIOUS_OBJECT, u"Exchange with previous object"},
         {IDM_EXCHANGE_NEXT_OBJECT, u"Exchange with next object"},
         {IDM_ABOUT, u"About"},
+        {IDM_UNDO, u"Undo the last change of the book"},
+        {IDM_REDO, u"Redo the last change undone"},
     };
     for (const auto& prompt : prompts)
         menu.prompts.push_back({static_cast<UINT>(prompt.id), prompt.text});
@@ -104,6 +110,9 @@ HACCEL MainAccelerators()
         {FVIRTKEY | FCONTROL, 'S', IDM_SAVE_BOOK},
         {FVIRTKEY | FCONTROL | FSHIFT, 'S', IDM_SAVE_BOOK_AS},
         {FVIRTKEY | FCONTROL, 'Q', IDM_EXIT},
+        {FVIRTKEY | FCONTROL, 'Z', IDM_UNDO},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'Z', IDM_REDO},
+        {FVIRTKEY | FCONTROL, 'Y', IDM_REDO},
     };
     static const HACCEL table = CreateAcceleratorTableW(entries, static_cast<int>(std::size(entries)));
     return table;

@@ -13,6 +13,7 @@
 #include "app/window_title.h"
 #include "input/key_input.h"
 #include "input/recent_book_list.h"
+#include "input/undo_history.h"
 #include "scene/chain_loading.h"
 #include "scene/device_resources.h"
 #include "scene/frame_callbacks.h"
@@ -52,6 +53,7 @@ void RegisterCallbacks()
     DXUTSetCallbackFrameMove(OnViewerFrameAdvance);
     DXUTSetCallbackDeviceChanging(OnAdjustDeviceSettings);
     SetRecentBooksChangedHandler(RegisterMainMenu);
+    SetUndoHistoryChangedHandler(RegisterMainMenu);
 }
 
 } // namespace

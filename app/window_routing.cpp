@@ -12,6 +12,7 @@
 #include "input/relocate_commands.h"
 #include "app/recent_books.h"
 #include "input/pointer_input.h"
+#include "input/undo_commands.h"
 
 #include "book/carousel.h"
 
@@ -57,6 +58,12 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
     case IDM_EXCHANGE_PREVIOUS_OBJECT:
     case IDM_EXCHANGE_NEXT_OBJECT:
         ExchangeCommand(id);
+        return 0;
+    case IDM_UNDO:
+        UndoCommand();
+        return 0;
+    case IDM_REDO:
+        RedoCommand();
         return 0;
     case IDM_ABOUT:
         ShowAboutBox();

@@ -169,6 +169,82 @@ void CCarousel::AdvanceRef()
     BookAdvanceRef(m_pBook);
 }
 
+bool CCarousel::GoTo(int ref)
+{
+    if (m_pBook == nullptr || m_pBook->current == nullptr)
+        return false;
+    // Each chain is walked round to its entry again, so that a search that finds nothing leaves
+    // every chain as it was; the grid's own moves keep the entry links right on the way.
+    const BookNode* firstEntry = m_pBook->current;
+    do
+    {
+        const int length = BookChainCount(m_pBook);
+        for (int i = 0; i < length; ++i)
+        {
+            if (m_pBook->current->ref == ref)
+            {
+                BookReadContent(m_pBook);
+                return true;
+            }
+            BookMoveRight(m_pBook);
+        }
+        BookMoveDown(m_pBook);
+    } while (m_pBook->current != firstEntry);
+    return false;
+}
+
+BookCellPlace CCarousel::CurrentPlace() const
+{
+    BookCellPlace place;
+    if (m_pBook == nullptr || m_pBook->current == nullptr)
+        return place;
+    const BookNode* cell = m_pBook->current;
+    if (cell->right != cell)
+        place.rightRef = cell->right->ref;
+    else if (cell->down != cell)
+        place.downRef = cell->down->ref;
+    place.head = m_pBook->head == cell;
+    return place;
+}
+
+bool CCarousel::FindContent(int ref, BookContent& content)
+{
+    return m_pBook != nullptr && BookFindContent(m_pBook, ref, &content, &m_failure) != 0;
+}
+
+bool CCarousel::PutBack(const BookContent& content, const BookCellPlace& place)
+{
+    if (m_pBook == nullptr || m_pBook->db == nullptr)
+        return false;
+    const int beside = place.rightRef >= 0 ? place.rightRef : place.downRef;
+    if (beside < 0 || !GoTo(beside))
+    {
+        m_failure = {platform::FailureKind::Damaged, "the object beside its place is no longer in the book"};
+        return false;
+    }
+    platform::Failure failure;
+    if (BookAddContent(m_pBook, &content, &failure) == 0)
+    {
+        m_failure = std::move(failure);
+        return false;
+    }
+    // Left of its right neighbour, or as the chain on the up side of its down neighbour's: the very
+    // links the removal took from it, with the entry links handed back to it.
+    if (place.rightRef >= 0)
+        BookInsertLeft(m_pBook, content.ref);
+    else
+        BookInsertUp(m_pBook, content.ref);
+    if (m_pBook->current->ref != content.ref)
+    {
+        m_failure = {platform::FailureKind::OutOfMemory, "out of memory"};
+        return false;
+    }
+    if (place.head)
+        m_pBook->head = m_pBook->current;
+    BookReadContent(m_pBook);
+    return true;
+}
+
 void CCarousel::ReadContent()
 {
     BookReadContent(m_pBook);

@@ -13,6 +13,14 @@
 #include <string>
 #include <vector>
 
+// Where a cell stands in the grid, as much as putting it back after its removal needs.
+struct BookCellPlace
+{
+    int rightRef = -1; // the cell on its right in its chain; -1 when it is alone in its chain
+    int downRef = -1;  // for a cell alone in its chain: the entry of the chain on its down side
+    bool head = false; // the save order starts at it
+};
+
 class CCarousel
 {
 public:
@@ -52,6 +60,19 @@ public:
     // the book has fewer than two cells.
     void DeleteCurrent();
     void AdvanceRef();
+    // Makes the cell of content ref `ref` current (the entry of its chain) and reads its content.
+    // False, with nothing moved, without a book or when no cell has that ref.
+    bool GoTo(int ref);
+    // Where the current cell stands; a place of none (both refs -1) without a current cell or with
+    // the current cell alone in the book.
+    BookCellPlace CurrentPlace() const;
+    // Reads the content row of `ref` into `content`; false (content unchanged) without a book or row.
+    bool FindContent(int ref, BookContent& content);
+    // Puts a removed cell back in its place: inside a change, its content row `content` (with its
+    // ref) joins the transaction and a cell of that ref stands at `place` again, current. False
+    // when the place's neighbour is gone, the row cannot be written or the cell cannot be had
+    // (m_failure says why); the change must then be cancelled.
+    bool PutBack(const BookContent& content, const BookCellPlace& place);
 
     // Reads the current cell's content row into the current content.
     void ReadContent();

@@ -25,3 +25,5 @@ constexpr int IDM_SCAN_MODEL = 40055;
 // The books of File > Recent Books, the most recent first.
 constexpr int IDM_RECENT_BOOK_FIRST = 40056;
 constexpr int IDM_RECENT_BOOK_LAST = 40063;
+constexpr int IDM_UNDO = 40064;
+constexpr int IDM_REDO = 40065;
