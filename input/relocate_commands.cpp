@@ -1,13 +1,15 @@
 // This file contains the Locate command. The book-wide look for other missing models reads every
 // content row once and looks at each cell's path (a stat), so it costs a few calls per object
 // whatever the window shows. A failed write is told with the store's words and the change put back;
-// the first object's relocation is written before the question, so a "No" keeps it.
+// the first object's relocation is written before the question, so a "No" keeps it, and both
+// changes make one record of the history.
 #include "input/relocate_commands.h"
 
 #include "input/book_messages.h"
 #include "input/file_choosers.h"
 #include "input/file_commands.h"
 #include "input/moved_model_files.h"
+#include "input/undo_history.h"
 #include "scene/chain_loading.h"
 #include "scene/model_problem.h"
 
@@ -22,12 +24,14 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
 {
 
-constexpr WCHAR kLocateCaption[] = u"Locate Model File";
+// The question's caption, and the command's name in the Undo and Redo items.
+constexpr char16_t kLocateCommandName[] = u"Locate Model File";
 
 bool HasBook()
 {
@@ -101,7 +105,28 @@ bool UserWantsMovedModelsLocated(std::size_t count, const std::filesystem::path&
                                     ? u"1 other missing model was" + where + u". Locate it there too?"
                                     : platform::Utf8ToWide(std::to_string(count)) +
                                           u" other missing models were" + where + u". Locate them there too?";
-    return MessageBoxW(DXUTGetHWND(), text.c_str(), kLocateCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+    return MessageBoxW(DXUTGetHWND(), text.c_str(), kLocateCommandName, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void LocateFrontModel()
+{
+    const int ref = g_pCarousel->GetRef();
+    const std::string oldPath = g_pCarousel->GetPath();
+    WCHAR file[kChooserPathUnits];
+    if (!ChooseMissingModelFile(oldPath, file) || !HasBook())
+        return;
+    // The chooser's paths come from the desktop as UTF-8: they convert back whole.
+    const std::string newPath = platform::WideToUtf8(file);
+    if (newPath == oldPath || !RelocateModelFiles({ref}, {newPath}))
+        return;
+
+    const std::optional<FolderMove> move = FolderMoveOf(oldPath, newPath);
+    if (!move)
+        return;
+    FoundModels found = FindMovedModels(*move, ref);
+    if (found.refs.empty() || !UserWantsMovedModelsLocated(found.refs.size(), FolderHoldingAll(found.paths)))
+        return;
+    RelocateModelFiles(found.refs, found.paths);
 }
 
 } // namespace
@@ -137,6 +162,12 @@ std::optional<std::vector<std::string>> RelocateModelFiles(const std::vector<int
     }
     g_pCarousel->ReadContent();
     ReloadChainObjects(refs);
+    UndoRecord record;
+    record.name = kLocateCommandName;
+    record.steps.push_back(RelocatedFiles{refs, *oldPaths, paths});
+    record.frontBefore = record.frontAfter = g_pCarousel->GetRef();
+    record.slotBefore = record.slotAfter = BookGetSlot(g_pCarousel->m_pBook);
+    RecordCommand(std::move(record));
     return oldPaths;
 }
 
@@ -144,21 +175,8 @@ void LocateModelCommand()
 {
     if (!CanLocateFrontModel() || RefuseChangeOfReadOnlyBook())
         return;
-    const int ref = g_pCarousel->GetRef();
-    const std::string oldPath = g_pCarousel->GetPath();
-    WCHAR file[kChooserPathUnits];
-    if (!ChooseMissingModelFile(oldPath, file) || !HasBook())
-        return;
-    // The chooser's paths come from the desktop as UTF-8: they convert back whole.
-    const std::string newPath = platform::WideToUtf8(file);
-    if (newPath == oldPath || !RelocateModelFiles({ref}, {newPath}))
-        return;
-
-    const std::optional<FolderMove> move = FolderMoveOf(oldPath, newPath);
-    if (!move)
-        return;
-    FoundModels found = FindMovedModels(*move, ref);
-    if (found.refs.empty() || !UserWantsMovedModelsLocated(found.refs.size(), FolderHoldingAll(found.paths)))
-        return;
-    RelocateModelFiles(found.refs, found.paths);
+    // The front object and the others found with it are one command for Undo.
+    BeginUndoGroup(kLocateCommandName);
+    LocateFrontModel();
+    EndUndoGroup();
 }

@@ -16,10 +16,12 @@ bool CanLocateFrontModel();
 // book's other missing models found where the folder moved. Nothing when the command does not
 // apply, the chooser is cancelled or the same path is chosen; a read-only book refuses it as every
 // change, before the chooser. A chosen file that does not load is kept, as Add keeps one: the
-// object then shows that file's reason.
+// object then shows that file's reason. Undo takes back the front object's file and the others
+// found with it together.
 void LocateModelCommand();
-// Gives the objects of content refs `refs` the model files `paths` in one change of the book, and
-// loads those objects again on the ring. The paths they had, in the same order; none when the
-// change was refused or not written (the user is told why; book, file and ring are as they were).
+// Gives the objects of content refs `refs` the model files `paths` in one change of the book, loads
+// those objects again on the ring and records the change for Undo. The paths they had, in the same
+// order; none when the change was refused or not written (the user is told why; book, file, ring
+// and history are as they were).
 std::optional<std::vector<std::string>> RelocateModelFiles(const std::vector<int>& refs,
                                                            const std::vector<std::string>& paths);

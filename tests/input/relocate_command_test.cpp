@@ -1,8 +1,9 @@
 // Tests of "Locate Model File..." in the whole viewer: the object in front that stands for a
 // missing file takes the file the user chooses, keeping its place, name and orientation, and is in
 // the book's file at once; the ring loads that object alone; the book's other missing models found
-// where their folder moved are offered in one question; a placeholder of a file that is there offers
-// nothing, and a write the file refuses is told and leaves book, file and ring as they were.
+// where their folder moved are offered in one question, and Undo takes the whole command back; a
+// placeholder of a file that is there offers nothing, and a write the file refuses is told and
+// leaves book, file and ring as they were.
 #include "tests/support/book_changes.h"
 #include "tests/support/book_test_support.h"
 #include "tests/support/viewer_media.h"
@@ -220,6 +221,45 @@ TEST_P(MovedFolder, OffersTheOtherMissingModelsInOneQuestion)
 INSTANTIATE_TEST_SUITE_P(Answers, MovedFolder, ::testing::Values(IDYES, IDNO),
                          [](const ::testing::TestParamInfo<int>& answer)
                          { return answer.param == IDYES ? "Yes" : "No"; });
+
+TEST_F(RelocateCommand, UndoTakesBackTheLocatedFileAndTheOthersFoundWithItAsOneCommand)
+{
+    const std::string elsewhere = documents.documents() + "/Elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::rename(documents.programFolder() + "/Misc", elsewhere + "/Misc");
+    answer = IDYES;
+    Start();
+    Turn(VK_RIGHT);
+    const auto placeholders = []
+    {
+        int count = 0;
+        for (int entry = 0; entry < g_nObjects; ++entry)
+            count += g_ChainProblems[entry] ? 1 : 0;
+        return count;
+    };
+    const auto before = booktest::StoredContent(documents.defaultBook());
+    ASSERT_EQ(g_nObjects - 2, placeholders()) << "all but the airplane and the Earth";
+    Locate(elsewhere + "/Misc/sphere0.x");
+    ASSERT_EQ(1u, viewer.boxes.size());
+    const auto after = booktest::StoredContent(documents.defaultBook());
+    ASSERT_NE(before, after);
+    ASSERT_EQ(0, placeholders());
+    EXPECT_EQ(u"&Undo Locate Model File\tCtrl+Z", MenuItem(IDM_UNDO).text);
+
+    viewer.Command(IDM_UNDO);
+    viewer.Frames(2);
+    EXPECT_EQ(before, booktest::StoredContent(documents.defaultBook())) << "both changes in one undo";
+    EXPECT_EQ(g_nObjects - 2, placeholders());
+    EXPECT_EQ(u"sphere0.x", viewer.StaticText(IDC_MESHNAME));
+    EXPECT_TRUE(LocateOffered());
+
+    viewer.Command(IDM_REDO);
+    viewer.Frames(2);
+    EXPECT_EQ(after, booktest::StoredContent(documents.defaultBook()));
+    EXPECT_EQ(0, placeholders());
+    EXPECT_EQ(1u, viewer.boxes.size()) << "a redo asks nothing";
+    EXPECT_EQ(0, viewer.Exit());
+}
 
 TEST_F(RelocateCommand, APlaceholderOfAFileThatIsThereOffersNoLocate)
 {
