@@ -5,6 +5,7 @@
 #include "app/main_menu.h"
 
 #include "input/command_ids.h"
+#include "input/relocate_commands.h"
 #include "input/undo_commands.h"
 #include "input/undo_history.h"
 #include "app/recent_books.h"
@@ -51,8 +52,9 @@ platform::MenuResource MainMenu()
                             Command(u"Add to Next &Chain", IDM_ADD_NEXT_CHAIN),
                             Command(u"Add to Previous &Object", IDM_ADD_PREVIOUS_OBJECT),
                             Command(u"Add to &Next Object", IDM_ADD_NEXT_OBJECT), Separator(),
-                            Command(u"&Delete Object", IDM_DELETE_OBJECT), Separator(),
-                            Command(u"Exch Previous Chain", IDM_EXCHANGE_PREVIOUS_CHAIN),
+                            Command(u"&Delete Object", IDM_DELETE_OBJECT),
+                            Command(u"&Locate Model File...", IDM_LOCATE_MODEL, !CanLocateFrontModel()),
+                            Separator(), Command(u"Exch Previous Chain", IDM_EXCHANGE_PREVIOUS_CHAIN),
                             Command(u"Exch Next Chain", IDM_EXCHANGE_NEXT_CHAIN),
                             Command(u"Exch Previous Object", IDM_EXCHANGE_PREVIOUS_OBJECT),
                             Command(u"Exch Next Object", IDM_EXCHANGE_NEXT_OBJECT)}});
@@ -74,6 +76,7 @@ platform::MenuResource MainMenu()
         {IDM_ADD_PREVIOUS_OBJECT, u"Add new object in previous"},
         {IDM_ADD_NEXT_OBJECT, u"Add new object in next"},
         {IDM_DELETE_OBJECT, u"Delete current object"},
+        {IDM_LOCATE_MODEL, u"Locate the missing file of the current object"},
         {IDM_EXCHANGE_PREVIOUS_CHAIN, u"Exchange with previous chain"},
         {IDM_EXCHANGE_NEXT_CHAIN, u"Exchange next chain"},
         {IDM_EXCHANGE_PREVIOUS_OBJECT, u"Exchange with previous object"},
@@ -92,6 +95,12 @@ platform::MenuResource MainMenu()
 void RegisterMainMenu()
 {
     platform::RegisterMenuResource(IDR_MAINMENU, MainMenu());
+}
+
+void UpdateMainMenuItems()
+{
+    EnableMenuItem(LoadMenuW(nullptr, MAKEINTRESOURCEW(IDR_MAINMENU)), IDM_LOCATE_MODEL,
+                   MF_BYCOMMAND | (CanLocateFrontModel() ? MF_ENABLED : MF_GRAYED));
 }
 
 HACCEL MainAccelerators()

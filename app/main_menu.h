@@ -13,6 +13,9 @@ constexpr WORD IDI_PROGRAM = 1;
 // list has them now and Undo and Redo as the history offers them; called again, it remakes the
 // menu behind the same handle.
 void RegisterMainMenu();
+// Grays "Locate Model File..." unless the object in front stands for a missing file; once a frame,
+// since a model's arrival changes that without a message.
+void UpdateMainMenuItems();
 // The accelerators of the main loop: Ctrl+O Open, Ctrl+S Save, Ctrl+Shift+S Save As, Ctrl+Q Exit,
 // Ctrl+Z Undo, Ctrl+Shift+Z and Ctrl+Y Redo.
 // Made once; it lives as long as the process.

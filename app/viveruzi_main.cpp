@@ -33,6 +33,13 @@ namespace
 
 constexpr std::chrono::milliseconds kFirstPictureWait{250};
 
+// The menu follows the object in front, which a turn, a reload or a model's arrival may change.
+void OnViewerFrameAdvance(double fTime, float fElapsedTime, void* pUserContext)
+{
+    OnFrameAdvance(fTime, fElapsedTime, pUserContext);
+    UpdateMainMenuItems();
+}
+
 void RegisterCallbacks()
 {
     DXUTSetCallbackD3D9DeviceAcceptable(OnCheckDevice);
@@ -43,7 +50,7 @@ void RegisterCallbacks()
     DXUTSetCallbackD3D9DeviceDestroyed(OnDeviceDestroyed);
     DXUTSetCallbackMsgProc(OnWindowMessage);
     DXUTSetCallbackKeyboard(OnKeyInput);
-    DXUTSetCallbackFrameMove(OnFrameAdvance);
+    DXUTSetCallbackFrameMove(OnViewerFrameAdvance);
     DXUTSetCallbackDeviceChanging(OnAdjustDeviceSettings);
     SetRecentBooksChangedHandler(RegisterMainMenu);
     SetUndoHistoryChangedHandler(RegisterMainMenu);

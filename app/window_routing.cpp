@@ -9,6 +9,7 @@
 #include "input/command_ids.h"
 #include "input/drop_commands.h"
 #include "input/file_commands.h"
+#include "input/relocate_commands.h"
 #include "app/recent_books.h"
 #include "input/pointer_input.h"
 #include "input/undo_commands.h"
@@ -48,6 +49,9 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
         return 0;
     case IDM_DELETE_OBJECT:
         DeleteObjectCommand();
+        return 0;
+    case IDM_LOCATE_MODEL:
+        LocateModelCommand();
         return 0;
     case IDM_EXCHANGE_PREVIOUS_CHAIN:
     case IDM_EXCHANGE_NEXT_CHAIN:

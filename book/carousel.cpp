@@ -9,6 +9,7 @@
 #include "platform/core/text_conversion.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -271,6 +272,46 @@ bool CCarousel::AddContent(const std::string& path)
     content.position = 0.0;
     std::string(fname).copy(content.token, kBookTextMax);
     return BookAddContent(m_pBook, &content, &m_failure) != 0;
+}
+
+std::optional<std::vector<std::string>> CCarousel::RelocateContent(const std::vector<int>& refs,
+                                                                   const std::vector<std::string>& paths)
+{
+    if (m_pBook == nullptr)
+        return std::nullopt;
+    if (refs.size() != paths.size())
+    {
+        m_failure = {platform::FailureKind::WrongFormat, "every object needs one new path"};
+        return std::nullopt;
+    }
+    std::vector<std::string> oldPaths;
+    oldPaths.reserve(refs.size());
+    // A content record holds three texts of 1 KiB: one on the heap serves every row.
+    const auto content = std::make_unique<BookContent>();
+    for (std::size_t k = 0; k < refs.size(); ++k)
+    {
+        platform::Failure failure;
+        if (BookFindContent(m_pBook, refs[k], content.get(), &failure) == 0)
+        {
+            m_failure =
+                failure ? std::move(failure)
+                        : platform::Failure{platform::FailureKind::NotFound, "the object has no content row"};
+            return std::nullopt;
+        }
+        // A path with a NUL in it would be stored cut short, naming another file.
+        if (paths[k].find('\0') != std::string::npos)
+        {
+            m_failure = {platform::FailureKind::WrongFormat, "the path holds a NUL character"};
+            return std::nullopt;
+        }
+        if (BookSetContentPath(m_pBook, refs[k], paths[k].c_str(), &failure) == 0)
+        {
+            m_failure = std::move(failure);
+            return std::nullopt;
+        }
+        oldPaths.emplace_back(content->path);
+    }
+    return oldPaths;
 }
 
 bool CCarousel::BeginChange()

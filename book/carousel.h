@@ -9,7 +9,9 @@
 
 #include "platform/core/failure.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 // Where a cell stands in the grid, as much as putting it back after its removal needs.
 struct BookCellPlace
@@ -92,6 +94,16 @@ public:
     // ref = the book's nref, first raised above every ref in use, and not advanced). False without a book,
     // for a path over 1023 bytes, or when the insert failed (m_failure says why).
     bool AddContent(const std::string& path);
+    // Gives the objects of the content refs `refs` the model files `paths` (as many, UTF-8, stored
+    // as given), inside a change (BeginChange ... EndChange), and returns the paths they had, in the
+    // same order, so that the change can be told and taken back as one. The objects keep their
+    // places, names and orientations. The current content is left as it is: ReadContent after a
+    // written EndChange reads the new path, while a change that fails keeps the old one even where
+    // the file cannot be read back. None (m_failure says why) without a book, outside a change, for
+    // counts that differ, a ref without a content row, a path over 1023 bytes or a failed update:
+    // the rows updated before it are in the change, which is then to be cancelled.
+    std::optional<std::vector<std::string>> RelocateContent(const std::vector<int>& refs,
+                                                            const std::vector<std::string>& paths);
     // Opens the book file at `path` in place of the open book, reading it once: the examination
     // (m_report) hands over the book it opened, and the open book is written back after that and
     // before it is released. A read-only file, or one another window holds, opens for viewing

@@ -78,18 +78,23 @@ bool PlayStep(UndoStep& step, Direction direction)
 {
     const bool back = direction == Direction::Back;
     return std::visit(
-        Overloaded{[&](AddedCell& cell)
-                   {
-                       return back ? TakeOut(cell.content.ref, cell.orientation)
-                                   : g_pCarousel->PutBack(cell.content, cell.place);
-                   },
-                   [&](DeletedCell& cell)
-                   {
-                       return back ? g_pCarousel->PutBack(cell.content, cell.place)
-                                   : TakeOut(cell.content.ref, cell.orientation);
-                   },
-                   [&](ExchangedCells& cells)
-                   { return Exchange(cells.command, back ? cells.frontAfter : cells.frontBefore); }},
+        Overloaded{
+            [&](AddedCell& cell)
+            {
+                return back ? TakeOut(cell.content.ref, cell.orientation)
+                            : g_pCarousel->PutBack(cell.content, cell.place);
+            },
+            [&](DeletedCell& cell)
+            {
+                return back ? g_pCarousel->PutBack(cell.content, cell.place)
+                            : TakeOut(cell.content.ref, cell.orientation);
+            },
+            [&](ExchangedCells& cells)
+            { return Exchange(cells.command, back ? cells.frontAfter : cells.frontBefore); },
+            [&](RelocatedFiles& files) {
+                return g_pCarousel->RelocateContent(files.refs, back ? files.pathsBefore : files.pathsAfter)
+                    .has_value();
+            }},
         step);
 }
 
@@ -108,7 +113,7 @@ void FollowStep(const UndoStep& step, Direction direction)
     };
     std::visit(Overloaded{[&](const AddedCell& cell) { follow(cell.content, cell.orientation, !back); },
                           [&](const DeletedCell& cell) { follow(cell.content, cell.orientation, back); },
-                          [](const ExchangedCells&) {}},
+                          [](const ExchangedCells&) {}, [](const RelocatedFiles&) {}},
                step);
 }
 

@@ -40,9 +40,17 @@ struct ExchangedCells
     int frontBefore = -1;
     int frontAfter = -1;
 };
+// Objects the command gave other model files (a relocation): undo gives them `pathsBefore` again,
+// redo `pathsAfter`, one path per ref.
+struct RelocatedFiles
+{
+    std::vector<int> refs;
+    std::vector<std::string> pathsBefore;
+    std::vector<std::string> pathsAfter;
+};
 // One edit of the grid or of a content row; a new kind of command adds a kind here and its two
 // plays in undo_commands.cpp.
-using UndoStep = std::variant<AddedCell, DeletedCell, ExchangedCells>;
+using UndoStep = std::variant<AddedCell, DeletedCell, ExchangedCells, RelocatedFiles>;
 
 // One command: its steps in the order it made them, and the front cell and ring slot before and
 // after it, which an undo and a redo bring back.

@@ -49,6 +49,8 @@ TEST(MainMenu, HoldsTheFileViveruziAndHelpMenusWithTheirPrompts)
           {u"Add to &Next Object", 40038, false},
           {u"", 0, false},
           {u"&Delete Object", 40039, false},
+          // Grayed while no object in front stands for a missing file (here: no book at all).
+          {u"&Locate Model File...", 40066, true},
           {u"", 0, false},
           {u"Exch Previous Chain", 40040, false},
           {u"Exch Next Chain", 40041, false},
@@ -89,6 +91,7 @@ TEST(MainMenu, HoldsTheFileViveruziAndHelpMenusWithTheirPrompts)
         {40041, u"Exchange next chain"},
         {40042, u"Exchange with previous object"},
         {40043, u"Exchange with next object"},
+        {40066, u"Locate the missing file of the current object"},
         {40054, u"About"},
         {40064, u"Undo the last change of the book"},
         {40065, u"Redo the last change undone"},

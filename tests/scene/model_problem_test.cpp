@@ -1,7 +1,7 @@
 // Tests of the words the information panel gives a model that did not load: a table of broken
 // files of each format, each prepared as the scene prepares a chain's models, with the kind the
 // loader found and the words the panel shows for it; and the words of the kinds no file on disk
-// is made to give here.
+// is made to give here; and which paths name a missing file.
 #include "scene/model_problem.h"
 #include "scene/shaded_mesh.h"
 
@@ -137,3 +137,34 @@ TEST(ModelProblem, KindsNoFileIsMadeToGiveHaveTheirWordsToo)
 }
 
 } // namespace
+
+TEST(ModelProblem, AFileIsMissingOnlyWhenNothingIsAtItsPath)
+{
+    const auto folder = test::FreshFolder("missing");
+    const auto write = [&](const char* name, const std::string& bytes)
+    {
+        Bytes(bytes)(folder / name);
+        return (folder / name).string();
+    };
+    std::filesystem::create_symlink(folder / "gone.x", folder / "link.x");
+    const struct
+    {
+        const char* name;
+        std::string path;
+        bool missing;
+    } cases[] = {
+        {"nothing", (folder / "nothing.x").string(), true},
+        {"a folder that is gone", (folder / "gone" / "model.x").string(), true},
+        {"a link to nothing", (folder / "link.x").string(), true},
+        {"a damaged file", write("cut.x", "xof 0303txt 0032\nMesh {"), false},
+        // Its buffer is not found, yet the model's own file is there: locating it would not help.
+        {"a glTF file without its buffer", write("nobuffer.gltf", test::BoxGltf("missing.bin")), false},
+        {"a folder", folder.string(), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.missing, IsMissingModelFile(c.path));
+    }
+    std::filesystem::remove_all(folder);
+}
