@@ -1,9 +1,9 @@
 // This file contains the texture loaders of d3dx_texture.h: DDS, BMP, PNG, JPG and TGA images, from
 // a file or from memory, DDS through dds_reader.h and the others through image_decoder.h, in 32-bit ARGB
-// with the top row first, with missing mip levels box-filtered from the level above. An image larger than the
-// texel bound of load_limits.h or the device's largest texture is refused from its header, before it is
-// decoded. A failure returns its code, sends its reason to the debugger output and releases the texture it
-// was filling, so nothing is left behind.
+// with the top row first, with missing mip levels box-filtered from the level above. An image larger than
+// the texel bound of load_limits.h or the device's largest texture is scaled down to fit; one that would
+// take more than the decoded-image bound is refused from its header, before it is decoded. A failure
+// returns its code, sends its reason to the debugger output and releases what it was filling.
 #include "platform/graphics/d3dx_texture.h"
 
 #include "platform/core/debug_output.h"
