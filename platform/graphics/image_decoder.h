@@ -1,8 +1,9 @@
 // This file contains the one entry point that decodes PNG, JPEG, BMP and TGA images held in
 // memory: PNG through libpng, JPEG through libjpeg-turbo, BMP and TGA through stb_image behind
-// our own header checks. Every image is bounded before it is decoded (file bytes, extent, texels)
-// and while it is (the work of a JPEG's scans, the time of one decode), and its decoded bytes are
-// reserved against the thread's load budget. A failure leaves no texels and nothing reserved.
+// our own header checks. Every image is bounded before it is decoded (file bytes, extent, decoded
+// bytes) and while it is (the work of a JPEG's scans, the time of one decode), a JPEG may be decoded
+// scaled down, and its decoded bytes are reserved against the thread's load budget. A failure leaves
+// no texels and nothing reserved.
 #pragma once
 
 #include "platform/core/failure.h"
