@@ -136,15 +136,20 @@ HRESULT RefuseWithoutLevelThatFits(const D3DXIMAGE_INFO& info, UINT faces, std::
                   reason);
 }
 
-// The bound on what an image takes decoded, checked from its header before anything is decoded.
-HRESULT CheckDecodedBytes(const D3DXIMAGE_INFO& info, UINT faces, std::uint64_t bytes, std::string* reason)
+// The bound on what an image takes decoded, checked from its header before anything is decoded:
+// `bytes` decoded, and when it is to be halved the first half of its faces of `width` x `height`,
+// which is made beside it.
+HRESULT CheckDecodedBytes(const D3DXIMAGE_INFO& info, UINT faces, std::uint64_t bytes, bool halved,
+                          UINT width, UINT height, std::string* reason)
 {
+    if (halved)
+        bytes += std::uint64_t{platform::MipExtent(width, 1)} * platform::MipExtent(height, 1) * 4 * faces;
     if (bytes <= platform::kMaxDecodedImageBytes)
         return S_OK;
     return Refuse(E_OUTOFMEMORY,
                   "the image is " + SizeText(info.Width, info.Height, faces) + " (" + std::to_string(bytes) +
-                      " bytes decoded), more than the " + std::to_string(platform::kMaxDecodedImageBytes) +
-                      " bytes a decoded image may take",
+                      (halved ? " bytes decoded and halved" : " bytes decoded") + "), more than the " +
+                      std::to_string(platform::kMaxDecodedImageBytes) + " bytes a decoded image may take",
                   reason);
 }
 
@@ -159,10 +164,12 @@ HRESULT ResultOf(const platform::Failure& failure)
 
 // Decodes a BMP, PNG, JPG or TGA image into a one-level DdsImage of 32-bit ARGB texels, a JPEG
 // beyond the texture bounds at a reduced scale; `held` takes over the decoder's reservation.
-HRESULT DecodeImage(ImageBytes bytes, const D3DXIMAGE_INFO& info, DdsImage* image,
+HRESULT DecodeImage(ImageBytes bytes, const D3DXIMAGE_INFO& info, std::int64_t deviceExtent, DdsImage* image,
                     platform::ImageBytesReservation& held, std::string* reason)
 {
-    if (const HRESULT hr = CheckDecodedBytes(info, 1, std::uint64_t{info.Width} * info.Height * 4, reason);
+    const bool halved = HalvingsToFit(info.Width, info.Height, 1, TextureExtent(deviceExtent)) > 0;
+    if (const HRESULT hr = CheckDecodedBytes(info, 1, std::uint64_t{info.Width} * info.Height * 4, halved,
+                                             info.Width, info.Height, reason);
         FAILED(hr))
         return hr;
     platform::DecodedImage decoded;
@@ -197,7 +204,11 @@ HRESULT ReadDdsToFit(ImageBytes bytes, const D3DXIMAGE_INFO& info, UINT faces, s
     for (UINT level = first; level < info.MipLevels; ++level)
         kept += std::uint64_t{platform::LevelPitch(info.Format, platform::MipExtent(info.Width, level))} *
                 platform::LevelRows(info.Format, platform::MipExtent(info.Height, level));
-    if (const HRESULT hr = CheckDecodedBytes(info, faces, kept * faces, reason); FAILED(hr))
+    const UINT width = platform::MipExtent(info.Width, first),
+               height = platform::MipExtent(info.Height, first);
+    if (const HRESULT hr =
+            CheckDecodedBytes(info, faces, kept * faces, halvings > first, width, height, reason);
+        FAILED(hr))
         return hr;
     const HRESULT hr = platform::ReadDds(bytes.data(), bytes.size(), image, first);
     return FAILED(hr) ? Refuse(hr, "the DDS data is malformed or does not fit the file", reason) : hr;
@@ -284,7 +295,7 @@ HRESULT LoadImageBytes(ImageBytes bytes, std::int64_t deviceExtent, DdsImage* im
     platform::ImageBytesReservation held;
     const HRESULT hr = info->ImageFileFormat == D3DXIFF_DDS
                            ? ReadDdsToFit(bytes, *info, faces, deviceExtent, image, reason)
-                           : DecodeImage(bytes, *info, image, held, reason);
+                           : DecodeImage(bytes, *info, deviceExtent, image, held, reason);
     if (FAILED(hr))
         return hr;
     const UINT halvings = HalvingsToFit(image->width, image->height, faces, TextureExtent(deviceExtent));

@@ -312,24 +312,35 @@ TEST_F(Textures, HostileImagesAreRefusedBeforeTheyAreDecoded)
     {
         std::string path;
         HRESULT expected;
+        std::string report; // what the debug output says of it, when it is refused for its size
     } cases[] = {
-        {fifo, D3DERR_NOTFOUND},
-        {folder_.Write("huge.png", PngHeader(16384, 16384)), E_OUTOFMEMORY},
-        {folder_.Write("beyond_the_decoded_bound.png", PngHeader(12000, 12000)), E_OUTOFMEMORY},
+        {fifo, D3DERR_NOTFOUND, ""},
+        {folder_.Write("huge.png", PngHeader(16384, 16384)), E_OUTOFMEMORY,
+         "16384x16384 (1342177280 bytes decoded and halved), more than the 536870912 bytes"},
+        {folder_.Write("beyond_the_decoded_bound.png", PngHeader(12000, 12000)), E_OUTOFMEMORY,
+         "12000x12000 (720000000 bytes decoded and halved)"},
+        // 484 MB decoded, within the bound alone, but not with the half made beside it.
+        {folder_.Write("halved_beyond_the_decoded_bound.png", PngHeader(11000, 11000)), E_OUTOFMEMORY,
+         "11000x11000 (605000000 bytes decoded and halved)"},
         // Within the decoded bound, so it is decoded to be scaled down; its texels are never taken.
-        {folder_.Write("twice_the_texel_bound.png", PngHeader(8192, 8192)), D3DXERR_INVALIDDATA},
-        {folder_.Path("strip.png"), D3DXERR_INVALIDDATA},
+        {folder_.Write("twice_the_texel_bound.png", PngHeader(8192, 8192)), D3DXERR_INVALIDDATA, ""},
+        {folder_.Path("strip.png"), D3DXERR_INVALIDDATA, ""},
     };
     const long before = PeakKilobytes();
+    ::setenv("VIVERUZI_DEBUG", "1", 1);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(LoadFile(c.path, c.expected), nullptr);
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
         const std::u16string wide = test::Wide(c.path);
         IDirect3DCubeTexture9* cube = nullptr;
         EXPECT_EQ(D3DXCreateCubeTextureFromFileW(Device(), wide.c_str(), &cube), c.expected);
         EXPECT_EQ(cube, nullptr);
     }
+    ::unsetenv("VIVERUZI_DEBUG");
     // A decode of the 16384x16384 image alone would have taken 1 GiB, of the 8192x8192 one 256 MiB.
     EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
 }
