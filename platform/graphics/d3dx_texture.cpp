@@ -124,16 +124,9 @@ std::string BoundText(const D3DXIMAGE_INFO& info, UINT faces, std::int64_t devic
     return "beyond the " + std::to_string(platform::kMaxTextureTexels) + " texels a texture may have";
 }
 
-// A compressed image is scaled only by the levels its file holds; one without a level that fits is
-// refused, as before its size was known to be beyond a bound.
-HRESULT RefuseWithoutLevelThatFits(const D3DXIMAGE_INFO& info, UINT faces, std::int64_t deviceExtent,
-                                   std::string* reason)
+bool Is32Bit(D3DFORMAT format)
 {
-    return Refuse(BeyondTheDevice(info, faces, deviceExtent) ? D3DERR_NOTAVAILABLE : E_OUTOFMEMORY,
-                  "the image is " + SizeText(info.Width, info.Height, faces) + ", " +
-                      BoundText(info, faces, deviceExtent) +
-                      ", and compressed without a smaller level in its file to draw instead",
-                  reason);
+    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
 }
 
 // The bound on what an image takes decoded, checked from its header before anything is decoded:
@@ -206,9 +199,11 @@ HRESULT ReadDdsToFit(ImageBytes bytes, const D3DXIMAGE_INFO& info, UINT faces, s
                 platform::LevelRows(info.Format, platform::MipExtent(info.Height, level));
     const UINT width = platform::MipExtent(info.Width, first),
                height = platform::MipExtent(info.Height, first);
-    if (const HRESULT hr =
-            CheckDecodedBytes(info, faces, kept * faces, halvings > first, width, height, reason);
-        FAILED(hr))
+    const bool halved = halvings > first;
+    std::uint64_t decoded = kept * faces;
+    if (halved && !Is32Bit(info.Format))
+        decoded += std::uint64_t{width} * height * 4 * faces; // decompressed to be halved
+    if (const HRESULT hr = CheckDecodedBytes(info, faces, decoded, halved, width, height, reason); FAILED(hr))
         return hr;
     const HRESULT hr = platform::ReadDds(bytes.data(), bytes.size(), image, first);
     return FAILED(hr) ? Refuse(hr, "the DDS data is malformed or does not fit the file", reason) : hr;
@@ -236,18 +231,49 @@ std::vector<std::uint8_t> Downsample(const std::vector<std::uint8_t>& above, UIN
     return below;
 }
 
-bool Is32Bit(D3DFORMAT format)
+// The top level of every face of a DXT image decoded to 32-bit ARGB, the smaller levels dropped, so
+// that it can be filtered down; reserved in `held` before it is taken.
+HRESULT Decompress(DdsImage* image, platform::ImageBytesReservation& held, std::string* reason)
 {
-    return format == D3DFMT_A8R8G8B8 || format == D3DFMT_X8R8G8B8;
+    std::vector<std::vector<std::uint8_t>> faces;
+    try
+    {
+        for (UINT face = 0; face < image->faces; ++face)
+        {
+            platform::Failure failure;
+            const std::uint64_t bytes = std::uint64_t{image->width} * image->height * 4;
+            if (!held.Add(bytes, failure))
+                return Refuse(ResultOf(failure),
+                              "the image cannot be decompressed to scale it: " + failure.reason, reason);
+            std::vector<std::uint8_t> texels(static_cast<std::size_t>(bytes));
+            platform::DecodeDxt(image->format, image->Surface(face, 0).data(), image->width, image->height,
+                                texels.data());
+            // DecodeDxt gives R, G, B, A; A8R8G8B8 holds B, G, R, A.
+            for (std::size_t i = 0; i < texels.size(); i += 4)
+                std::swap(texels[i], texels[i + 2]);
+            faces.push_back(std::move(texels));
+        }
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Refuse(E_OUTOFMEMORY, "out of memory decompressing the image to scale it", reason);
+    }
+    image->surfaces = std::move(faces);
+    image->format = D3DFMT_A8R8G8B8;
+    image->levels = 1;
+    return S_OK;
 }
 
-// Halves every face of a 32-bit image `halvings` times by the box filter the mip chain is made
-// with, keeping only the top level (the chain is made again from it). Each halving is reserved in
-// `held` before it is taken, beside the larger level it is made from.
+// Halves every face of an image `halvings` times by the box filter the mip chain is made with (a
+// DXT image decompressed first), keeping only the top level (the chain is made again from it). Each
+// halving is reserved in `held` before it is taken, beside the larger level it is made from.
 HRESULT Halve(DdsImage* image, UINT halvings, platform::ImageBytesReservation& held, std::string* reason)
 {
     if (halvings == 0)
         return S_OK;
+    if (!Is32Bit(image->format))
+        if (const HRESULT hr = Decompress(image, held, reason); FAILED(hr))
+            return hr;
     std::vector<std::vector<std::uint8_t>> faces;
     UINT width = image->width, height = image->height;
     try
@@ -298,13 +324,8 @@ HRESULT LoadImageBytes(ImageBytes bytes, std::int64_t deviceExtent, DdsImage* im
                            : DecodeImage(bytes, *info, deviceExtent, image, held, reason);
     if (FAILED(hr))
         return hr;
-    const UINT halvings = HalvingsToFit(image->width, image->height, faces, TextureExtent(deviceExtent));
-    if (halvings > 0 && !Is32Bit(image->format))
-    {
-        *image = DdsImage{};
-        return RefuseWithoutLevelThatFits(*info, faces, deviceExtent, reason);
-    }
-    return Halve(image, halvings, held, reason);
+    return Halve(image, HalvingsToFit(image->width, image->height, faces, TextureExtent(deviceExtent)), held,
+                 reason);
 }
 
 // Reads the file and decodes it as LoadImageBytes does.
@@ -437,6 +458,26 @@ bool SizeIsAccepted(UINT asked, UINT actual)
 {
     return asked == 0 || asked == D3DX_DEFAULT || asked == D3DX_DEFAULT_NONPOW2 || asked == D3DX_FROM_FILE ||
            asked == actual;
+}
+
+// The smallest level of every face of an image, as an image of its own.
+HRESULT CopyLastLevel(const DdsImage& image, DdsImage* last, std::string* reason)
+{
+    last->format = image.format;
+    last->width = platform::MipExtent(image.width, image.levels - 1);
+    last->height = platform::MipExtent(image.height, image.levels - 1);
+    last->levels = 1;
+    last->faces = image.faces;
+    try
+    {
+        for (UINT face = 0; face < image.faces; ++face)
+            last->surfaces.push_back(image.Surface(face, image.levels - 1));
+    }
+    catch (const std::bad_alloc&)
+    {
+        return Refuse(E_OUTOFMEMORY, "out of memory scaling the image down", reason);
+    }
+    return S_OK;
 }
 
 } // namespace
@@ -624,21 +665,31 @@ HRESULT platform::CreatePreparedTexture(LPDIRECT3DDEVICE9 device, LPCWSTR path,
     if (FAILED(prepared.result))
         return Report(kCall, path, prepared.result, prepared.reason);
     // The image was scaled to the bounds that hold without the device; the device's own is met by
-    // starting lower in its full chain, which holds the levels the device's own read would make.
+    // starting lower in its chain, which holds the levels the device's own read would make, or, below
+    // the chain of a DDS file, by halving its last level as that read does.
     const DdsImage& image = prepared.image;
     const UINT first =
         HalvingsToFit(image.width, image.height, image.faces, TextureExtent(core->maxTextureSize));
-    if (first >= image.levels)
+    if (first < image.levels)
     {
-        std::string reason;
-        return Report(kCall, path,
-                      RefuseWithoutLevelThatFits(prepared.info, image.faces, core->maxTextureSize, &reason),
-                      reason);
+        if (const HRESULT hr = MakeFilledTexture(core, image, first, 0, D3DPOOL_MANAGED, texture); FAILED(hr))
+            return hr;
+        return ReportScaled(kCall, path, prepared.info, platform::MipExtent(image.width, first),
+                            platform::MipExtent(image.height, first), core->maxTextureSize);
     }
-    if (const HRESULT hr = MakeFilledTexture(core, image, first, 0, D3DPOOL_MANAGED, texture); FAILED(hr))
-        return hr;
-    return ReportScaled(kCall, path, prepared.info, platform::MipExtent(image.width, first),
-                        platform::MipExtent(image.height, first), core->maxTextureSize);
+    DdsImage last;
+    std::string reason;
+    platform::ImageBytesReservation held;
+    HRESULT hr = CopyLastLevel(image, &last, &reason);
+    if (SUCCEEDED(hr))
+        hr = Halve(&last, first - (image.levels - 1), held, &reason);
+    if (SUCCEEDED(hr))
+        hr = ShapeLevels(&last, D3DX_DEFAULT);
+    if (FAILED(hr))
+        return Report(kCall, path, hr, reason);
+    if (const HRESULT made = MakeFilledTexture(core, last, 0, 0, D3DPOOL_MANAGED, texture); FAILED(made))
+        return made;
+    return ReportScaled(kCall, path, prepared.info, last.width, last.height, core->maxTextureSize);
 }
 
 HRESULT D3DXCreateTextureFromFileInMemory(LPDIRECT3DDEVICE9 pDevice, LPCVOID pSrcData, UINT SrcDataSize,

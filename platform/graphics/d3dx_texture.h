@@ -69,8 +69,8 @@ HRESULT D3DXCreateTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile,
 // Width and Height must be 0, D3DX_DEFAULT, D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE or the image's
 // own size (images are not resized to a size asked for: D3DERR_INVALIDCALL otherwise). An image
 // beyond the texel bound or the device's largest texture is scaled down to fit (a DDS file from the
-// first level of its chain that fits, else halved by a box filter; a compressed one without such a
-// level is refused) and the debug output says so; pSrcInfo keeps the file's size. MipLevels 0 or
+// first level of its chain that fits, else halved by a box filter, DXT decompressed to A8R8G8B8
+// first) and the debug output says so; pSrcInfo keeps the file's size. MipLevels 0 or
 // D3DX_DEFAULT: a full chain; D3DX_FROM_FILE: the file's. Format D3DFMT_UNKNOWN or D3DFMT_FROM_FILE
 // keeps the file's; A8R8G8B8 and X8R8G8B8 convert uncompressed images; others give
 // D3DERR_NOTAVAILABLE.

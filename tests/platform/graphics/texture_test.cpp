@@ -493,8 +493,8 @@ TEST_F(Textures, ImagesBeyondTheTextureBoundsAreDrawnScaledDown)
     ::unsetenv("VIVERUZI_DEBUG");
 }
 
-// A DDS file beyond the bounds starts at the first level of its chain that fits, unfiltered; one
-// without such a level is halved when its texels are 32-bit and refused when they are compressed.
+// A DDS file beyond the bounds starts at the first level of its chain that fits, unfiltered; below
+// its chain its last level is halved, decompressed first when it is DXT.
 TEST_F(Textures, DdsBeyondTheBoundsStartsAtItsFirstLevelThatFits)
 {
     // DXT1 levels of one colour each (RGB 565): level 1 red, level 2 green, the others blue.
@@ -525,31 +525,38 @@ TEST_F(Textures, DdsBeyondTheBoundsStartsAtItsFirstLevelThatFits)
         const char* name;
         std::vector<std::uint8_t> file;
         GLint deviceExtent; // 0: the device's own
-        HRESULT expected;
         UINT width, levels;
+        D3DFORMAT format;
         Rgba topLeft;
     } cases[] = {
         {"8192x8192 with its chain, beyond the texel bound",
          chain(8192, 14),
          0,
-         S_OK,
          4096,
          13,
+         D3DFMT_DXT1,
          {255, 0, 0, 255}},
-        {"16x16 with its chain, above a device of 4", chain(16, 5), 4, S_OK, 4, 3, {0, 255, 0, 255}},
-        {"16x16 compressed without its chain, above a device of 4",
+        {"16x16 with its chain, above a device of 4", chain(16, 5), 4, 4, 3, D3DFMT_DXT1, {0, 255, 0, 255}},
+        {"16x16 with two levels, above a device of 4",
+         chain(16, 2),
+         4,
+         4,
+         3,
+         D3DFMT_A8R8G8B8,
+         {255, 0, 0, 255}},
+        {"16x16 of one compressed level, above a device of 4",
          chain(16, 1),
          4,
-         D3DERR_NOTAVAILABLE,
-         0,
-         0,
-         {}},
+         4,
+         3,
+         D3DFMT_A8R8G8B8,
+         {0, 0, 255, 255}},
         {"8x8 of 32 bits without its chain, above a device of 4",
          test::BuildDds(flat, grey),
          4,
-         S_OK,
          4,
          3,
+         D3DFMT_X8R8G8B8,
          {128, 128, 128, 255}},
     };
     const auto core = platform::CoreOf(Device());
@@ -560,17 +567,13 @@ TEST_F(Textures, DdsBeyondTheBoundsStartsAtItsFirstLevelThatFits)
         SCOPED_TRACE(c.name);
         const std::string path = folder_.Write("chain.dds", c.file.data(), c.file.size());
         core->maxTextureSize = c.deviceExtent ? c.deviceExtent : ownExtent;
-        IDirect3DTexture9* texture = LoadFile(path, c.expected);
+        IDirect3DTexture9* texture = LoadFile(path);
         core->maxTextureSize = ownExtent;
-        if (FAILED(c.expected))
-        {
-            EXPECT_EQ(texture, nullptr);
-            continue;
-        }
         ASSERT_NE(texture, nullptr);
         D3DSURFACE_DESC desc{};
         ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
         EXPECT_EQ(desc.Width, c.width);
+        EXPECT_EQ(desc.Format, c.format);
         EXPECT_EQ(texture->GetLevelCount(), c.levels);
         EXPECT_EQ(ReadLevel(texture)[0], c.topLeft);
         texture->Release();
