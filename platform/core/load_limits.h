@@ -47,8 +47,9 @@ constexpr std::uint64_t kMaxTextureTexels = std::uint64_t{1} << 25;
 // is scaled down as one beyond the texel bound is.
 constexpr std::uint32_t kMaxTextureExtent = 16384;
 // What an image may take once decoded, before it is scaled down to a texture: 32 bits a texel, all
-// faces (and for a DDS file the levels it keeps), with the first half made beside it when it is
-// scaled. An image whose header declares more is refused from its header, before it is decoded.
+// faces (for a DDS file the levels it keeps, for a JPEG the scale it decodes at), with the first
+// half made beside it when it is scaled. An image whose header declares more is refused from its
+// header, before it is decoded.
 constexpr std::uint64_t kMaxDecodedImageBytes = std::uint64_t{512} << 20;
 
 } // namespace platform

@@ -156,23 +156,29 @@ HRESULT ResultOf(const platform::Failure& failure)
 }
 
 // Decodes a BMP, PNG, JPG or TGA image into a one-level DdsImage of 32-bit ARGB texels, a JPEG
-// beyond the texture bounds at a reduced scale; `held` takes over the decoder's reservation.
+// beyond the texture bounds at a reduced scale, the bound on decoded bytes applied to the size it
+// decodes to; `held` takes over the decoder's reservation.
 HRESULT DecodeImage(ImageBytes bytes, const D3DXIMAGE_INFO& info, std::int64_t deviceExtent, DdsImage* image,
                     platform::ImageBytesReservation& held, std::string* reason)
 {
-    const bool halved = HalvingsToFit(info.Width, info.Height, 1, TextureExtent(deviceExtent)) > 0;
-    if (const HRESULT hr = CheckDecodedBytes(info, 1, std::uint64_t{info.Width} * info.Height * 4, halved,
-                                             info.Width, info.Height, reason);
-        FAILED(hr))
-        return hr;
-    platform::DecodedImage decoded;
     platform::Failure failure;
+    platform::ImageHeader header;
+    if (!platform::ReadImageHeader(bytes, &header, &failure))
+        return Refuse(ResultOf(failure), "the image cannot be decoded: " + failure.reason, reason);
     // The fit leaves out the device, so that an image decoded ahead of it is the one the device's own
     // read makes; the device's bound is met by halving.
     const platform::ImageFit fit{platform::kMaxTextureTexels, static_cast<int>(platform::kMaxTextureExtent)};
+    const platform::ImageHeader size = platform::DecodedSize(header, fit);
+    const auto width = static_cast<UINT>(size.width), height = static_cast<UINT>(size.height);
+    const bool halved = HalvingsToFit(width, height, 1, TextureExtent(deviceExtent)) > 0;
+    if (const HRESULT hr =
+            CheckDecodedBytes(info, 1, std::uint64_t{width} * height * 4, halved, width, height, reason);
+        FAILED(hr))
+        return hr;
+    platform::DecodedImage decoded;
     if (!platform::DecodeImage(bytes, &decoded, &failure, fit))
         return Refuse(ResultOf(failure), "the image cannot be decoded: " + failure.reason, reason);
-    if (static_cast<UINT>(decoded.width) > info.Width || static_cast<UINT>(decoded.height) > info.Height)
+    if (decoded.width != size.width || decoded.height != size.height)
         return Refuse(D3DXERR_INVALIDDATA, "the image decodes to another size than its header gives", reason);
     // The decoder's texels are already in A8R8G8B8's byte order; they become the surface as they are,
     // and stay reserved while the image is scaled.

@@ -173,32 +173,24 @@ int JpegScaleDenominator(const ImageHeader& header, const ImageFit& fit)
     }
 }
 
-// A JPEG decoded at the scale that brings it within `fit`, its texels sized for that scale.
-bool DecodeScaledJpeg(Bytes bytes, const ImageHeader& header, const ImageFit& fit, DecodedImage* image,
-                      image_formats::DecodeWork& work, Failure& failure)
-{
-    const int denominator = JpegScaleDenominator(header, fit);
-    ImageHeader scaled = header;
-    scaled.width = (header.width + denominator - 1) / denominator;
-    scaled.height = (header.height + denominator - 1) / denominator;
-    image_formats::TexelTarget texels(*image, scaled.width, scaled.height);
-    ImageBytesReservation working;
-    return image_formats::DecodeJpeg(JpegStream(bytes), scaled, denominator, texels, working, work, failure);
-}
-
 bool Decode(Bytes bytes, const ImageHeader& header, const ImageFit& fit, DecodedImage* image,
             Failure& failure)
 {
-    if (!CheckBounds(bytes, header, failure))
+    const ImageHeader decoded = DecodedSize(header, fit);
+    if (!CheckBounds(bytes, decoded, failure))
         return false;
     image_formats::DecodeWork work;
-    image_formats::TexelTarget texels(*image, header.width, header.height);
+    image_formats::TexelTarget texels(*image, decoded.width, decoded.height);
     switch (header.kind)
     {
     case ImageKind::Png:
         return image_formats::DecodePng(bytes, header, texels, work, failure);
     case ImageKind::Jpeg:
-        return DecodeScaledJpeg(bytes, header, fit, image, work, failure);
+    {
+        ImageBytesReservation working;
+        return image_formats::DecodeJpeg(JpegStream(bytes), decoded, JpegScaleDenominator(header, fit),
+                                         texels, working, work, failure);
+    }
     case ImageKind::Bmp:
         return image_formats::DecodeBmp(bytes, header, texels, work, failure);
     case ImageKind::Tga:
@@ -208,6 +200,17 @@ bool Decode(Bytes bytes, const ImageHeader& header, const ImageFit& fit, Decoded
 }
 
 } // namespace
+
+ImageHeader DecodedSize(const ImageHeader& header, const ImageFit& fit)
+{
+    if (header.kind != ImageKind::Jpeg)
+        return header;
+    const int denominator = JpegScaleDenominator(header, fit);
+    ImageHeader scaled = header;
+    scaled.width = (header.width + denominator - 1) / denominator;
+    scaled.height = (header.height + denominator - 1) / denominator;
+    return scaled;
+}
 
 bool ReadImageHeader(std::span<const std::uint8_t> bytes, ImageHeader* header, Failure* failure)
 {

@@ -91,9 +91,13 @@ struct ImageFit
     int extent = INT_MAX; // width and height
 };
 
+// The header with the size DecodeImage decodes the image to for `fit`: a JPEG's reduced size, else
+// its own.
+ImageHeader DecodedSize(const ImageHeader& header, const ImageFit& fit);
+
 // Decodes the image to `image`, at its own size or, for a JPEG beyond `fit`, scaled down. False,
 // with `image` emptied and nothing reserved, when the image is beyond a bound (TooLarge: its
-// decoded bytes at its own size beyond kMaxDecodedImageBytes), damaged or cut short where its
+// decoded bytes at the size it decodes to beyond kMaxDecodedImageBytes), damaged or cut short where its
 // decoder cannot go on (Damaged), refused by the load budget or stopped through it, or not an
 // image of the four kinds.
 bool DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage* image, Failure* failure,

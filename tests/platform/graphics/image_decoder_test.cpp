@@ -811,8 +811,9 @@ TEST(ImageDecoder, TexelsAreHeldAgainstTheLoadBudget)
 }
 
 // A JPEG beyond the size asked for decodes at libjpeg's largest reduction that fits (1/8 at most,
-// sides rounded up), and only the reduced texels are ever reserved: the 8192x8192 file decodes in a
-// budget that its full 256 MiB would not fit. Other kinds decode at their own size.
+// sides rounded up), and only the reduced texels are ever reserved: the 16384x16384 file, whose 1 GiB
+// the decoded-image bound would refuse, decodes in a budget of 96 MiB. Other kinds decode at their
+// own size.
 TEST(ImageDecoder, ImagesBeyondTheFitDecodeScaledDownWhereTheDecoderCan)
 {
     test::JpegOptions grey;
@@ -844,8 +845,8 @@ TEST(ImageDecoder, ImagesBeyondTheFitDecodeScaledDownWhereTheDecoderCan)
         platform::ImageFit fit;
         int width, height;
     } cases[] = {
-        {"8192x8192 beyond the texel bound",
-         test::WriteJpeg(8192, 8192, grey, quarters(8192, 8192)),
+        {"16384x16384 beyond the texel bound",
+         test::WriteJpeg(16384, 16384, grey, quarters(16384, 16384)),
          {std::uint64_t{1} << 25, 16384},
          4096,
          4096},
@@ -887,7 +888,7 @@ TEST(ImageDecoder, ImagesBeyondTheFitDecodeScaledDownWhereTheDecoderCan)
         EXPECT_EQ(image.height, c.height);
         EXPECT_EQ(budget.Reserved(), std::uint64_t(c.width) * std::uint64_t(c.height) * 4);
     }
-    // The reduced 8192x8192 picture keeps its quarters.
+    // The reduced 16384x16384 picture keeps its quarters.
     platform::LoadBudget budget(std::uint64_t{96} << 20, std::uint64_t{1} << 40);
     platform::LoadBudgetScope scope(budget);
     DecodedImage image;
