@@ -40,10 +40,16 @@ constexpr std::uint64_t kMaterialLoadSteps = 1024;
 
 // An image or effect file on disk.
 constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
-// Texels of an image's top level, all faces of a cube counted, 32 bits each once decoded; a larger
-// image is refused from its header, before it is decoded.
+// Texels of a texture's top level, all faces of a cube counted, 32 bits each: a larger image is
+// drawn scaled down to fit, by whole mip levels where its file has them, else halved by a box filter.
 constexpr std::uint64_t kMaxTextureTexels = std::uint64_t{1} << 25;
-// Width or height of an image, in texels; the device's own maximum applies when it is smaller.
+// Width or height of an image, in texels; a texture wider or taller than the device's own maximum
+// is scaled down as one beyond the texel bound is.
 constexpr std::uint32_t kMaxTextureExtent = 16384;
+// What an image may take once decoded, before it is scaled down to a texture: 32 bits a texel, all
+// faces (for a DDS file the levels it keeps, for a JPEG the scale it decodes at), with the first
+// half made beside it when it is scaled. An image whose header declares more is refused from its
+// header, before it is decoded.
+constexpr std::uint64_t kMaxDecodedImageBytes = std::uint64_t{512} << 20;
 
 } // namespace platform
