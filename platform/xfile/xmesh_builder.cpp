@@ -58,10 +58,6 @@ constexpr std::uint32_t kMaxFrameDepth = 128;
 constexpr std::uint64_t kVisitCost = 64;          // budget a frame or mesh visit takes beyond its values
 constexpr std::uint64_t kValuesPerLoadStep = 8;   // values copied in one step of the load's work
 constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
-// What a merged vertex and triangle hold, near enough: positions, normals, texture coordinates and
-// colours with their room to grow; indices, attributes and adjacency. Held until the load ends.
-constexpr std::uint64_t kHeldPerVertex = 64;
-constexpr std::uint64_t kHeldPerTriangle = 32;
 
 // Makes room for `count` more elements, in steps. Small pages, not huge ones: a huge page may have
 // to be made by compacting memory first, which can stall a load for seconds.
@@ -801,6 +797,12 @@ private:
                         (normalFaces.slots == faces.slots &&
                          (normalFaces.data.At(0) == faces.data.At(0) ||
                           std::memcmp(normalFaces.data.At(0), faces.data.At(0), faces.slots * 4) == 0)));
+        // The mesh as the file numbers it is judged before its vertices split, which only adds more.
+        const std::uint64_t triangles = faces.triangles;
+        Failure bound;
+        if (!CheckModelSize(out_.VertexCount() + std::uint64_t{vertexCount},
+                            out_.attributes.size() + triangles, bound))
+            throw BuildError{std::move(bound)};
         CornerSplit split;
         if (normals && !normalsAlongside)
             split = SplitCorners(faces, normalFaces, vertexCount, normalCount);
@@ -808,12 +810,11 @@ private:
         const UninitialisedWords& extraNormal = split.extraNormal;
         std::vector<std::uint32_t>& firstNormal = split.firstNormal;
         const UninitialisedWords& corner = split.corner;
-        const std::uint64_t triangles = faces.triangles;
         const std::uint64_t total = std::uint64_t{vertexCount} + extraSource.size();
         // Checked before the merged arrays grow, so a model beyond the bounds costs no more memory.
-        Failure bound;
         if (!CheckModelSize(out_.VertexCount() + total, out_.attributes.size() + triangles, bound) ||
-            !ReserveLoadBytes(total * kHeldPerVertex + triangles * kHeldPerTriangle, "mesh arrays", bound))
+            !ReserveLoadBytes(total * kModelBytesPerVertex + triangles * kModelBytesPerTriangle,
+                              "mesh arrays", bound))
             throw BuildError{std::move(bound)};
         const std::uint32_t base = out_.VertexCount();
         const std::uint32_t materialBase = static_cast<std::uint32_t>(out_.materials.size());
