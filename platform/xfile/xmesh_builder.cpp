@@ -609,7 +609,7 @@ private:
     // mesh's vertex count in the order the pairs first appear in the file.
     struct CornerSplit
     {
-        UninitialisedWords corner;              // the vertex of each face slot; count slots unused
+        std::vector<std::uint32_t> corner;      // the vertex of each face slot; count slots unused
         UninitialisedWords extraSource;         // the position of each split vertex
         UninitialisedWords extraNormal;         // and its normal
         std::vector<std::uint32_t> firstNormal; // the normal each position keeps, kXNone for none
@@ -809,7 +809,7 @@ private:
         const UninitialisedWords& extraSource = split.extraSource;
         const UninitialisedWords& extraNormal = split.extraNormal;
         std::vector<std::uint32_t>& firstNormal = split.firstNormal;
-        const UninitialisedWords& corner = split.corner;
+        std::vector<std::uint32_t>& corner = split.corner;
         const std::uint64_t total = std::uint64_t{vertexCount} + extraSource.size();
         // Checked before the merged arrays grow, so a model beyond the bounds costs no more memory.
         if (!CheckModelSize(out_.VertexCount() + total, out_.attributes.size() + triangles, bound) ||
@@ -883,19 +883,38 @@ private:
 
         // Triangles: polygons become fans around their first corner.
         const FaceMaterials faceMaterial = ReadMaterialList(materialsObject, faces.count);
-        const std::size_t firstIndex = out_.indices.size(), firstTriangle = out_.attributes.size();
-        Grow(out_.indices, triangles * 3);
-        Grow(out_.attributes, triangles);
-        out_.indices.resize(firstIndex + triangles * 3);
-        out_.attributes.resize(firstTriangle + triangles);
-        std::uint32_t* index = out_.indices.data() + firstIndex;
-        std::uint32_t* attribute = out_.attributes.data() + firstTriangle;
         // A mirroring transform turns clockwise faces anticlockwise; reversing them keeps each face's
         // front on the side its normals point to.
         const float* m = world.m;
         const float determinant = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
                                   m[2] * (m[4] * m[9] - m[5] * m[8]);
         const std::uint32_t second = determinant < 0 ? 1 : 0, third = 1 - second;
+        const std::size_t firstTriangle = out_.attributes.size();
+        Grow(out_.attributes, triangles);
+        out_.attributes.resize(firstTriangle + triangles);
+        std::uint32_t* attribute = out_.attributes.data() + firstTriangle;
+        // The split vertices of the first mesh's triangles are written over their own face slots
+        // (three a face where four were), and the mesh takes that array: no fresh memory for them.
+        if (base == 0 && !corner.empty() && triangles == faces.count &&
+            faces.slots == std::size_t{faces.count} * 4)
+        {
+            for (std::size_t f = 0; f < faces.count; ++f)
+            {
+                const std::uint32_t first = corner[f * 4 + 1], next = corner[f * 4 + 2 + second],
+                                    last = corner[f * 4 + 2 + third];
+                corner[f * 3] = first;
+                corner[f * 3 + 1] = next;
+                corner[f * 3 + 2] = last;
+                attribute[f] = materialBase + faceMaterial(static_cast<std::uint32_t>(f));
+            }
+            corner.resize(faces.count * std::size_t{3});
+            out_.indices = std::move(corner);
+            return;
+        }
+        const std::size_t firstIndex = out_.indices.size();
+        Grow(out_.indices, triangles * 3);
+        out_.indices.resize(firstIndex + triangles * 3);
+        std::uint32_t* index = out_.indices.data() + firstIndex;
         const Words vertexOf = corner.empty() ? faces.data : Words(corner.data());
         std::size_t at = 0;
         for (std::uint32_t f = 0; f < faces.count; ++f)
