@@ -5,7 +5,8 @@
 // of the same file (when the build found Assimp). Each figure is the median of the runs: processor
 // time (user + system), wall time and the process's peak memory, printed with its target and the
 // ratio to Assimp. A warm row follows: several loads in one process, as the loads of one chain are.
-// The temporary files are removed at the end; a failed load stops the benchmark with an error.
+// The temporary files are removed at the end; a failed load stops the benchmark with an error. Last,
+// a bare binary grid of 16 million triangles is loaded within the bounds.
 // Against another build of this benchmark, the same files are loaded by our loader of each build in
 // turn, which is how a change of the loader's internals (a fast path taken out, say) is measured.
 //
@@ -14,8 +15,8 @@
 //                                             ours+adjacency) against those of OTHER, another build
 //        xfile_bench --load LOADER FILE [COUNT]   one process's load(s), used by the comparison
 //        xfile_bench --write FOLDER           writes the grid files, used by the comparison
-//        xfile_bench --large SIDE             loads a bare binary grid of 2 (SIDE - 1)^2 triangles
-//                                             from memory (2830: 16,004,882), within the bounds
+//        xfile_bench --large FOLDER SIDE      writes a bare binary grid of 2 (SIDE - 1)^2 triangles
+//                                             (2830: 16,004,882) to FOLDER and loads it
 #include "bench/xfile/fresh_process.h"
 #include "bench/xfile/xfile_generator.h"
 #include "mszip.h"
@@ -134,31 +135,40 @@ bool WriteGridFiles(const std::string& folder)
            WriteFile(folder + "/" + kFileNames[3], flat.data(), flat.size());
 }
 
-// Loads a bare binary grid of 2 (side - 1)^2 triangles from memory under the load's own budget, as
-// a viewer's load is, and prints what it took: the largest models load within the memory bound.
-int LoadLargeGrid(std::uint32_t side)
+// Writes a bare binary grid of 2 (side - 1)^2 triangles to `folder`, then loads it as the viewer
+// loads a model without normals (adjacency included, under the load's own budget) and prints what
+// it took: the largest models load within the memory bound.
+int LoadLargeGrid(const std::string& folder, std::uint32_t side)
 {
-    const std::string bytes = bench::GenerateBareGridBinary(side);
+    const std::string path = folder + "/large_bare_binary.x";
+    {
+        const std::string bytes = bench::GenerateBareGridBinary(side);
+        if (!WriteFile(path, bytes.data(), bytes.size()))
+            return 1;
+    }
     platform::LoadBudget budget(platform::kMaxModelLoadBytes, platform::kMaxLoadSteps);
     platform::LoadBudgetScope scope(budget);
     const double cpu = CpuSeconds();
     const auto start = std::chrono::steady_clock::now();
     platform::XMesh mesh;
     platform::Failure failure;
-    if (!platform::LoadXMesh(bytes, mesh, failure))
+    const bool loaded = platform::LoadXMeshFile(path, mesh, failure, true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::remove(path.c_str());
+    if (!loaded)
     {
-        std::printf("a grid of %u x %u vertices (%.1f MiB) was refused: %s\n", side, side,
-                    static_cast<double>(bytes.size()) / (1 << 20), failure.reason.c_str());
+        std::printf("  a grid of %u x %u vertices was refused: %s\n", side, side, failure.reason.c_str());
         return 1;
     }
-    std::printf("a grid of %u vertices and %u triangles (%.1f MiB in binary) loaded in %.2f s (cpu %.2f s),\n"
-                "holding %.1f MiB of the load's bound of %.1f MiB, in %llu steps of %llu\n",
-                mesh.VertexCount(), mesh.TriangleCount(), static_cast<double>(bytes.size()) / (1 << 20),
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
-                CpuSeconds() - cpu, static_cast<double>(budget.Reserved()) / (1 << 20),
-                static_cast<double>(budget.Limit()) / (1 << 20),
-                static_cast<unsigned long long>(budget.StepsSpent()),
-                static_cast<unsigned long long>(platform::kMaxLoadSteps));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "  %u vertices, %u triangles: loaded in %.2f s (cpu %.2f s), peak %.1f MiB; the load held\n"
+        "  %.1f MiB of its bound of %.1f MiB and took %llu steps of %llu\n",
+        mesh.VertexCount(), mesh.TriangleCount(), seconds, CpuSeconds() - cpu,
+        static_cast<double>(usage.ru_maxrss) / 1024, static_cast<double>(budget.Reserved()) / (1 << 20),
+        static_cast<double>(budget.Limit()) / (1 << 20), static_cast<unsigned long long>(budget.StepsSpent()),
+        static_cast<unsigned long long>(platform::kMaxLoadSteps));
     return 0;
 }
 
@@ -249,8 +259,8 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
         return WriteGridFiles(argv[2]) ? 0 : 1;
-    if (argc == 3 && std::strcmp(argv[1], "--large") == 0)
-        return LoadLargeGrid(static_cast<std::uint32_t>(std::max(2, std::atoi(argv[2]))));
+    if (argc == 4 && std::strcmp(argv[1], "--large") == 0)
+        return LoadLargeGrid(argv[2], static_cast<std::uint32_t>(std::max(2, std::atoi(argv[3]))));
     int runs = 7;
     std::string other, ourLoader = "ours";
     for (int i = 1; i + 1 < argc; i += 2)
@@ -361,6 +371,14 @@ int main(int argc, char** argv)
         }
     for (const std::string& path : paths)
         std::remove(path.c_str());
+
+    // The largest models: a bare binary grid of 16,004,882 triangles, in a process of its own.
+    std::printf(
+        "\nA model beyond the old bound of 4,194,304 vertices and triangles, within the memory bound:\n");
+    std::fflush(stdout);
+    const bool largeLoaded =
+        std::system((std::string("\"") + self + "\" --large " + folder + " 2830").c_str()) == 0;
+    allMet = allMet && largeLoaded;
     rmdir(folder);
     std::printf("\n%s\n", allMet ? "every target met" : "some targets NOT met");
     return 0;
