@@ -373,8 +373,7 @@ int main(int argc, char** argv)
         std::remove(path.c_str());
 
     // The largest models: a bare binary grid of 16,004,882 triangles, in a process of its own.
-    std::printf(
-        "\nA model beyond the old bound of 4,194,304 vertices and triangles, within the memory bound:\n");
+    std::printf("\nA model of 16 million triangles, loaded within the memory bound:\n");
     std::fflush(stdout);
     const bool largeLoaded =
         std::system((std::string("\"") + self + "\" --large " + folder + " 2830").c_str()) == 0;

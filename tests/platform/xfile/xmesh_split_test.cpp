@@ -1,8 +1,8 @@
 // Tests of the vertices a mesh gets when its normals have a face list of their own (flat shading,
 // hard edges): a table of small meshes with the vertices and triangles each must give, a larger
 // flat-shaded mesh against a plain reading of the rule, a face list whose faces do not match, and
-// a flat-shaded model of two million triangles, beyond the count bound the loader once had, that
-// loads within the memory bound.
+// a flat-shaded model of two million triangles (six million vertices) that loads within the memory
+// bound.
 #include "tests/support/xfile_test_support.h"
 
 #include <gtest/gtest.h>
@@ -219,8 +219,8 @@ TEST(XMeshSplit, ANormalFaceOfAnotherLengthIsRefusedNamingIt)
     EXPECT_EQ(mesh.VertexCount(), 0u);
 }
 
-// A flat-shaded grid of 2,000,000 triangles, one normal each: 6,000,000 vertices once split, beyond
-// the 4,194,304 the loader once refused, and far within the memory a model may take.
+// A flat-shaded grid of 2,000,000 triangles, one normal each: 6,000,000 vertices once split, far
+// within the memory a model may take, so no count of vertices refuses it.
 TEST(XMeshSplit, AFlatShadedModelOfTwoMillionTrianglesLoads)
 {
     constexpr std::uint32_t kSide = 1001; // 2 * 1000^2 triangles
