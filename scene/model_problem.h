@@ -9,7 +9,7 @@
 #include <string>
 
 // The few words the information panel shows for `problem`: "file not found", "damaged glTF file",
-// "too large: 5,000,000 vertices, the limit is 4,194,304", ...; empty when the model loaded.
+// "too large: 1,073,741,824 bytes, the limit is 536,870,912", ...; empty when the model loaded.
 std::u16string ModelProblemText(const ModelProblem& problem);
 
 // True when nothing is at `path` (UTF-8; a link to nothing counts): the model's file is missing,
