@@ -7,6 +7,7 @@
 #include "tests/support/book_test_support.h"
 #include "tests/support/failing_vfs.h"
 #include "tests/support/slow_model_load.h"
+#include "tests/support/key_events.h"
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
@@ -110,17 +111,7 @@ public:
     // by the loop as the program takes them.
     void PressKeys(SDL_Keycode key, SDL_Scancode scancode, Uint16 mods)
     {
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
-        {
-            SDL_Event event{};
-            event.type = type;
-            event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = key;
-            event.key.keysym.scancode = scancode;
-            event.key.keysym.mod = mods;
-            ASSERT_EQ(1, SDL_PushEvent(&event));
-        }
+        PushKeyTap(key, scancode, mods);
         SDL_SetModState(static_cast<SDL_Keymod>(mods));
         ASSERT_TRUE(platform::RunLoopIteration());
         SDL_SetModState(KMOD_NONE);
