@@ -1,7 +1,8 @@
 // This file contains the taking of a glTF model's buffers and image data URIs out of its JSON, in
 // one pass over the text that knows only where values begin and end, and the filling of the
 // buffers once tinygltf has parsed the rest. tinygltf would copy a data URI four times over and
-// read a file once per buffer that names it; here each is held once, and reserved first.
+// read a file once per buffer that names it; here each is held once, and reserved first, and the
+// bytes of files and of a .glb's binary chunk are not copied at all.
 #include "platform/models/gltf_sources.h"
 
 #include <algorithm>
@@ -467,7 +468,7 @@ bool TakeGltfSources(std::span<const char> bytes, bool binary, GltfSources& sour
 }
 
 bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, tinygltf::Model& model,
-                     LoadReservation& held, Failure& failure)
+                     GltfBuffers& buffers, LoadReservation& held, Failure& failure)
 {
     if (model.buffers.size() != sources.buffers.size())
     {
@@ -481,12 +482,12 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
                        " bytes and " + where + " holds " + std::to_string(holds));
     };
     std::map<std::string, std::size_t> firstNaming; // a buffer file's name, made plain, and its first buffer
-    std::vector<std::size_t> sameAs(model.buffers.size());
+    buffers.bytes.assign(sources.buffers.size(), {});
     for (std::size_t i = 0; i < sources.buffers.size(); ++i)
     {
         const GltfBufferSource& source = sources.buffers[i];
-        std::vector<unsigned char>& data = model.buffers[i].data;
-        sameAs[i] = i;
+        // tinygltf's one-byte stand-in goes: the bytes are read where they lie.
+        model.buffers[i].data = {};
         if (source.kind == GltfBufferSource::Kind::File)
         {
             const auto [first, fresh] = firstNaming.emplace(
@@ -499,11 +500,10 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
                     failure = declares(i, source.byteLength, holds, "its file " + source.name);
                     return false;
                 }
-                sameAs[i] = first->second;
-                data = {};
+                buffers.bytes[i] = buffers.bytes[first->second];
                 continue;
             }
-            std::vector<char> bytes;
+            ModelBytes bytes;
             Failure read{FailureKind::Unreadable, "no files can be read beside this model"};
             if (!files || !files(source.name, bytes, read))
             {
@@ -515,9 +515,8 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
                 failure = declares(i, source.byteLength, bytes.size(), "its file " + source.name);
                 return false;
             }
-            if (!held.Add(bytes.size(), "buffers", failure))
-                return false;
-            data.assign(bytes.begin(), bytes.end());
+            buffers.bytes[i] = {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+            buffers.files.push_back(std::move(bytes));
         }
         else if (source.kind == GltfBufferSource::Kind::DataUri)
         {
@@ -530,8 +529,11 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
             }
             if (!held.Add(size, "decoded data URIs", failure))
                 return false;
-            data.resize(size);
-            DecodeBase64(source.base64, data.data());
+            // Written whole by the decoding: no zeros first.
+            auto data = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+            DecodeBase64(source.base64, data.get());
+            buffers.bytes[i] = {data.get(), static_cast<std::size_t>(size)};
+            buffers.decoded.push_back(std::move(data));
         }
         else
         {
@@ -540,14 +542,9 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
                 failure = declares(i, source.byteLength, sources.binaryChunk.size(), "the binary chunk");
                 return false;
             }
-            if (!held.Add(source.byteLength, "buffers", failure))
-                return false;
-            data.assign(sources.binaryChunk.begin(), sources.binaryChunk.begin() + source.byteLength);
+            buffers.bytes[i] = sources.binaryChunk.first(static_cast<std::size_t>(source.byteLength));
         }
     }
-    for (tinygltf::BufferView& view : model.bufferViews)
-        if (view.buffer >= 0 && static_cast<std::size_t>(view.buffer) < sameAs.size())
-            view.buffer = static_cast<int>(sameAs[static_cast<std::size_t>(view.buffer)]);
     for (const GltfImageSource& source : sources.images)
     {
         if (source.image >= model.images.size())
