@@ -137,12 +137,36 @@ bool Unescaped(std::string_view raw, std::string& out)
     return true;
 }
 
+// The value of each base64 digit, and kNotADigit for every other byte.
+constexpr std::uint8_t kNotADigit = 0xFF;
+constexpr std::array<std::uint8_t, 256> kBase64Values = []
+{
+    std::array<std::uint8_t, 256> values{};
+    values.fill(kNotADigit);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::uint8_t v = 0; v < 64; ++v)
+        values[static_cast<unsigned char>(alphabet[v])] = v;
+    return values;
+}();
+
 // The decoded size of base64 text (JSON's "\/" read as "/"), or false when it is not base64.
 bool Base64Size(std::string_view text, std::uint64_t& size)
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::uint64_t digits = 0, padding = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
+    std::size_t i = 0;
+    while (i < text.size())
     {
+        // Runs of plain digits, nearly all of a data URI, are skipped whole.
+        if (padding == 0)
+        {
+            const std::size_t run = i;
+            while (i < text.size() && kBase64Values[bytes[i]] != kNotADigit)
+                ++i;
+            digits += i - run;
+            if (i == text.size())
+                break;
+        }
         const char c = text[i];
         if (c == '\\' && i + 1 < text.size() && text[i + 1] == '/')
         {
@@ -151,11 +175,9 @@ bool Base64Size(std::string_view text, std::uint64_t& size)
         }
         else if (c == '=' && digits % 4 >= 2 && padding < 2)
             ++padding;
-        else if (padding == 0 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                  (c >= '0' && c <= '9') || c == '+' || c == '/'))
-            ++digits;
         else
             return false;
+        ++i;
     }
     if (digits % 4 == 1 || (padding > 0 && (digits + padding) % 4 != 0))
         return false;
@@ -166,21 +188,29 @@ bool Base64Size(std::string_view text, std::uint64_t& size)
 // Decodes base64 text already measured by Base64Size into `out`, which has its size.
 void DecodeBase64(std::string_view text, unsigned char* out)
 {
-    static const std::array<std::uint8_t, 256> kValues = []
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    // Whole groups of four digits, three bytes each, until an escape or the padding.
+    for (; i + 4 <= text.size(); i += 4)
     {
-        std::array<std::uint8_t, 256> values{};
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (std::uint8_t v = 0; v < 64; ++v)
-            values[static_cast<unsigned char>(alphabet[v])] = v;
-        return values;
-    }();
+        const std::uint32_t a = kBase64Values[bytes[i]], b = kBase64Values[bytes[i + 1]],
+                            c = kBase64Values[bytes[i + 2]], d = kBase64Values[bytes[i + 3]];
+        // A digit's value has six bits; kNotADigit sets the two above them.
+        if (((a | b | c | d) & 0xC0) != 0)
+            break;
+        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+        out[0] = static_cast<unsigned char>(group >> 16);
+        out[1] = static_cast<unsigned char>(group >> 8);
+        out[2] = static_cast<unsigned char>(group);
+        out += 3;
+    }
     std::uint32_t group = 0;
     int bits = 0;
-    for (std::size_t i = 0; i < text.size() && text[i] != '='; ++i)
+    for (; i < text.size() && text[i] != '='; ++i)
     {
         if (text[i] == '\\')
             continue;
-        group = (group << 6) | kValues[static_cast<unsigned char>(text[i])];
+        group = (group << 6) | kBase64Values[bytes[i]];
         bits += 6;
         if (bits >= 8)
         {
@@ -190,8 +220,8 @@ void DecodeBase64(std::string_view text, unsigned char* out)
     }
 }
 
-// A data URI's media type and base64 text; false when it is not base64.
-bool SplitDataUri(std::string_view raw, std::string& mediaType, std::string_view& base64)
+// A data URI's media type, base64 text and decoded size; false when it is not base64.
+bool SplitDataUri(std::string_view raw, std::string& mediaType, std::string_view& base64, std::uint64_t& size)
 {
     const std::size_t comma = raw.find(',');
     constexpr std::string_view kBase64 = ";base64";
@@ -200,8 +230,7 @@ bool SplitDataUri(std::string_view raw, std::string& mediaType, std::string_view
         return false;
     mediaType = std::string(raw.substr(5, comma - kBase64.size() - 5));
     base64 = raw.substr(comma + 1);
-    std::uint64_t ignored = 0;
-    return Base64Size(base64, ignored);
+    return Base64Size(base64, size);
 }
 
 // The members of one buffer or image element the walk found, as spans of the JSON text.
@@ -265,9 +294,7 @@ public:
             }
             else if (c == '"')
             {
-                std::size_t end = at + 1;
-                while (end < text_.size() && text_[end] != '"')
-                    end += text_[end] == '\\' ? 2 : 1;
+                const std::size_t end = StringEnd(at + 1);
                 if (end >= text_.size())
                     return Broken(failure);
                 const std::string_view inside = text_.substr(at + 1, end - at - 1);
@@ -305,6 +332,27 @@ public:
     std::uint64_t ParseBytes() const { return parseBytes_; }
 
 private:
+    // Where the string whose text begins at `from` ends: the first quote not escaped, found by
+    // memchr since a data URI's text has hundreds of megabytes without one; the text's size for none.
+    std::size_t StringEnd(std::size_t from) const
+    {
+        while (from < text_.size())
+        {
+            const void* found = std::memchr(text_.data() + from, '"', text_.size() - from);
+            if (!found)
+                return text_.size();
+            const auto quote = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
+            // Escaped when an odd run of backslashes stands before it (inside the string).
+            std::size_t backslashes = 0;
+            while (quote - backslashes > from && text_[quote - backslashes - 1] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0)
+                return quote;
+            from = quote + 1;
+        }
+        return text_.size();
+    }
+
     bool Broken(Failure& failure) const
     {
         failure = Damaged("not a readable glTF file: its JSON is cut short or its brackets do not match");
@@ -407,7 +455,7 @@ bool TakeGltfSources(std::span<const char> bytes, bool binary, GltfSources& sour
         else if (inside.substr(0, 5) == "data:")
         {
             std::string mediaType;
-            if (!SplitDataUri(inside, mediaType, source.base64))
+            if (!SplitDataUri(inside, mediaType, source.base64, source.decodedBytes))
             {
                 failure = Damaged("the data URI of " + which + " is not base64");
                 return false;
@@ -435,7 +483,7 @@ bool TakeGltfSources(std::span<const char> bytes, bool binary, GltfSources& sour
             continue;
         GltfImageSource image;
         image.image = static_cast<std::uint32_t>(index);
-        if (facts.twice || !SplitDataUri(inside, image.mediaType, image.base64))
+        if (facts.twice || !SplitDataUri(inside, image.mediaType, image.base64, image.decodedBytes))
         {
             failure = Damaged("the data URI of image " + std::to_string(index) + " is not base64");
             return false;
@@ -520,8 +568,7 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
         }
         else if (source.kind == GltfBufferSource::Kind::DataUri)
         {
-            std::uint64_t size = 0;
-            Base64Size(source.base64, size);
+            const std::uint64_t size = source.decodedBytes;
             if (size != source.byteLength)
             {
                 failure = declares(i, source.byteLength, size, "its data URI");
@@ -532,6 +579,9 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
             // Written whole by the decoding: no zeros first.
             auto data = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
             DecodeBase64(source.base64, data.get());
+            // The text is not read again: where it lies in a mapped file, its pages go back now.
+            ReleaseReadPages(
+                {reinterpret_cast<const unsigned char*>(source.base64.data()), source.base64.size()});
             buffers.bytes[i] = {data.get(), static_cast<std::size_t>(size)};
             buffers.decoded.push_back(std::move(data));
         }
@@ -550,8 +600,7 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
         if (source.image >= model.images.size())
             continue;
         tinygltf::Image& image = model.images[source.image];
-        std::uint64_t size = 0;
-        Base64Size(source.base64, size);
+        const std::uint64_t size = source.decodedBytes;
         if (!held.Add(size, "decoded data URIs", failure))
             return false;
         image.image.resize(size);

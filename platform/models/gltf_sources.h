@@ -33,6 +33,7 @@ struct GltfBufferSource
     Kind kind = Kind::File;
     std::string name;
     std::string_view base64;
+    std::uint64_t decodedBytes = 0; // of the data URI
     std::uint64_t byteLength = 0;
 };
 
@@ -41,6 +42,7 @@ struct GltfImageSource
     std::uint32_t image = 0; // the index of the image in the file's list
     std::string mediaType;
     std::string_view base64;
+    std::uint64_t decodedBytes = 0;
 };
 
 // A glTF model's JSON as tinygltf is given it, with what was taken out of it. The views point
