@@ -6,9 +6,32 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include <sys/mman.h>
 
 namespace platform
 {
+namespace
+{
+
+// Makes room for `size` values, in memory the system may back with large pages: a mesh array of
+// megabytes is then taken a few faults at a time instead of one fault per small page, which
+// otherwise costs more than writing it. Only a hint, and nothing is touched here.
+template <class T> void ReserveForWriting(std::vector<T>& values, std::size_t size)
+{
+    if (size <= values.capacity())
+        return;
+    values.reserve(std::max(size, values.capacity() * 2));
+    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+    const auto begin = reinterpret_cast<std::uintptr_t>(values.data());
+    const std::uintptr_t end = begin + values.capacity() * sizeof(T);
+    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1), last = end & ~(kLargePage - 1);
+    if (first < last)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+}
+
+} // namespace
 
 std::uint32_t MeshAssembly::AddMaterial(const XMaterial& material)
 {
@@ -29,7 +52,7 @@ bool MeshAssembly::Reserve(std::uint64_t vertices, std::uint64_t triangles, Fail
     const std::uint64_t totalTriangles = triangleCount_ + triangles;
     if (!CheckModelSize(totalVertices, totalTriangles, failure))
         return false;
-    out_.positions.reserve(static_cast<std::size_t>(totalVertices * 3));
+    ReserveForWriting(out_.positions, static_cast<std::size_t>(totalVertices * 3));
     hasNormal_.reserve(static_cast<std::size_t>(totalVertices));
     return true;
 }
@@ -87,12 +110,14 @@ MeshAssembly::VertexBlock MeshAssembly::AppendVertices(std::uint32_t count, bool
     block.count = count;
     block.hadNormals = out_.hasNormals;
     const std::size_t total = std::size_t{block.first} + count;
+    ReserveForWriting(out_.positions, total * 3);
     out_.positions.resize(total * 3);
     block.positions = out_.positions.data() + std::size_t{block.first} * 3;
     // As AddVertex keeps them: for every vertex once any has them, zeros where one has none.
     if (withNormals || out_.hasNormals)
     {
         out_.hasNormals = true;
+        ReserveForWriting(out_.normals, total * 3);
         out_.normals.resize(total * 3, 0.0f);
         if (withNormals)
             block.normals = out_.normals.data() + std::size_t{block.first} * 3;
@@ -100,6 +125,7 @@ MeshAssembly::VertexBlock MeshAssembly::AppendVertices(std::uint32_t count, bool
     if (withTexCoords || out_.hasTexCoords)
     {
         out_.hasTexCoords = true;
+        ReserveForWriting(out_.texCoords, total * 2);
         out_.texCoords.resize(total * 2, 0.0f);
         if (withTexCoords)
             block.texCoords = out_.texCoords.data() + std::size_t{block.first} * 2;
@@ -150,6 +176,7 @@ std::uint32_t* MeshAssembly::AppendTriangles(std::uint32_t material, std::uint32
 {
     std::vector<std::uint32_t>& list = trianglesByMaterial_[material];
     const std::size_t first = list.size();
+    ReserveForWriting(list, first + std::size_t{count} * 3);
     list.resize(first + std::size_t{count} * 3);
     triangleCount_ += count;
     return list.data() + first;
@@ -204,8 +231,8 @@ bool MeshAssembly::Finish(Failure& failure)
         // The triangles of a single material are already in order: they become the indices as
         // they are, without a copy.
         if (used != 1)
-            out_.indices.reserve(static_cast<std::size_t>(triangleCount_ * 3));
-        out_.attributes.reserve(static_cast<std::size_t>(triangleCount_));
+            ReserveForWriting(out_.indices, static_cast<std::size_t>(triangleCount_ * 3));
+        ReserveForWriting(out_.attributes, static_cast<std::size_t>(triangleCount_));
         for (std::uint32_t m = 0; m < trianglesByMaterial_.size(); ++m)
         {
             std::vector<std::uint32_t>& list = trianglesByMaterial_[m];
