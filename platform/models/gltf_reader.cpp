@@ -1,6 +1,6 @@
-// This file contains the glTF 2.0 reader. tinygltf parses the JSON and the binary container and
-// fetches buffers through the reader's own file access; everything it hands over (accessors, views,
-// node links) is checked here against what the buffers hold before it is used.
+// This file contains the glTF 2.0 reader. tinygltf parses the JSON; the buffers are found where they
+// lie (gltf_sources.h); everything tinygltf hands over (accessors, views, node links) is checked here
+// against what the buffers hold before it is used, and accessors are read straight into the mesh.
 //
 // Index:
 //   [SECTION] Accessors
@@ -1021,7 +1021,7 @@ private:
     }
 
     // What a vertex and a triangle hold while the mesh is assembled, near enough: their arrays in the
-    // mesh as they grow, and the accessor's values read before they are placed.
+    // mesh, a flat primitive's placed positions, and the triangles' lists before they are ordered.
     static constexpr std::uint64_t kHeldPerVertex = 80;
     static constexpr std::uint64_t kHeldPerTriangle = 48;
 
