@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <system_error>
 #include <utility>
 
@@ -22,9 +23,19 @@ namespace platform
 namespace
 {
 
-// The files ReadModelSource mapped on this thread and still mapped: the only pages ReleaseReadPages
-// may hand back, since the same advice on other memory would drop its contents.
-thread_local std::vector<std::span<const char>> t_mappedFiles;
+// The files ReadModelSource mapped and still mapped, whichever thread holds them: the only pages
+// ReleaseReadPages may hand back, since the same advice on other memory would drop its contents.
+struct MappedFiles
+{
+    std::mutex lock;
+    std::vector<std::span<const char>> files;
+};
+
+MappedFiles& TheMappedFiles()
+{
+    static MappedFiles mapped;
+    return mapped;
+}
 
 } // namespace
 
@@ -55,8 +66,13 @@ void ModelBytes::Unmap()
 {
     if (!mapped_)
         return;
-    std::erase_if(t_mappedFiles, [this](std::span<const char> file) { return file.data() == mapped_; });
-    ::munmap(const_cast<char*>(mapped_), mappedSize_);
+    {
+        MappedFiles& mapped = TheMappedFiles();
+        const std::lock_guard<std::mutex> hold(mapped.lock);
+        std::erase_if(mapped.files, [this](std::span<const char> file) { return file.data() == mapped_; });
+        // Unmapped while held, so that no hand-back reaches what the address space puts there next.
+        ::munmap(const_cast<char*>(mapped_), mappedSize_);
+    }
     mapped_ = nullptr;
     mappedSize_ = 0;
 }
@@ -79,7 +95,9 @@ bool ReadModelSource(const std::string& path, ModelBytes& bytes, Failure& failur
     }
     try
     {
-        t_mappedFiles.emplace_back(static_cast<const char*>(mapped), size);
+        MappedFiles& files = TheMappedFiles();
+        const std::lock_guard<std::mutex> hold(files.lock);
+        files.files.emplace_back(static_cast<const char*>(mapped), size);
     }
     catch (const std::bad_alloc&)
     {
@@ -96,7 +114,9 @@ void ReleaseReadPages(std::span<const unsigned char> bytes)
 {
     const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data());
     const std::uintptr_t end = begin + bytes.size();
-    for (std::span<const char> file : t_mappedFiles)
+    MappedFiles& mapped = TheMappedFiles();
+    const std::lock_guard<std::mutex> hold(mapped.lock);
+    for (std::span<const char> file : mapped.files)
     {
         const auto fileBegin = reinterpret_cast<std::uintptr_t>(file.data());
         if (begin < fileBegin || end > fileBegin + file.size())

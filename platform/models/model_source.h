@@ -53,7 +53,7 @@ private:
 bool ReadModelSource(const std::string& path, ModelBytes& bytes, Failure& failure);
 
 // Hands the memory of the pages of `bytes` back to the system when they lie in a file that
-// ReadModelSource mapped on this thread and that is still mapped; the bytes stay readable (read
+// ReadModelSource mapped and that is still mapped; the bytes stay readable (read
 // again from the page cache). Anything else is left alone. For a reader that has read a large
 // part of a file it will not need again, so that the file and the mesh made from it are not held
 // whole at once.
