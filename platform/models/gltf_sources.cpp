@@ -149,6 +149,22 @@ constexpr std::array<std::uint8_t, 256> kBase64Values = []
     return values;
 }();
 
+// Whether the 64 bytes at `at` are all base64 digits; told without a table or an early exit, so
+// that the compiler checks many bytes at once.
+bool AllDigits64(const unsigned char* at)
+{
+    unsigned notDigits = 0;
+    for (std::size_t i = 0; i < 64; ++i)
+    {
+        const unsigned char c = at[i];
+        const bool digit = static_cast<unsigned char>(c - 'A') < 26 ||
+                           static_cast<unsigned char>(c - 'a') < 26 ||
+                           static_cast<unsigned char>(c - '0') < 10 || c == '+' || c == '/';
+        notDigits |= digit ? 0u : 1u;
+    }
+    return notDigits == 0;
+}
+
 // The decoded size of base64 text (JSON's "\/" read as "/"), or false when it is not base64.
 bool Base64Size(std::string_view text, std::uint64_t& size)
 {
@@ -161,6 +177,8 @@ bool Base64Size(std::string_view text, std::uint64_t& size)
         if (padding == 0)
         {
             const std::size_t run = i;
+            while (i + 64 <= text.size() && AllDigits64(bytes + i))
+                i += 64;
             while (i < text.size() && kBase64Values[bytes[i]] != kNotADigit)
                 ++i;
             digits += i - run;
