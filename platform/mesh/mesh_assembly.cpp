@@ -1,34 +1,26 @@
 // This file contains the mesh assembly of the interchange readers.
 #include "platform/mesh/mesh_assembly.h"
 
+#include "platform/core/large_pages.h"
 #include "platform/mesh/model_bounds.h"
 #include "platform/mesh/xmesh_geometry.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-
-#include <sys/mman.h>
 
 namespace platform
 {
 namespace
 {
 
-// Makes room for `size` values, in memory the system may back with large pages: a mesh array of
-// megabytes is then taken a few faults at a time instead of one fault per small page, which
-// otherwise costs more than writing it. Only a hint, and nothing is touched here.
+// Makes room for `size` values, in memory the system may back with large pages
+// (core/large_pages.h): a mesh array is written whole right after. Nothing is touched here.
 template <class T> void ReserveForWriting(std::vector<T>& values, std::size_t size)
 {
     if (size <= values.capacity())
         return;
     values.reserve(std::max(size, values.capacity() * 2));
-    constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-    const auto begin = reinterpret_cast<std::uintptr_t>(values.data());
-    const std::uintptr_t end = begin + values.capacity() * sizeof(T);
-    const std::uintptr_t first = (begin + kLargePage - 1) & ~(kLargePage - 1), last = end & ~(kLargePage - 1);
-    if (first < last)
-        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+    AdviseLargePages(values.data(), values.capacity() * sizeof(T));
 }
 
 } // namespace

@@ -5,6 +5,8 @@
 // bytes of files and of a .glb's binary chunk are not copied at all.
 #include "platform/models/gltf_sources.h"
 
+#include "platform/core/large_pages.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -594,8 +596,9 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
             }
             if (!held.Add(size, "decoded data URIs", failure))
                 return false;
-            // Written whole by the decoding: no zeros first.
+            // Written whole by the decoding: no zeros first, and in large pages where they can be.
             auto data = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+            AdviseLargePages(data.get(), static_cast<std::size_t>(size));
             DecodeBase64(source.base64, data.get());
             // The text is not read again: where it lies in a mapped file, its pages go back now.
             ReleaseReadPages(
