@@ -26,9 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view library =
         split == std::string_view::npos ? std::string_view() : input.substr(split + 6);
     const platform::ModelFileReader files =
-        [library](const std::string&, std::vector<char>& bytes, platform::Failure&)
+        [library](const std::string&, platform::ModelBytes& bytes, platform::Failure&)
     {
-        bytes.assign(library.begin(), library.end());
+        bytes = platform::ModelBytes(std::vector<char>(library.begin(), library.end()));
         return true;
     };
     platform::XMesh mesh;

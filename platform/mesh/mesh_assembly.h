@@ -37,10 +37,29 @@ public:
     std::uint32_t AddVertex(const float position[3], const float* normal, const float* texCoord);
     std::uint32_t VertexCount() const { return out_.VertexCount(); }
 
+    // `count` more vertices a reader writes in place, as AddVertex would take them: 3 positions each,
+    // and 3 normals and 2 texture coordinates each where asked for (null otherwise). The pointers
+    // hold until the next vertex is added; every value must be written before SettleVertices.
+    struct VertexBlock
+    {
+        std::uint32_t first = 0, count = 0;
+        float* positions = nullptr;
+        float* normals = nullptr;
+        float* texCoords = nullptr;
+        bool hadNormals = false; // whether the mesh kept normals before the block
+    };
+    VertexBlock AppendVertices(std::uint32_t count, bool withNormals, bool withTexCoords);
+    // Mends the written block as AddVertex mends a vertex (normals that are not finite become
+    // missing, texture coordinate values that are not finite 0, both counted).
+    void SettleVertices(const VertexBlock& block);
+
     // A triangle of material `material` whose front is turned to the viewer when its corners run
     // clockwise (the program's convention).
     void AddTriangle(std::uint32_t material, std::uint32_t a, std::uint32_t b, std::uint32_t c);
     std::uint64_t TriangleCount() const { return triangleCount_; }
+    // `count` more triangles of `material` a reader writes in place: 3 corners each, as AddTriangle
+    // takes them. The pointer holds until the next triangle of that material is added.
+    std::uint32_t* AppendTriangles(std::uint32_t material, std::uint32_t count);
 
     // Writes the mesh. False with a Damaged failure for a mesh without triangles or with a position
     // that is not finite.

@@ -1,6 +1,6 @@
-// This file contains the glTF 2.0 reader. tinygltf parses the JSON and the binary container and
-// fetches buffers through the reader's own file access; everything it hands over (accessors, views,
-// node links) is checked here against what the buffers hold before it is used.
+// This file contains the glTF 2.0 reader. tinygltf parses the JSON; the buffers are found where they
+// lie (gltf_sources.h); everything tinygltf hands over (accessors, views, node links) is checked here
+// against what the buffers hold before it is used, and accessors are read straight into the mesh.
 //
 // Index:
 //   [SECTION] Accessors
@@ -25,6 +25,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -128,18 +129,19 @@ std::uint32_t IndexValue(const unsigned char* at, int componentType)
 }
 
 // The bytes of buffer view `index`, checked against its buffer.
-std::span<const unsigned char> ViewBytes(const tinygltf::Model& model, int index, std::size_t& stride)
+std::span<const unsigned char> ViewBytes(const tinygltf::Model& model, const GltfBuffers& buffers, int index,
+                                         std::size_t& stride)
 {
     if (index < 0 || static_cast<std::size_t>(index) >= model.bufferViews.size())
         Fail("a buffer view " + std::to_string(index) + " is named that the file does not have");
     const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(index)];
-    if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size())
+    if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= buffers.bytes.size())
         Fail("buffer view " + std::to_string(index) + " names a buffer the file does not have");
-    const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
+    const std::span<const unsigned char> data = buffers.bytes[static_cast<std::size_t>(view.buffer)];
     if (view.byteOffset > data.size() || view.byteLength > data.size() - view.byteOffset)
         Fail("buffer view " + std::to_string(index) + " reaches past the end of its buffer");
     stride = view.byteStride;
-    return {data.data() + view.byteOffset, view.byteLength};
+    return data.subspan(view.byteOffset, view.byteLength);
 }
 
 // Where the elements of an accessor lie in a view: checked so that every element is inside it.
@@ -162,40 +164,93 @@ const tinygltf::Accessor& AccessorAt(const tinygltf::Model& model, int index)
     return model.accessors[static_cast<std::size_t>(index)];
 }
 
-// The accessor's `count` elements as `components` floats each (sparse substitutions applied).
-std::vector<float> ReadFloats(const tinygltf::Model& model, int index, int type, std::uint32_t components,
-                              std::uint64_t count)
+// An accessor of floats (or of integers read as floats), checked whole against its buffers before
+// any of it is read: its dense elements where they lie (none without a buffer view: zeros), and
+// its sparse substitutions.
+struct FloatAccessor
+{
+    int componentType = TINYGLTF_COMPONENT_TYPE_FLOAT;
+    bool normalized = false;
+    std::uint32_t components = 0, componentBytes = 0;
+    const unsigned char* dense = nullptr;
+    std::uint64_t stride = 0;
+    std::vector<std::uint32_t> sparseTargets;
+    const unsigned char* sparseValues = nullptr;
+
+    std::uint64_t ElementBytes() const { return std::uint64_t{componentBytes} * components; }
+
+    // Elements [first, first + count) of the dense part as `components` floats each, into `out`.
+    void ReadDense(std::uint64_t first, std::uint64_t count, float* out) const
+    {
+        if (!dense)
+            return;
+        const unsigned char* from = dense + first * stride;
+        if (componentType == TINYGLTF_COMPONENT_TYPE_FLOAT)
+        {
+            if (stride == ElementBytes())
+                std::memcpy(out, from, count * stride);
+            else
+                for (std::uint64_t e = 0; e < count; ++e)
+                    std::memcpy(out + e * components, from + e * stride, ElementBytes());
+            return;
+        }
+        ReadElements(from, stride, count, out, nullptr);
+    }
+
+    // The sparse substitutions, into `out` that holds every element.
+    void ApplySparse(float* out) const
+    {
+        ReadElements(sparseValues, ElementBytes(), sparseTargets.size(), out, sparseTargets.data());
+    }
+
+    // The bytes of the dense elements [first, first + count), for handing their pages back.
+    std::span<const unsigned char> DenseBytes(std::uint64_t first, std::uint64_t count) const
+    {
+        if (!dense || count == 0)
+            return {};
+        return {dense + first * stride, static_cast<std::size_t>((count - 1) * stride + ElementBytes())};
+    }
+
+private:
+    void ReadElements(const unsigned char* from, std::uint64_t fromStride, std::uint64_t count, float* out,
+                      const std::uint32_t* targets) const
+    {
+        for (std::uint64_t e = 0; e < count; ++e)
+        {
+            const std::uint64_t to = targets ? targets[e] : e;
+            for (std::uint32_t c = 0; c < components; ++c)
+                out[to * components + c] = ComponentValue(
+                    from + e * fromStride + std::uint64_t{c} * componentBytes, componentType, normalized);
+        }
+    }
+};
+
+// Accessor `index` checked as an attribute of `count` vertices of `components` floats each.
+FloatAccessor FloatAccessorOf(const tinygltf::Model& model, const GltfBuffers& buffers, int index, int type,
+                              std::uint32_t components, std::uint64_t count)
 {
     const tinygltf::Accessor& accessor = AccessorAt(model, index);
     if (accessor.count != count)
         Fail("accessor " + std::to_string(index) + " has " + std::to_string(accessor.count) +
              " elements where the primitive has " + std::to_string(count) + " vertices");
-    const std::uint32_t componentBytes = ComponentBytes(accessor.componentType);
-    if (accessor.type != type || componentBytes == 0 || accessor.componentType == TINYGLTF_COMPONENT_TYPE_INT)
+    FloatAccessor out;
+    out.componentType = accessor.componentType;
+    out.normalized = accessor.normalized;
+    out.components = components;
+    out.componentBytes = ComponentBytes(accessor.componentType);
+    if (accessor.type != type || out.componentBytes == 0 ||
+        accessor.componentType == TINYGLTF_COMPONENT_TYPE_INT)
         Fail("accessor " + std::to_string(index) + " has a type or component type its attribute cannot take");
-    const std::uint64_t elementBytes = std::uint64_t{componentBytes} * components;
-    std::vector<float> values(accessor.count * components, 0.0f);
-    const auto readInto = [&](const unsigned char* from, std::uint64_t stride, std::uint64_t elements,
-                              const std::uint32_t* targets)
-    {
-        for (std::uint64_t e = 0; e < elements; ++e)
-        {
-            const std::uint64_t to = targets ? targets[e] : e;
-            for (std::uint32_t c = 0; c < components; ++c)
-                values[to * components + c] =
-                    ComponentValue(from + e * stride + std::uint64_t{c} * componentBytes,
-                                   accessor.componentType, accessor.normalized);
-        }
-    };
+    const std::uint64_t elementBytes = out.ElementBytes();
     if (accessor.bufferView >= 0)
     {
         std::size_t viewStride = 0;
-        const auto bytes = ViewBytes(model, accessor.bufferView, viewStride);
-        const std::uint64_t stride = viewStride ? viewStride : elementBytes;
-        if (stride < elementBytes)
+        const auto bytes = ViewBytes(model, buffers, accessor.bufferView, viewStride);
+        out.stride = viewStride ? viewStride : elementBytes;
+        if (out.stride < elementBytes)
             Fail("accessor " + std::to_string(index) + " has elements wider than their stride");
-        readInto(ElementsIn(bytes, accessor.byteOffset, stride, elementBytes, accessor.count, "an accessor"),
-                 stride, accessor.count, nullptr);
+        out.dense =
+            ElementsIn(bytes, accessor.byteOffset, out.stride, elementBytes, accessor.count, "an accessor");
     }
     if (accessor.sparse.isSparse)
     {
@@ -208,26 +263,40 @@ std::vector<float> ReadFloats(const tinygltf::Model& model, int index, int type,
         const auto changed = static_cast<std::uint64_t>(sparse.count);
         std::size_t ignored = 0;
         const unsigned char* indexBytesAt =
-            ElementsIn(ViewBytes(model, sparse.indices.bufferView, ignored),
+            ElementsIn(ViewBytes(model, buffers, sparse.indices.bufferView, ignored),
                        static_cast<std::uint64_t>(sparse.indices.byteOffset), indexBytes, indexBytes, changed,
                        "a sparse accessor's indices");
-        std::vector<std::uint32_t> targets(changed);
+        out.sparseTargets.resize(changed);
         for (std::uint64_t i = 0; i < changed; ++i)
         {
-            targets[i] = IndexValue(indexBytesAt + i * indexBytes, sparse.indices.componentType);
-            if (targets[i] >= accessor.count)
+            out.sparseTargets[i] = IndexValue(indexBytesAt + i * indexBytes, sparse.indices.componentType);
+            if (out.sparseTargets[i] >= accessor.count)
                 Fail("accessor " + std::to_string(index) + " has a sparse index past its elements");
         }
-        const unsigned char* valuesAt =
-            ElementsIn(ViewBytes(model, sparse.values.bufferView, ignored),
-                       static_cast<std::uint64_t>(sparse.values.byteOffset), elementBytes, elementBytes,
-                       changed, "a sparse accessor's values");
-        readInto(valuesAt, elementBytes, changed, targets.data());
+        out.sparseValues = ElementsIn(ViewBytes(model, buffers, sparse.values.bufferView, ignored),
+                                      static_cast<std::uint64_t>(sparse.values.byteOffset), elementBytes,
+                                      elementBytes, changed, "a sparse accessor's values");
     }
-    return values;
+    return out;
 }
 
-std::vector<std::uint32_t> ReadIndices(const tinygltf::Model& model, int index, std::uint64_t vertexCount)
+// An index accessor checked against its buffers; its values are checked as they are read.
+struct IndexAccessor
+{
+    int componentType = TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT;
+    const unsigned char* at = nullptr;
+    std::uint64_t stride = 0, count = 0;
+
+    std::uint32_t At(std::uint64_t i, std::uint64_t vertexCount) const
+    {
+        const std::uint32_t index = IndexValue(at + i * stride, componentType);
+        if (index >= vertexCount)
+            Fail("an index names vertex " + std::to_string(index) + " of " + std::to_string(vertexCount));
+        return index;
+    }
+};
+
+IndexAccessor IndexAccessorOf(const tinygltf::Model& model, const GltfBuffers& buffers, int index)
 {
     const tinygltf::Accessor& accessor = AccessorAt(model, index);
     const int type = accessor.componentType;
@@ -236,20 +305,15 @@ std::vector<std::uint32_t> ReadIndices(const tinygltf::Model& model, int index, 
          type != TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT))
         Fail("accessor " + std::to_string(index) + " cannot hold indices");
     std::size_t viewStride = 0;
-    const auto bytes = ViewBytes(model, accessor.bufferView, viewStride);
+    const auto bytes = ViewBytes(model, buffers, accessor.bufferView, viewStride);
     const std::uint64_t elementBytes = ComponentBytes(type);
-    const std::uint64_t stride = viewStride ? viewStride : elementBytes;
-    const unsigned char* at =
-        ElementsIn(bytes, accessor.byteOffset, stride, elementBytes, accessor.count, "an index accessor");
-    std::vector<std::uint32_t> indices(accessor.count);
-    for (std::size_t i = 0; i < accessor.count; ++i)
-    {
-        indices[i] = IndexValue(at + i * stride, type);
-        if (indices[i] >= vertexCount)
-            Fail("an index names vertex " + std::to_string(indices[i]) + " of " +
-                 std::to_string(vertexCount));
-    }
-    return indices;
+    IndexAccessor out;
+    out.componentType = type;
+    out.stride = viewStride ? viewStride : elementBytes;
+    out.count = accessor.count;
+    out.at =
+        ElementsIn(bytes, accessor.byteOffset, out.stride, elementBytes, accessor.count, "an index accessor");
+    return out;
 }
 
 //-----------------------------------------------------------------------------
@@ -399,8 +463,8 @@ std::string DecodeUri(const std::string& uri)
 // model holds (a data URI or a buffer view, checked against its buffer); neither for none. An image
 // held in the model is copied once, however many materials use it (`embedded`, by image).
 using EmbeddedImages = std::map<int, std::shared_ptr<const XEmbeddedImage>>;
-void SetBaseColourTexture(const tinygltf::Model& model, const tinygltf::Material& material,
-                          EmbeddedImages& embedded, XMaterial& out)
+void SetBaseColourTexture(const tinygltf::Model& model, const GltfBuffers& buffers,
+                          const tinygltf::Material& material, EmbeddedImages& embedded, XMaterial& out)
 {
     const int textureIndex = material.pbrMetallicRoughness.baseColorTexture.index;
     if (textureIndex < 0)
@@ -431,8 +495,9 @@ void SetBaseColourTexture(const tinygltf::Model& model, const tinygltf::Material
         auto copy = std::make_shared<XEmbeddedImage>();
         copy->mimeType = image.mimeType;
         std::size_t stride = 0;
-        const std::span<const unsigned char> bytes =
-            image.bufferView >= 0 ? ViewBytes(model, image.bufferView, stride) : std::span(image.image);
+        const std::span<const unsigned char> bytes = image.bufferView >= 0
+                                                         ? ViewBytes(model, buffers, image.bufferView, stride)
+                                                         : std::span(image.image);
         // The copy travels with the mesh; it is counted as the load's until the load ends.
         Failure refused;
         if (!ReserveLoadBytes(bytes.size(), "embedded images", refused))
@@ -444,8 +509,8 @@ void SetBaseColourTexture(const tinygltf::Model& model, const tinygltf::Material
         out.embeddedTexture = held;
 }
 
-XMaterial ToMaterial(const tinygltf::Model& model, const tinygltf::Material& material,
-                     EmbeddedImages& embedded)
+XMaterial ToMaterial(const tinygltf::Model& model, const GltfBuffers& buffers,
+                     const tinygltf::Material& material, EmbeddedImages& embedded)
 {
     XMaterial out;
     const std::vector<double>& factor = material.pbrMetallicRoughness.baseColorFactor;
@@ -453,7 +518,7 @@ XMaterial ToMaterial(const tinygltf::Model& model, const tinygltf::Material& mat
         out.diffuse[i] = static_cast<float>(factor[i]);
     for (std::size_t i = 0; i < 3 && i < material.emissiveFactor.size(); ++i)
         out.emissive[i] = static_cast<float>(material.emissiveFactor[i]);
-    SetBaseColourTexture(model, material, embedded, out);
+    SetBaseColourTexture(model, buffers, material, embedded, out);
     return out;
 }
 
@@ -485,7 +550,10 @@ std::uint64_t TrianglesOf(int mode, std::uint64_t corners)
 class SceneBuilder
 {
 public:
-    SceneBuilder(const tinygltf::Model& model, XMesh& out) : model_(model), assembly_(out) {}
+    SceneBuilder(const tinygltf::Model& model, const GltfBuffers& buffers, XMesh& out)
+        : model_(model), buffers_(buffers), assembly_(out)
+    {
+    }
 
     void Build()
     {
@@ -511,9 +579,7 @@ public:
                     const std::uint32_t base =
                         known != bases.end() ? known->second : AddVertices(placement, source);
                     bases.emplace(source, base);
-                    ForTriangles(placement, primitive, AccessorAt(model_, source[0]).count,
-                                 [&](std::uint32_t subset, std::uint32_t a, std::uint32_t b, std::uint32_t c)
-                                 { assembly_.AddTriangle(subset, base + a, base + b, base + c); });
+                    AddTriangles(placement, primitive, AccessorAt(model_, source[0]).count, base);
                 }
             }
         }
@@ -685,8 +751,8 @@ private:
         {
             Count(kMaterialLoadSteps);
             if (material >= 0)
-                subsets_[material] = assembly_.AddMaterial(
-                    ToMaterial(model_, model_.materials[static_cast<std::size_t>(material)], embedded));
+                subsets_[material] = assembly_.AddMaterial(ToMaterial(
+                    model_, buffers_, model_.materials[static_cast<std::size_t>(material)], embedded));
         }
         if (usedMaterials_.count(-1))
             subsets_[-1] = assembly_.AddDefaultMaterial();
@@ -720,14 +786,36 @@ private:
         return source;
     }
 
+    // The accessors of a primitive's vertices, checked against their buffers before any is read.
+    struct VertexAccessors
+    {
+        FloatAccessor positions;
+        std::optional<FloatAccessor> normals, texCoords;
+    };
+
+    VertexAccessors AccessorsOf(const VertexSource& source, std::uint64_t count) const
+    {
+        VertexAccessors out{
+            FloatAccessorOf(model_, buffers_, source[0], TINYGLTF_TYPE_VEC3, 3, count), {}, {}};
+        if (source[1] >= 0)
+            out.normals = FloatAccessorOf(model_, buffers_, source[1], TINYGLTF_TYPE_VEC3, 3, count);
+        if (source[2] >= 0)
+            out.texCoords = FloatAccessorOf(model_, buffers_, source[2], TINYGLTF_TYPE_VEC2, 2, count);
+        return out;
+    }
+
     // Adds the placed vertices; returns the number of the first.
     std::uint32_t AddVertices(const Placement& placement, const VertexSource& source)
     {
-        const std::uint32_t base = assembly_.VertexCount();
-        PlaceVertices(placement, source,
-                      [&](const float* position, const float* normal, const float* texCoord)
-                      { assembly_.AddVertex(position, normal, texCoord); });
-        return base;
+        const std::uint64_t count = AccessorAt(model_, source[0]).count;
+        Count(count);
+        const VertexAccessors accessors = AccessorsOf(source, count);
+        // Plan checked the count against the vertex bound, which a 32-bit number holds.
+        const MeshAssembly::VertexBlock block =
+            assembly_.AppendVertices(static_cast<std::uint32_t>(count), source[1] >= 0, source[2] >= 0);
+        PlaceVertices(placement, accessors, count, block.positions, block.normals, block.texCoords);
+        assembly_.SettleVertices(block);
+        return block.first;
     }
 
     // glTF draws a primitive without normals flat: each triangle gets corners of its own with the
@@ -735,102 +823,190 @@ private:
     void AddFlatPrimitive(const Placement& placement, const tinygltf::Primitive& primitive,
                           const VertexSource& source)
     {
-        std::vector<float> positions, texCoords;
-        const std::uint64_t count = AccessorAt(model_, source[0]).count;
-        positions.reserve(static_cast<std::size_t>(count * 3));
-        PlaceVertices(placement, source,
-                      [&](const float* position, const float*, const float* texCoord)
-                      {
-                          positions.insert(positions.end(), position, position + 3);
-                          if (texCoord)
-                              texCoords.insert(texCoords.end(), texCoord, texCoord + 2);
-                      });
-        ForTriangles(placement, primitive, count,
-                     [&](std::uint32_t subset, std::uint32_t a, std::uint32_t b, std::uint32_t c)
-                     {
-                         const std::uint32_t corners[3] = {a, b, c};
-                         float normal[3];
-                         ComputeFaceNormal(&positions[std::size_t{a} * 3], &positions[std::size_t{b} * 3],
-                                           &positions[std::size_t{c} * 3], normal);
-                         const std::uint32_t first = assembly_.VertexCount();
-                         for (std::uint32_t corner : corners)
-                             assembly_.AddVertex(&positions[std::size_t{corner} * 3], normal,
-                                                 texCoords.empty() ? nullptr
-                                                                   : &texCoords[std::size_t{corner} * 2]);
-                         assembly_.AddTriangle(subset, first, first + 1, first + 2);
-                     });
-    }
-
-    // Gives `take` each vertex of `source` placed in the program's space: its position, its normal
-    // (null where the primitive has none) and its texture coordinate (null likewise).
-    template <class Take>
-    void PlaceVertices(const Placement& placement, const VertexSource& source, Take take)
-    {
         const std::uint64_t count = AccessorAt(model_, source[0]).count;
         Count(count);
-        const std::vector<float> positions = ReadFloats(model_, source[0], TINYGLTF_TYPE_VEC3, 3, count);
-        std::vector<float> normals, texCoords;
-        if (source[1] >= 0)
-            normals = ReadFloats(model_, source[1], TINYGLTF_TYPE_VEC3, 3, count);
-        if (source[2] >= 0)
-            texCoords = ReadFloats(model_, source[2], TINYGLTF_TYPE_VEC2, 2, count);
+        const VertexAccessors accessors = AccessorsOf(source, count);
+        std::vector<float> positions(static_cast<std::size_t>(count * 3)), texCoords;
+        if (accessors.texCoords)
+            texCoords.resize(static_cast<std::size_t>(count * 2));
+        PlaceVertices(placement, accessors, count, positions.data(), nullptr,
+                      texCoords.empty() ? nullptr : texCoords.data());
+        const std::vector<std::uint32_t> corners = TriangleCorners(placement, primitive, count);
+        const auto cornerCount = static_cast<std::uint32_t>(corners.size());
+        const MeshAssembly::VertexBlock block =
+            assembly_.AppendVertices(cornerCount, true, !texCoords.empty());
+        std::uint32_t* triangles = assembly_.AppendTriangles(SubsetAt(primitive), cornerCount / 3);
+        for (std::uint32_t i = 0; i < cornerCount; i += 3)
+        {
+            float normal[3];
+            ComputeFaceNormal(&positions[std::size_t{corners[i]} * 3],
+                              &positions[std::size_t{corners[i + 1]} * 3],
+                              &positions[std::size_t{corners[i + 2]} * 3], normal);
+            for (std::uint32_t k = i; k < i + 3; ++k)
+            {
+                const std::size_t corner = corners[k];
+                std::memcpy(block.positions + std::size_t{k} * 3, &positions[corner * 3], 12);
+                std::memcpy(block.normals + std::size_t{k} * 3, normal, 12);
+                if (block.texCoords)
+                    std::memcpy(block.texCoords + std::size_t{k} * 2, &texCoords[corner * 2], 8);
+                triangles[k] = block.first + k;
+            }
+        }
+        assembly_.SettleVertices(block);
+    }
 
+    // Vertices read a run at a time, so that a run's bytes of a mapped file are read once and then
+    // handed back while the mesh grows.
+    static constexpr std::uint64_t kVerticesPerRun = 16384;
+
+    // Writes the `count` vertices of `accessors` placed in the program's space: positions (3 each),
+    // normals and texture coordinates (null where the primitive has none) as the file gives them
+    // with the placement applied.
+    void PlaceVertices(const Placement& placement, const VertexAccessors& accessors, std::uint64_t count,
+                       float* positions, float* normals, float* texCoords) const
+    {
+        const bool sparse = !accessors.positions.sparseTargets.empty() ||
+                            (accessors.normals && !accessors.normals->sparseTargets.empty()) ||
+                            (accessors.texCoords && !accessors.texCoords->sparseTargets.empty());
+        const auto readRun =
+            [](const std::optional<FloatAccessor>& accessor, std::uint64_t first, std::uint64_t n, float* out)
+        {
+            if (!accessor)
+                return;
+            accessor->ReadDense(first, n, out + first * accessor->components);
+            ReleaseReadPages(accessor->DenseBytes(first, n));
+        };
+        for (std::uint64_t first = 0; first < count; first += kVerticesPerRun)
+        {
+            const std::uint64_t n = std::min(kVerticesPerRun, count - first);
+            readRun(accessors.positions, first, n, positions);
+            readRun(accessors.normals, first, n, normals);
+            readRun(accessors.texCoords, first, n, texCoords);
+            // Sparse values replace elements anywhere: the whole is placed once they are in.
+            if (!sparse)
+                PlaceInPlace(placement, first, n, positions, normals);
+        }
+        if (!sparse)
+            return;
+        accessors.positions.ApplySparse(positions);
+        if (accessors.normals)
+            accessors.normals->ApplySparse(normals);
+        if (accessors.texCoords)
+            accessors.texCoords->ApplySparse(texCoords);
+        PlaceInPlace(placement, 0, count, positions, normals);
+    }
+
+    // Places vertices [first, first + n) where they are written: positions by the world transform,
+    // then z turned around into the program's left-handed space; normals that are finite by the
+    // normal transform, made unit length and turned likewise. A normal that is not finite stays as
+    // the file gives it, for the assembly to mend.
+    static void PlaceInPlace(const Placement& placement, std::uint64_t first, std::uint64_t n,
+                             float* positions, float* normals)
+    {
         const Matrix& m = placement.world;
         const auto& nm = placement.normal;
-        for (std::uint64_t v = 0; v < count; ++v)
+        for (std::uint64_t v = first; v < first + n; ++v)
         {
-            const float* p = &positions[v * 3];
-            // Placed in the file's space, then z turned around into the program's left-handed one.
-            float position[3];
+            float* position = positions + v * 3;
+            const float p[3] = {position[0], position[1], position[2]};
             for (int r = 0; r < 3; ++r)
                 position[r] = static_cast<float>(m[r] * p[0] + m[4 + r] * p[1] + m[8 + r] * p[2] + m[12 + r]);
             position[2] = 0.0f - position[2]; // 0 - z keeps a zero positive
-
-            float normal[3];
-            const float* n = normals.empty() ? nullptr : &normals[v * 3];
-            if (n && std::isfinite(n[0]) && std::isfinite(n[1]) && std::isfinite(n[2]))
-            {
-                double out[3];
-                for (int r = 0; r < 3; ++r)
-                    out[r] = nm[r * 3] * n[0] + nm[r * 3 + 1] * n[1] + nm[r * 3 + 2] * n[2];
-                const double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
-                for (int r = 0; r < 3; ++r)
-                    normal[r] = static_cast<float>(length > 0 ? out[r] / length : 0.0);
-                normal[2] = 0.0f - normal[2];
-                n = normal;
-            }
-            // A normal that is not finite goes on as the file gives it, for the assembly to mend.
-            take(position, n, texCoords.empty() ? nullptr : &texCoords[v * 2]);
+            if (!normals)
+                continue;
+            float* normal = normals + v * 3;
+            const float given[3] = {normal[0], normal[1], normal[2]};
+            if (!(std::isfinite(given[0]) && std::isfinite(given[1]) && std::isfinite(given[2])))
+                continue;
+            double out[3];
+            for (int r = 0; r < 3; ++r)
+                out[r] = nm[r * 3] * given[0] + nm[r * 3 + 1] * given[1] + nm[r * 3 + 2] * given[2];
+            const double length = std::sqrt(out[0] * out[0] + out[1] * out[1] + out[2] * out[2]);
+            for (int r = 0; r < 3; ++r)
+                normal[r] = static_cast<float>(length > 0 ? out[r] / length : 0.0);
+            normal[2] = 0.0f - normal[2];
         }
     }
 
-    // Gives `emit` each triangle of the primitive as its subset and three vertex numbers of its
-    // accessors, in the program's clockwise order.
-    template <class Emit>
-    void ForTriangles(const Placement& placement, const tinygltf::Primitive& primitive, std::uint64_t count,
-                      Emit emit)
+    std::uint32_t SubsetAt(const tinygltf::Primitive& primitive) const
+    {
+        return subsets_.at(primitive.material < 0 ? -1 : primitive.material);
+    }
+
+    // Adds the triangles of `primitive` to its subset: its vertex numbers plus `base`, in the
+    // program's clockwise order. Indexed triangle lists, what exporters write, are read straight into
+    // the mesh a run at a time; strips, fans and lists without indices through their corners.
+    void AddTriangles(const Placement& placement, const tinygltf::Primitive& primitive,
+                      std::uint64_t vertexCount, std::uint32_t base)
+    {
+        if (primitive.indices < 0 || primitive.mode != TINYGLTF_MODE_TRIANGLES)
+        {
+            const std::vector<std::uint32_t> corners = TriangleCorners(placement, primitive, vertexCount);
+            std::uint32_t* out = assembly_.AppendTriangles(SubsetAt(primitive),
+                                                           static_cast<std::uint32_t>(corners.size() / 3));
+            for (std::size_t i = 0; i < corners.size(); ++i)
+                out[i] = base + corners[i];
+            return;
+        }
+        Count(AccessorAt(model_, primitive.indices).count);
+        const IndexAccessor indices = IndexAccessorOf(model_, buffers_, primitive.indices);
+        // The file's fronts run counter-clockwise; turning z around mirrors them, and so does a
+        // mirroring transform: the corners are reversed unless both happen.
+        const std::uint32_t second = placement.mirrors ? 1 : 2, third = 3 - second;
+        const std::uint64_t triangles = indices.count / 3;
+        std::uint32_t* out =
+            assembly_.AppendTriangles(SubsetAt(primitive), static_cast<std::uint32_t>(triangles));
+        const std::uint64_t elementBytes = ComponentBytes(indices.componentType);
+        for (std::uint64_t first = 0; first < triangles; first += kVerticesPerRun)
+        {
+            const std::uint64_t end = std::min(triangles, first + kVerticesPerRun);
+            for (std::uint64_t t = first; t < end; ++t)
+            {
+                std::uint32_t* triangle = out + t * 3;
+                triangle[0] = base + indices.At(t * 3, vertexCount);
+                triangle[second] = base + indices.At(t * 3 + 1, vertexCount);
+                triangle[third] = base + indices.At(t * 3 + 2, vertexCount);
+            }
+            ReleaseReadPages(
+                {indices.at + first * 3 * indices.stride,
+                 static_cast<std::size_t>(((end - first) * 3 - 1) * indices.stride + elementBytes)});
+        }
+        // Corners past the last whole triangle draw nothing, but name vertices all the same.
+        for (std::uint64_t i = triangles * 3; i < indices.count; ++i)
+            indices.At(i, vertexCount);
+    }
+
+    // The triangles of the primitive as three vertex numbers of its accessors each, in the program's
+    // clockwise order.
+    std::vector<std::uint32_t> TriangleCorners(const Placement& placement,
+                                               const tinygltf::Primitive& primitive, std::uint64_t count)
     {
         Count(primitive.indices >= 0 ? AccessorAt(model_, primitive.indices).count : count);
         std::vector<std::uint32_t> corners;
         if (primitive.indices >= 0)
-            corners = ReadIndices(model_, primitive.indices, count);
+        {
+            const IndexAccessor indices = IndexAccessorOf(model_, buffers_, primitive.indices);
+            corners.resize(static_cast<std::size_t>(indices.count));
+            for (std::uint64_t i = 0; i < indices.count; ++i)
+                corners[i] = indices.At(i, count);
+        }
         else
         {
-            corners.resize(count);
+            corners.resize(static_cast<std::size_t>(count));
             for (std::uint64_t v = 0; v < count; ++v)
                 corners[v] = static_cast<std::uint32_t>(v);
         }
-        const std::uint32_t subset = subsets_.at(primitive.material < 0 ? -1 : primitive.material);
-        // The file's fronts run counter-clockwise; turning z around mirrors them, and so does a
-        // mirroring transform: the corners are reversed unless both happen.
+        const std::size_t cornerCount = corners.size();
+        std::vector<std::uint32_t> out;
+        out.reserve(static_cast<std::size_t>(TrianglesOf(primitive.mode, cornerCount) * 3));
+        // As for indexed lists: reversed unless the transform mirrors too.
         const bool reverse = !placement.mirrors;
         const auto add = [&](std::uint32_t a, std::uint32_t b, std::uint32_t c)
         {
             if (reverse)
                 std::swap(b, c);
-            emit(subset, a, b, c);
+            out.insert(out.end(), {a, b, c});
         };
-        const std::size_t cornerCount = corners.size();
         if (primitive.mode == TINYGLTF_MODE_TRIANGLES)
             for (std::size_t i = 0; i + 2 < cornerCount; i += 3)
                 add(corners[i], corners[i + 1], corners[i + 2]);
@@ -841,14 +1017,16 @@ private:
         else
             for (std::size_t i = 1; i + 1 < cornerCount; ++i)
                 add(corners[0], corners[i], corners[i + 1]);
+        return out;
     }
 
     // What a vertex and a triangle hold while the mesh is assembled, near enough: their arrays in the
-    // mesh as they grow, and the accessor's values read before they are placed.
+    // mesh, a flat primitive's placed positions, and the triangles' lists before they are ordered.
     static constexpr std::uint64_t kHeldPerVertex = 80;
     static constexpr std::uint64_t kHeldPerTriangle = 48;
 
     const tinygltf::Model& model_;
+    const GltfBuffers& buffers_;
     LoadReservation meshHeld_;
     MeshAssembly assembly_;
     std::vector<Placement> placements_;
@@ -929,6 +1107,7 @@ bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMe
             return false;
         }
         GltfSources sources;
+        GltfBuffers buffers;
         LoadReservation held;
         if (!CheckGltfJsonNesting(binary ? GlbJsonChunk(bytes) : bytes, failure) ||
             !TakeGltfSources(bytes, binary, sources, failure) ||
@@ -953,9 +1132,9 @@ bool LoadGltfMesh(std::span<const char> bytes, const ModelFileReader& files, XMe
         else if (model.asset.version.empty())
             failure = {binary ? FailureKind::Damaged : FailureKind::WrongFormat,
                        "not a glTF file: it gives no asset version"};
-        else if (FillGltfSources(sources, files, model, held, failure))
+        else if (FillGltfSources(sources, files, model, buffers, held, failure))
         {
-            SceneBuilder builder(model, mesh);
+            SceneBuilder builder(model, buffers, mesh);
             builder.Build();
             if (builder.Finish(failure))
             {

@@ -1,8 +1,11 @@
 // This file contains the taking of a glTF model's buffers and image data URIs out of its JSON, in
 // one pass over the text that knows only where values begin and end, and the filling of the
 // buffers once tinygltf has parsed the rest. tinygltf would copy a data URI four times over and
-// read a file once per buffer that names it; here each is held once, and reserved first.
+// read a file once per buffer that names it; here each is held once, and reserved first, and the
+// bytes of files and of a .glb's binary chunk are not copied at all.
 #include "platform/models/gltf_sources.h"
+
+#include "platform/core/large_pages.h"
 
 #include <algorithm>
 #include <array>
@@ -136,12 +139,54 @@ bool Unescaped(std::string_view raw, std::string& out)
     return true;
 }
 
+// The value of each base64 digit, and kNotADigit for every other byte.
+constexpr std::uint8_t kNotADigit = 0xFF;
+constexpr std::array<std::uint8_t, 256> kBase64Values = []
+{
+    std::array<std::uint8_t, 256> values{};
+    values.fill(kNotADigit);
+    const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::uint8_t v = 0; v < 64; ++v)
+        values[static_cast<unsigned char>(alphabet[v])] = v;
+    return values;
+}();
+
+// Whether the 64 bytes at `at` are all base64 digits; told without a table or an early exit, so
+// that the compiler checks many bytes at once.
+bool AllDigits64(const unsigned char* at)
+{
+    unsigned notDigits = 0;
+    for (std::size_t i = 0; i < 64; ++i)
+    {
+        const unsigned char c = at[i];
+        const bool digit = static_cast<unsigned char>(c - 'A') < 26 ||
+                           static_cast<unsigned char>(c - 'a') < 26 ||
+                           static_cast<unsigned char>(c - '0') < 10 || c == '+' || c == '/';
+        notDigits |= digit ? 0u : 1u;
+    }
+    return notDigits == 0;
+}
+
 // The decoded size of base64 text (JSON's "\/" read as "/"), or false when it is not base64.
 bool Base64Size(std::string_view text, std::uint64_t& size)
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     std::uint64_t digits = 0, padding = 0;
-    for (std::size_t i = 0; i < text.size(); ++i)
+    std::size_t i = 0;
+    while (i < text.size())
     {
+        // Runs of plain digits, nearly all of a data URI, are skipped whole.
+        if (padding == 0)
+        {
+            const std::size_t run = i;
+            while (i + 64 <= text.size() && AllDigits64(bytes + i))
+                i += 64;
+            while (i < text.size() && kBase64Values[bytes[i]] != kNotADigit)
+                ++i;
+            digits += i - run;
+            if (i == text.size())
+                break;
+        }
         const char c = text[i];
         if (c == '\\' && i + 1 < text.size() && text[i + 1] == '/')
         {
@@ -150,11 +195,9 @@ bool Base64Size(std::string_view text, std::uint64_t& size)
         }
         else if (c == '=' && digits % 4 >= 2 && padding < 2)
             ++padding;
-        else if (padding == 0 && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
-                                  (c >= '0' && c <= '9') || c == '+' || c == '/'))
-            ++digits;
         else
             return false;
+        ++i;
     }
     if (digits % 4 == 1 || (padding > 0 && (digits + padding) % 4 != 0))
         return false;
@@ -165,21 +208,29 @@ bool Base64Size(std::string_view text, std::uint64_t& size)
 // Decodes base64 text already measured by Base64Size into `out`, which has its size.
 void DecodeBase64(std::string_view text, unsigned char* out)
 {
-    static const std::array<std::uint8_t, 256> kValues = []
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    std::size_t i = 0;
+    // Whole groups of four digits, three bytes each, until an escape or the padding.
+    for (; i + 4 <= text.size(); i += 4)
     {
-        std::array<std::uint8_t, 256> values{};
-        const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-        for (std::uint8_t v = 0; v < 64; ++v)
-            values[static_cast<unsigned char>(alphabet[v])] = v;
-        return values;
-    }();
+        const std::uint32_t a = kBase64Values[bytes[i]], b = kBase64Values[bytes[i + 1]],
+                            c = kBase64Values[bytes[i + 2]], d = kBase64Values[bytes[i + 3]];
+        // A digit's value has six bits; kNotADigit sets the two above them.
+        if (((a | b | c | d) & 0xC0) != 0)
+            break;
+        const std::uint32_t group = (a << 18) | (b << 12) | (c << 6) | d;
+        out[0] = static_cast<unsigned char>(group >> 16);
+        out[1] = static_cast<unsigned char>(group >> 8);
+        out[2] = static_cast<unsigned char>(group);
+        out += 3;
+    }
     std::uint32_t group = 0;
     int bits = 0;
-    for (std::size_t i = 0; i < text.size() && text[i] != '='; ++i)
+    for (; i < text.size() && text[i] != '='; ++i)
     {
         if (text[i] == '\\')
             continue;
-        group = (group << 6) | kValues[static_cast<unsigned char>(text[i])];
+        group = (group << 6) | kBase64Values[bytes[i]];
         bits += 6;
         if (bits >= 8)
         {
@@ -189,8 +240,8 @@ void DecodeBase64(std::string_view text, unsigned char* out)
     }
 }
 
-// A data URI's media type and base64 text; false when it is not base64.
-bool SplitDataUri(std::string_view raw, std::string& mediaType, std::string_view& base64)
+// A data URI's media type, base64 text and decoded size; false when it is not base64.
+bool SplitDataUri(std::string_view raw, std::string& mediaType, std::string_view& base64, std::uint64_t& size)
 {
     const std::size_t comma = raw.find(',');
     constexpr std::string_view kBase64 = ";base64";
@@ -199,8 +250,7 @@ bool SplitDataUri(std::string_view raw, std::string& mediaType, std::string_view
         return false;
     mediaType = std::string(raw.substr(5, comma - kBase64.size() - 5));
     base64 = raw.substr(comma + 1);
-    std::uint64_t ignored = 0;
-    return Base64Size(base64, ignored);
+    return Base64Size(base64, size);
 }
 
 // The members of one buffer or image element the walk found, as spans of the JSON text.
@@ -264,9 +314,7 @@ public:
             }
             else if (c == '"')
             {
-                std::size_t end = at + 1;
-                while (end < text_.size() && text_[end] != '"')
-                    end += text_[end] == '\\' ? 2 : 1;
+                const std::size_t end = StringEnd(at + 1);
                 if (end >= text_.size())
                     return Broken(failure);
                 const std::string_view inside = text_.substr(at + 1, end - at - 1);
@@ -304,6 +352,27 @@ public:
     std::uint64_t ParseBytes() const { return parseBytes_; }
 
 private:
+    // Where the string whose text begins at `from` ends: the first quote not escaped, found by
+    // memchr since a data URI's text has hundreds of megabytes without one; the text's size for none.
+    std::size_t StringEnd(std::size_t from) const
+    {
+        while (from < text_.size())
+        {
+            const void* found = std::memchr(text_.data() + from, '"', text_.size() - from);
+            if (!found)
+                return text_.size();
+            const auto quote = static_cast<std::size_t>(static_cast<const char*>(found) - text_.data());
+            // Escaped when an odd run of backslashes stands before it (inside the string).
+            std::size_t backslashes = 0;
+            while (quote - backslashes > from && text_[quote - backslashes - 1] == '\\')
+                ++backslashes;
+            if (backslashes % 2 == 0)
+                return quote;
+            from = quote + 1;
+        }
+        return text_.size();
+    }
+
     bool Broken(Failure& failure) const
     {
         failure = Damaged("not a readable glTF file: its JSON is cut short or its brackets do not match");
@@ -406,7 +475,7 @@ bool TakeGltfSources(std::span<const char> bytes, bool binary, GltfSources& sour
         else if (inside.substr(0, 5) == "data:")
         {
             std::string mediaType;
-            if (!SplitDataUri(inside, mediaType, source.base64))
+            if (!SplitDataUri(inside, mediaType, source.base64, source.decodedBytes))
             {
                 failure = Damaged("the data URI of " + which + " is not base64");
                 return false;
@@ -434,7 +503,7 @@ bool TakeGltfSources(std::span<const char> bytes, bool binary, GltfSources& sour
             continue;
         GltfImageSource image;
         image.image = static_cast<std::uint32_t>(index);
-        if (facts.twice || !SplitDataUri(inside, image.mediaType, image.base64))
+        if (facts.twice || !SplitDataUri(inside, image.mediaType, image.base64, image.decodedBytes))
         {
             failure = Damaged("the data URI of image " + std::to_string(index) + " is not base64");
             return false;
@@ -467,7 +536,7 @@ bool TakeGltfSources(std::span<const char> bytes, bool binary, GltfSources& sour
 }
 
 bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, tinygltf::Model& model,
-                     LoadReservation& held, Failure& failure)
+                     GltfBuffers& buffers, LoadReservation& held, Failure& failure)
 {
     if (model.buffers.size() != sources.buffers.size())
     {
@@ -481,12 +550,12 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
                        " bytes and " + where + " holds " + std::to_string(holds));
     };
     std::map<std::string, std::size_t> firstNaming; // a buffer file's name, made plain, and its first buffer
-    std::vector<std::size_t> sameAs(model.buffers.size());
+    buffers.bytes.assign(sources.buffers.size(), {});
     for (std::size_t i = 0; i < sources.buffers.size(); ++i)
     {
         const GltfBufferSource& source = sources.buffers[i];
-        std::vector<unsigned char>& data = model.buffers[i].data;
-        sameAs[i] = i;
+        // tinygltf's one-byte stand-in goes: the bytes are read where they lie.
+        model.buffers[i].data = {};
         if (source.kind == GltfBufferSource::Kind::File)
         {
             const auto [first, fresh] = firstNaming.emplace(
@@ -499,11 +568,10 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
                     failure = declares(i, source.byteLength, holds, "its file " + source.name);
                     return false;
                 }
-                sameAs[i] = first->second;
-                data = {};
+                buffers.bytes[i] = buffers.bytes[first->second];
                 continue;
             }
-            std::vector<char> bytes;
+            ModelBytes bytes;
             Failure read{FailureKind::Unreadable, "no files can be read beside this model"};
             if (!files || !files(source.name, bytes, read))
             {
@@ -515,14 +583,12 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
                 failure = declares(i, source.byteLength, bytes.size(), "its file " + source.name);
                 return false;
             }
-            if (!held.Add(bytes.size(), "buffers", failure))
-                return false;
-            data.assign(bytes.begin(), bytes.end());
+            buffers.bytes[i] = {reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()};
+            buffers.files.push_back(std::move(bytes));
         }
         else if (source.kind == GltfBufferSource::Kind::DataUri)
         {
-            std::uint64_t size = 0;
-            Base64Size(source.base64, size);
+            const std::uint64_t size = source.decodedBytes;
             if (size != source.byteLength)
             {
                 failure = declares(i, source.byteLength, size, "its data URI");
@@ -530,8 +596,15 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
             }
             if (!held.Add(size, "decoded data URIs", failure))
                 return false;
-            data.resize(size);
-            DecodeBase64(source.base64, data.data());
+            // Written whole by the decoding: no zeros first, and in large pages where they can be.
+            auto data = std::make_unique_for_overwrite<unsigned char[]>(static_cast<std::size_t>(size));
+            AdviseLargePages(data.get(), static_cast<std::size_t>(size));
+            DecodeBase64(source.base64, data.get());
+            // The text is not read again: where it lies in a mapped file, its pages go back now.
+            ReleaseReadPages(
+                {reinterpret_cast<const unsigned char*>(source.base64.data()), source.base64.size()});
+            buffers.bytes[i] = {data.get(), static_cast<std::size_t>(size)};
+            buffers.decoded.push_back(std::move(data));
         }
         else
         {
@@ -540,21 +613,15 @@ bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, t
                 failure = declares(i, source.byteLength, sources.binaryChunk.size(), "the binary chunk");
                 return false;
             }
-            if (!held.Add(source.byteLength, "buffers", failure))
-                return false;
-            data.assign(sources.binaryChunk.begin(), sources.binaryChunk.begin() + source.byteLength);
+            buffers.bytes[i] = sources.binaryChunk.first(static_cast<std::size_t>(source.byteLength));
         }
     }
-    for (tinygltf::BufferView& view : model.bufferViews)
-        if (view.buffer >= 0 && static_cast<std::size_t>(view.buffer) < sameAs.size())
-            view.buffer = static_cast<int>(sameAs[static_cast<std::size_t>(view.buffer)]);
     for (const GltfImageSource& source : sources.images)
     {
         if (source.image >= model.images.size())
             continue;
         tinygltf::Image& image = model.images[source.image];
-        std::uint64_t size = 0;
-        Base64Size(source.base64, size);
+        const std::uint64_t size = source.decodedBytes;
         if (!held.Add(size, "decoded data URIs", failure))
             return false;
         image.image.resize(size);

@@ -3,7 +3,8 @@
 // binary chunk recorded and replaced by a one-byte stand-in, and every image data URI by a name
 // no file can have. The reader then fills the buffers itself: each file once however many buffers
 // name it, each data URI decoded once from the model's own bytes, each reserved on the load's
-// budget first. A failure gives its kind and reason and leaves the model's buffers as they were.
+// budget first; files and the binary chunk are read in place. A failure gives its kind and reason
+// and leaves the buffers found so far.
 #pragma once
 
 #include "platform/core/failure.h"
@@ -12,6 +13,7 @@
 #include "platform/models/model_source.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -31,6 +33,7 @@ struct GltfBufferSource
     Kind kind = Kind::File;
     std::string name;
     std::string_view base64;
+    std::uint64_t decodedBytes = 0; // of the data URI
     std::uint64_t byteLength = 0;
 };
 
@@ -39,6 +42,7 @@ struct GltfImageSource
     std::uint32_t image = 0; // the index of the image in the file's list
     std::string mediaType;
     std::string_view base64;
+    std::uint64_t decodedBytes = 0;
 };
 
 // A glTF model's JSON as tinygltf is given it, with what was taken out of it. The views point
@@ -60,13 +64,21 @@ struct GltfSources
 // is not base64.
 bool TakeGltfSources(std::span<const char> bytes, bool binary, GltfSources& sources, Failure& failure);
 
-// Fills the buffers and the data-URI images of the model tinygltf parsed from `sources.json`: each
-// file read once through `files` (buffer views naming a buffer whose file another buffer already
-// named are turned to that one), each data URI decoded, each binary chunk copied, every one
-// reserved in `held` before its memory is taken. False with the failure of a read (its kind), a
-// TooLarge one from the budget, or Damaged for a buffer whose bytes are fewer or more than it
-// declares.
+// The bytes of a model's buffers, by buffer index, where they lie: in the .glb's binary chunk, in a
+// mapped .bin file, or decoded from a data URI; with what holds them.
+struct GltfBuffers
+{
+    std::vector<std::span<const unsigned char>> bytes; // by buffer index
+    std::vector<ModelBytes> files;                     // each buffer file once
+    std::vector<std::unique_ptr<unsigned char[]>> decoded;
+};
+
+// Finds the buffers of the model tinygltf parsed from `sources.json` and fills its data-URI images:
+// each file read once through `files` (mapped, however many buffers name it), each data URI decoded
+// once, the binary chunk read in place, every decoded byte reserved in `held` before its memory is
+// taken. False with the failure of a read (its kind), a TooLarge one from the budget, or Damaged for
+// a buffer whose bytes are fewer or more than it declares.
 bool FillGltfSources(const GltfSources& sources, const ModelFileReader& files, tinygltf::Model& model,
-                     LoadReservation& held, Failure& failure);
+                     GltfBuffers& buffers, LoadReservation& held, Failure& failure);
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // This file contains how the readers of glTF and OBJ models reach their files: the whole-file read
 // that every model, buffer and material file goes through (only regular files, opened so that a
-// FIFO or a device cannot block, and no larger than a model file may be) and the folder of a model
-// path. A failed read leaves no bytes and gives its kind and reason.
+// FIFO or a device cannot block, and no larger than a model file may be, mapped rather than copied)
+// and the folder of a model path. A failed read leaves no bytes and gives its kind and reason.
 #pragma once
 
 #include "platform/core/failure.h"
@@ -17,17 +17,51 @@
 namespace platform
 {
 
+// The bytes of a model file as a reader takes them: the file mapped read-only, so that its bytes
+// are read once, straight from the page cache, or bytes held in memory (a model given in memory).
+// Moving it moves the mapping; it goes with the last owner.
+class ModelBytes
+{
+public:
+    ModelBytes() = default;
+    explicit ModelBytes(std::vector<char> held) : held_(std::move(held)) {}
+    ~ModelBytes();
+    ModelBytes(ModelBytes&& other) noexcept;
+    ModelBytes& operator=(ModelBytes&& other) noexcept;
+    ModelBytes(const ModelBytes&) = delete;
+    ModelBytes& operator=(const ModelBytes&) = delete;
+
+    const char* data() const { return mapped_ ? mapped_ : held_.data(); }
+    std::size_t size() const { return mapped_ ? mappedSize_ : held_.size(); }
+    bool empty() const { return size() == 0; }
+    operator std::span<const char>() const { return {data(), size()}; }
+
+private:
+    friend bool ReadModelSource(const std::string& path, ModelBytes& bytes, Failure& failure);
+    void Unmap();
+
+    const char* mapped_ = nullptr;
+    std::size_t mappedSize_ = 0;
+    std::vector<char> held_;
+};
+
 // Reads the whole file at `path` (UTF-8, '/' or '\' separators), its size reserved on the load's
 // budget first (core/load_budget.h) until the load ends. False with `bytes` empty and the
 // failure: as OpenModelFile gives it (model_bounds.h: nothing there, not a regular file, empty,
 // larger than kMaxModelFileBytes before a byte is read), the budget's TooLarge, Unreadable for a
-// read error, OutOfMemory.
-bool ReadModelSource(const std::string& path, std::vector<char>& bytes, Failure& failure);
+// file that cannot be mapped.
+bool ReadModelSource(const std::string& path, ModelBytes& bytes, Failure& failure);
+
+// Hands the memory of the pages of `bytes` back to the system when they lie in a file that
+// ReadModelSource mapped and that is still mapped; the bytes stay readable (read
+// again from the page cache). Anything else is left alone. For a reader that has read a large
+// part of a file it will not need again, so that the file and the mesh made from it are not held
+// whole at once.
+void ReleaseReadPages(std::span<const unsigned char> bytes);
 
 // The files a model names beside itself (buffers, material libraries), read by a name relative to
 // the model's folder. A reader given none (an in-memory model) refuses every such name.
-using ModelFileReader =
-    std::function<bool(const std::string& name, std::vector<char>& bytes, Failure& failure)>;
+using ModelFileReader = std::function<bool(const std::string& name, ModelBytes& bytes, Failure& failure)>;
 
 // A reader of the files in `folder` (ending in '/' or empty for the current folder) through
 // ReadModelSource, names relative to it or absolute. Only files of the model's neighbourhood are

@@ -125,7 +125,7 @@ public:
     {
         if (!content_.CountWork(kLibraryAttemptSteps))
             return false;
-        std::vector<char> bytes;
+        ModelBytes bytes;
         Failure failure{FailureKind::Unreadable, "no files can be read beside this model"};
         if (!files_ || !files_(name, bytes, failure))
         {

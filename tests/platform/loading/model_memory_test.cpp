@@ -202,14 +202,14 @@ TEST_F(ModelMemoryTest, FilesOfTheModelsFolderItsSubfoldersAndTheFolderBesideItA
 
 TEST_F(ModelMemoryTest, ABufferNamedTwiceIsReadOnce)
 {
-    // The budget holds the .bin read and copied once, not twice: a second read would be refused.
+    // The budget holds the .bin read once, in place: a second read, or a copy, would be refused.
     const std::uint64_t bytes = std::uint64_t{8} << 20;
     WriteSparseBoxBuffer(folder_ / "twice.bin", bytes);
     const auto path = folder_ / "twice.gltf";
     test::WriteFile(path,
                     Replaced(BuffersNaming("twice.bin", bytes, 2), R"("uri": "twice.bin", "byteLength")",
                              R"("uri": "./twice.bin", "byteLength")"));
-    for (const std::uint64_t budgetBytes : {3 * bytes, 2 * bytes - 1})
+    for (const std::uint64_t budgetBytes : {2 * bytes - 1, bytes - 1})
     {
         SCOPED_TRACE(budgetBytes);
         platform::LoadBudget budget(budgetBytes, kNoSteps);
@@ -217,11 +217,11 @@ TEST_F(ModelMemoryTest, ABufferNamedTwiceIsReadOnce)
         platform::XMesh mesh;
         platform::ModelLoadFailure failure;
         const bool loaded = platform::LoadModelFile(path.string(), mesh, failure);
-        EXPECT_EQ(loaded, budgetBytes > 2 * bytes) << failure.reason;
+        EXPECT_EQ(loaded, budgetBytes > bytes) << failure.reason;
         if (!loaded)
         {
             EXPECT_EQ(failure.kind, platform::FailureKind::TooLarge);
-            EXPECT_NE(failure.reason.find("bytes of buffers, the limit is"), std::string::npos)
+            EXPECT_NE(failure.reason.find("bytes of model files, the limit is"), std::string::npos)
                 << failure.reason;
         }
     }

@@ -528,6 +528,40 @@ TEST(ModelReaders, BufferNamesAndDataUrisAreReadAsJsonWritesThem)
     std::filesystem::remove_all(folder);
 }
 
+// A data URI's buffer of any length decodes to its bytes, padded or not; base64 that is cut inside
+// a digit's bits or goes on after its padding is refused.
+TEST(ModelReaders, DataUrisDecodeToTheirBytesWhateverTheirPadding)
+{
+    const auto folder = test::FreshFolder("padding");
+    const std::string box = test::BoxBuffer();
+    const std::string plain = test::BoxGltf(test::DataUri(box));
+    const std::string length = "\"byteLength\": " + std::to_string(box.size()) + "}";
+    test::WriteFile(folder / "plain.gltf", plain);
+    const platform::XMesh expected = LoadOk(folder / "plain.gltf");
+    for (const std::string& tail : {std::string("\x01"), std::string("\x01\x02")})
+    {
+        SCOPED_TRACE(tail.size());
+        const std::string uri = test::DataUri(box + tail);
+        ASSERT_EQ(uri.back(), '=');
+        test::WriteFile(folder / "padded.gltf",
+                        Replace(Replace(plain, test::DataUri(box), uri), length,
+                                "\"byteLength\": " + std::to_string(box.size() + tail.size()) + "}"));
+        const platform::XMesh mesh = LoadOk(folder / "padded.gltf");
+        EXPECT_EQ(mesh.positions, expected.positions);
+        EXPECT_EQ(mesh.indices, expected.indices);
+    }
+    const std::string digits = test::DataUri(box).substr(test::DataUri(box).find(',') + 1);
+    for (const std::string& broken : {digits + "A", digits.substr(0, 8) + "==" + digits.substr(8)})
+    {
+        test::WriteFile(folder / "broken.gltf", Replace(plain, digits, broken));
+        platform::XMesh mesh;
+        platform::ModelLoadFailure failure;
+        EXPECT_FALSE(platform::LoadModelFile((folder / "broken.gltf").string(), mesh, failure));
+        EXPECT_NE(failure.reason.find("is not base64"), std::string::npos) << failure.reason;
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST(ModelReaders, OnlyRegularFilesAreRead)
 {
     const auto folder = test::FreshFolder("fifo");
