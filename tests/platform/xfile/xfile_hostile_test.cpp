@@ -197,6 +197,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileFile{"meshes_over_the_limit_together",
                     [](const std::string& p) { Write(p, BinaryMeshes(2, 2200000)); }, false,
                     platform::FailureKind::TooLarge, "4,400,000 vertices, the limit is 4,194,304"},
+        // Inflated as it is read: the first mesh's values are held, never the file's whole text.
+        HostileFile{"compressed_binary_meshes_over_the_limit_together",
+                    [](const std::string& p) { Write(p, test::Compress(BinaryMeshes(2, 2200000))); }, false,
+                    platform::FailureKind::TooLarge, "4,400,000 vertices, the limit is 4,194,304",
+                    test::kChildAddressSpace, 75},
         HostileFile{"nan_position", [](const std::string& p) { Write(p, NaNTriangle()); }, false,
                     platform::FailureKind::Damaged,
                     "vertex 1 has a position that is not a finite number (nan)"},
