@@ -967,19 +967,22 @@ TEST(XMeshLoad, NormalFacesRepeatingTheMeshFacesGiveTheMeshOfTheirOwnCopy)
     constexpr std::uint32_t kColumns = 2000;
     // The binary form is read by copying every list; the text form compares the normals' faces
     // with the mesh's and keeps one list where they are alike, and so does the compressed text,
-    // whose bytes are gone by then, from the hashes of the pieces the mesh's faces were read in.
+    // whose bytes are gone by then, from the hashes of the pieces the mesh's faces were read in,
+    // and the compressed binary, from the values the mesh's faces were copied into.
     for (const std::uint32_t differs : {kColumns, 0u, 1000u, kColumns - 2})
     {
         SCOPED_TRACE(differs);
         const StripFiles files = NormalsStrip(kColumns, differs);
-        XMesh fromText, fromPacked, fromBinary;
+        XMesh fromText, fromPacked, fromBinary, fromPackedBinary;
         platform::Failure failure;
         ASSERT_TRUE(test::Load(files.text, fromText, failure)) << failure.reason;
         ASSERT_TRUE(test::Load(test::Compress(files.text), fromPacked, failure)) << failure.reason;
         ASSERT_TRUE(test::Load(files.binary, fromBinary, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(test::Compress(files.binary), fromPackedBinary, failure)) << failure.reason;
         EXPECT_EQ(fromText.VertexCount(), 2 * kColumns + (differs > 0 && differs < kColumns ? 1 : 0));
         ExpectSameArrays(fromText, fromBinary);
         ExpectSameArrays(fromPacked, fromBinary);
+        ExpectSameArrays(fromPackedBinary, fromBinary);
     }
 }
 
