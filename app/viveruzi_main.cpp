@@ -3,6 +3,7 @@
 // wWinMain has returned, when the carousel no longer exists.
 #include "app/viveruzi_main.h"
 
+#include "app/after_first_picture.h"
 #include "app/app_globals.h"
 #include "app/app_startup.h"
 #include "app/book_at_exit.h"
@@ -32,6 +33,14 @@ namespace
 
 constexpr std::chrono::milliseconds kFirstPictureWait{250};
 
+// The scene's frame callback. The second frame begins after the first picture was presented: the
+// work held for it is done then.
+void OnViewerFrameAdvance(double time, float elapsed, void* context)
+{
+    CountFrameForHeldWork();
+    OnFrameAdvance(time, elapsed, context);
+}
+
 void RegisterCallbacks()
 {
     DXUTSetCallbackD3D9DeviceAcceptable(OnCheckDevice);
@@ -42,7 +51,7 @@ void RegisterCallbacks()
     DXUTSetCallbackD3D9DeviceDestroyed(OnDeviceDestroyed);
     DXUTSetCallbackMsgProc(OnWindowMessage);
     DXUTSetCallbackKeyboard(OnKeyInput);
-    DXUTSetCallbackFrameMove(OnFrameAdvance);
+    DXUTSetCallbackFrameMove(OnViewerFrameAdvance);
     DXUTSetCallbackDeviceChanging(OnAdjustDeviceSettings);
     SetRecentBooksChangedHandler(RegisterMainMenu);
 }
@@ -58,6 +67,9 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
     // framework's status and leaves the documents folder as it found it.
     if (const HRESULT hr = DXUTInit(true, true, nullptr, false); FAILED(hr))
         return hr;
+    // The menu's recent books are read once the first picture is up; it is made again then.
+    HoldWorkForFirstPicture();
+    DeferPastFirstPicture(RegisterMainMenu);
     PrepareApplication(BookFileFromCommandLine(commandLine));
 
     DXUTSetHotkeyHandling(true, true, true);
@@ -75,6 +87,8 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
 
 int StopViewer()
 {
+    // A run that ended at its first frame still puts its book on the recent list.
+    DoWorkPastFirstPicture();
     // The loads still running are not wanted: their readers stop while the book is written.
     CancelChainLoads();
     bool bookWritten = true;
