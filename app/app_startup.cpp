@@ -45,6 +45,11 @@ void PrepareDialogs()
 
     g_TopPanel.SetCallback(OnControlEvent);
     g_TopPanel.AddButton(IDC_TOGGLEFULLSCREEN, u"Toggle Fullscreen", 35, 20, 125, 42, 0, false);
+    // Shown only while the object in front stands for a missing file (UpdateObjectStatics).
+    CDXUTButton* locate = nullptr;
+    g_TopPanel.AddButton(IDC_LOCATEMODEL, u"Locate Model File...", 35, 70, 125, 42, 0, false, &locate);
+    if (locate)
+        locate->SetVisible(false);
     g_InfoPanel.SetCallback(OnControlEvent);
     g_InfoPanel.AddStatic(IDC_MESHNAME, u"Mesh Name", 0, 10, 160, 40, false);
     g_InfoPanel.AddStatic(IDC_MATERIALCOUNT, u"Number of materials: 0", 0, 30, 160, 40, false);

@@ -5,6 +5,9 @@
 #include "app/main_menu.h"
 
 #include "input/command_ids.h"
+#include "input/relocate_commands.h"
+#include "input/undo_commands.h"
+#include "input/undo_history.h"
 #include "app/recent_books.h"
 
 #include "platform/win32/accelerators.h"
@@ -43,12 +46,15 @@ platform::MenuResource MainMenu()
           Command(u"S&hare Viveruzi", IDM_SHARE_BOOK, true), Separator(),
           Command(u"&Exit\tCtrl+Q", IDM_EXIT)}});
     menu.popups.push_back({u"&Viveruzi",
-                           {Command(u"Add to &Previous Chain", IDM_ADD_PREVIOUS_CHAIN),
+                           {Command(UndoMenuText().c_str(), IDM_UNDO, !CanUndo()),
+                            Command(RedoMenuText().c_str(), IDM_REDO, !CanRedo()), Separator(),
+                            Command(u"Add to &Previous Chain", IDM_ADD_PREVIOUS_CHAIN),
                             Command(u"Add to Next &Chain", IDM_ADD_NEXT_CHAIN),
                             Command(u"Add to Previous &Object", IDM_ADD_PREVIOUS_OBJECT),
                             Command(u"Add to &Next Object", IDM_ADD_NEXT_OBJECT), Separator(),
-                            Command(u"&Delete Object", IDM_DELETE_OBJECT), Separator(),
-                            Command(u"Exch Previous Chain", IDM_EXCHANGE_PREVIOUS_CHAIN),
+                            Command(u"&Delete Object", IDM_DELETE_OBJECT),
+                            Command(u"&Locate Model File...", IDM_LOCATE_MODEL, !CanLocateFrontModel()),
+                            Separator(), Command(u"Exch Previous Chain", IDM_EXCHANGE_PREVIOUS_CHAIN),
                             Command(u"Exch Next Chain", IDM_EXCHANGE_NEXT_CHAIN),
                             Command(u"Exch Previous Object", IDM_EXCHANGE_PREVIOUS_OBJECT),
                             Command(u"Exch Next Object", IDM_EXCHANGE_NEXT_OBJECT)}});
@@ -70,11 +76,14 @@ platform::MenuResource MainMenu()
         {IDM_ADD_PREVIOUS_OBJECT, u"Add new object in previous"},
         {IDM_ADD_NEXT_OBJECT, u"Add new object in next"},
         {IDM_DELETE_OBJECT, u"Delete current object"},
+        {IDM_LOCATE_MODEL, u"Locate the missing file of the current object"},
         {IDM_EXCHANGE_PREVIOUS_CHAIN, u"Exchange with previous chain"},
         {IDM_EXCHANGE_NEXT_CHAIN, u"Exchange next chain"},
         {IDM_EXCHANGE_PREVIOUS_OBJECT, u"Exchange with previous object"},
         {IDM_EXCHANGE_NEXT_OBJECT, u"Exchange with next object"},
         {IDM_ABOUT, u"About"},
+        {IDM_UNDO, u"Undo the last change of the book"},
+        {IDM_REDO, u"Redo the last change undone"},
     };
     for (const auto& prompt : prompts)
         menu.prompts.push_back({static_cast<UINT>(prompt.id), prompt.text});
@@ -88,6 +97,12 @@ void RegisterMainMenu()
     platform::RegisterMenuResource(IDR_MAINMENU, MainMenu());
 }
 
+void UpdateMainMenuItems()
+{
+    EnableMenuItem(LoadMenuW(nullptr, MAKEINTRESOURCEW(IDR_MAINMENU)), IDM_LOCATE_MODEL,
+                   MF_BYCOMMAND | (CanLocateFrontModel() ? MF_ENABLED : MF_GRAYED));
+}
+
 HACCEL MainAccelerators()
 {
     static const ACCEL entries[] = {
@@ -95,6 +110,9 @@ HACCEL MainAccelerators()
         {FVIRTKEY | FCONTROL, 'S', IDM_SAVE_BOOK},
         {FVIRTKEY | FCONTROL | FSHIFT, 'S', IDM_SAVE_BOOK_AS},
         {FVIRTKEY | FCONTROL, 'Q', IDM_EXIT},
+        {FVIRTKEY | FCONTROL, 'Z', IDM_UNDO},
+        {FVIRTKEY | FCONTROL | FSHIFT, 'Z', IDM_REDO},
+        {FVIRTKEY | FCONTROL, 'Y', IDM_REDO},
     };
     static const HACCEL table = CreateAcceleratorTableW(entries, static_cast<int>(std::size(entries)));
     return table;

@@ -14,6 +14,7 @@
 #include "app/window_title.h"
 #include "input/key_input.h"
 #include "input/recent_book_list.h"
+#include "input/undo_history.h"
 #include "scene/chain_loading.h"
 #include "scene/device_resources.h"
 #include "scene/frame_callbacks.h"
@@ -33,12 +34,14 @@ namespace
 
 constexpr std::chrono::milliseconds kFirstPictureWait{250};
 
-// The scene's frame callback. The second frame begins after the first picture was presented: the
-// work held for it is done then.
-void OnViewerFrameAdvance(double time, float elapsed, void* context)
+// The scene's frame callback, then the menu, which follows the object in front (a turn, a reload
+// or a model's arrival may change it). The second frame begins after the first picture was
+// presented: the work held for it is done then.
+void OnViewerFrameAdvance(double fTime, float fElapsedTime, void* pUserContext)
 {
     CountFrameForHeldWork();
-    OnFrameAdvance(time, elapsed, context);
+    OnFrameAdvance(fTime, fElapsedTime, pUserContext);
+    UpdateMainMenuItems();
 }
 
 void RegisterCallbacks()
@@ -54,6 +57,7 @@ void RegisterCallbacks()
     DXUTSetCallbackFrameMove(OnViewerFrameAdvance);
     DXUTSetCallbackDeviceChanging(OnAdjustDeviceSettings);
     SetRecentBooksChangedHandler(RegisterMainMenu);
+    SetUndoHistoryChangedHandler(RegisterMainMenu);
 }
 
 } // namespace

@@ -11,8 +11,10 @@
 #include "input/command_ids.h"
 #include "input/drop_commands.h"
 #include "input/file_commands.h"
+#include "input/relocate_commands.h"
 #include "app/recent_books.h"
 #include "input/pointer_input.h"
+#include "input/undo_commands.h"
 
 #include "book/carousel.h"
 
@@ -50,11 +52,20 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
     case IDM_DELETE_OBJECT:
         DeleteObjectCommand();
         return 0;
+    case IDM_LOCATE_MODEL:
+        LocateModelCommand();
+        return 0;
     case IDM_EXCHANGE_PREVIOUS_CHAIN:
     case IDM_EXCHANGE_NEXT_CHAIN:
     case IDM_EXCHANGE_PREVIOUS_OBJECT:
     case IDM_EXCHANGE_NEXT_OBJECT:
         ExchangeCommand(id);
+        return 0;
+    case IDM_UNDO:
+        UndoCommand();
+        return 0;
+    case IDM_REDO:
+        RedoCommand();
         return 0;
     case IDM_ABOUT:
         ShowAboutBox();

@@ -1174,6 +1174,47 @@ int BookAddContent(Book* book, const BookContent* content, platform::Failure* fa
                          content->token, failure);
 }
 
+int BookSetContentPath(Book* book, int ref, const char* path, platform::Failure* failure)
+{
+    if (book == nullptr || book->db == nullptr || path == nullptr)
+        return 0;
+    // Outside a change the row would be written on its own, and a failed command could not take it
+    // back with the rest of the change.
+    if (sqlite3_get_autocommit(book->db) != 0)
+    {
+        platform::ReportFailure(failure, platform::FailureKind::WriteFailed,
+                                "no change of the book is under way");
+        return 0;
+    }
+    // A longer path could not be read back, and the book would no longer open.
+    if (std::strlen(path) > static_cast<std::size_t>(kBookTextMax))
+    {
+        platform::ReportFailure(failure, platform::FailureKind::TooLarge, "the path is too long for a book");
+        return 0;
+    }
+    sqlite3_stmt* statement = nullptr;
+    int rc =
+        sqlite3_prepare_v2(book->db, "UPDATE tb_content SET path = ? WHERE ref = ?", -1, &statement, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_text(statement, 1, path, -1, SQLITE_TRANSIENT);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_bind_int(statement, 2, ref);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_step(statement);
+    sqlite3_finalize(statement);
+    if (rc != SQLITE_DONE)
+    {
+        NoteFailure(book->db, rc, Access::Writing, failure);
+        return 0;
+    }
+    if (sqlite3_changes(book->db) != 1)
+    {
+        platform::ReportFailure(failure, platform::FailureKind::NotFound, "the object has no content row");
+        return 0;
+    }
+    return 1;
+}
+
 int BookBeginChange(Book* book, platform::Failure* failure)
 {
     if (book == nullptr || book->db == nullptr || book->written == nullptr)

@@ -148,3 +148,9 @@ int BookForEachContent(Book* book, void (*visit)(const BookContent& content, voi
 // Inserts `content` as a new tb_content row, its values bound as parameters. Returns 1 when the
 // row was written; 0 without a connection or when the insert failed (a ref already in use).
 int BookAddContent(Book* book, const BookContent* content, platform::Failure* failure = nullptr);
+// Gives the content row of `ref` the model path `path`, inside a change (BookBeginChange ...
+// BookCommitChange), so that it reaches the file with the change or not at all; the row's name,
+// token and position stay. Returns 1 when the row was updated; 0 without a connection, outside a
+// change (WriteFailed), for a path over kBookTextMax bytes (TooLarge), for a ref without a content
+// row (NotFound), or when the update failed (the failure says why in SQLite's words).
+int BookSetContentPath(Book* book, int ref, const char* path, platform::Failure* failure = nullptr);

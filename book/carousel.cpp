@@ -9,6 +9,7 @@
 #include "platform/core/text_conversion.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <utility>
 
@@ -168,6 +169,82 @@ void CCarousel::AdvanceRef()
     BookAdvanceRef(m_pBook);
 }
 
+bool CCarousel::GoTo(int ref)
+{
+    if (m_pBook == nullptr || m_pBook->current == nullptr)
+        return false;
+    // Each chain is walked round to its entry again, so that a search that finds nothing leaves
+    // every chain as it was; the grid's own moves keep the entry links right on the way.
+    const BookNode* firstEntry = m_pBook->current;
+    do
+    {
+        const int length = BookChainCount(m_pBook);
+        for (int i = 0; i < length; ++i)
+        {
+            if (m_pBook->current->ref == ref)
+            {
+                BookReadContent(m_pBook);
+                return true;
+            }
+            BookMoveRight(m_pBook);
+        }
+        BookMoveDown(m_pBook);
+    } while (m_pBook->current != firstEntry);
+    return false;
+}
+
+BookCellPlace CCarousel::CurrentPlace() const
+{
+    BookCellPlace place;
+    if (m_pBook == nullptr || m_pBook->current == nullptr)
+        return place;
+    const BookNode* cell = m_pBook->current;
+    if (cell->right != cell)
+        place.rightRef = cell->right->ref;
+    else if (cell->down != cell)
+        place.downRef = cell->down->ref;
+    place.head = m_pBook->head == cell;
+    return place;
+}
+
+bool CCarousel::FindContent(int ref, BookContent& content)
+{
+    return m_pBook != nullptr && BookFindContent(m_pBook, ref, &content, &m_failure) != 0;
+}
+
+bool CCarousel::PutBack(const BookContent& content, const BookCellPlace& place)
+{
+    if (m_pBook == nullptr || m_pBook->db == nullptr)
+        return false;
+    const int beside = place.rightRef >= 0 ? place.rightRef : place.downRef;
+    if (beside < 0 || !GoTo(beside))
+    {
+        m_failure = {platform::FailureKind::Damaged, "the object beside its place is no longer in the book"};
+        return false;
+    }
+    platform::Failure failure;
+    if (BookAddContent(m_pBook, &content, &failure) == 0)
+    {
+        m_failure = std::move(failure);
+        return false;
+    }
+    // Left of its right neighbour, or as the chain on the up side of its down neighbour's: the very
+    // links the removal took from it, with the entry links handed back to it.
+    if (place.rightRef >= 0)
+        BookInsertLeft(m_pBook, content.ref);
+    else
+        BookInsertUp(m_pBook, content.ref);
+    if (m_pBook->current->ref != content.ref)
+    {
+        m_failure = {platform::FailureKind::OutOfMemory, "out of memory"};
+        return false;
+    }
+    if (place.head)
+        m_pBook->head = m_pBook->current;
+    BookReadContent(m_pBook);
+    return true;
+}
+
 void CCarousel::ReadContent()
 {
     BookReadContent(m_pBook);
@@ -195,6 +272,46 @@ bool CCarousel::AddContent(const std::string& path)
     content.position = 0.0;
     std::string(fname).copy(content.token, kBookTextMax);
     return BookAddContent(m_pBook, &content, &m_failure) != 0;
+}
+
+std::optional<std::vector<std::string>> CCarousel::RelocateContent(const std::vector<int>& refs,
+                                                                   const std::vector<std::string>& paths)
+{
+    if (m_pBook == nullptr)
+        return std::nullopt;
+    if (refs.size() != paths.size())
+    {
+        m_failure = {platform::FailureKind::WrongFormat, "every object needs one new path"};
+        return std::nullopt;
+    }
+    std::vector<std::string> oldPaths;
+    oldPaths.reserve(refs.size());
+    // A content record holds three texts of 1 KiB: one on the heap serves every row.
+    const auto content = std::make_unique<BookContent>();
+    for (std::size_t k = 0; k < refs.size(); ++k)
+    {
+        platform::Failure failure;
+        if (BookFindContent(m_pBook, refs[k], content.get(), &failure) == 0)
+        {
+            m_failure =
+                failure ? std::move(failure)
+                        : platform::Failure{platform::FailureKind::NotFound, "the object has no content row"};
+            return std::nullopt;
+        }
+        // A path with a NUL in it would be stored cut short, naming another file.
+        if (paths[k].find('\0') != std::string::npos)
+        {
+            m_failure = {platform::FailureKind::WrongFormat, "the path holds a NUL character"};
+            return std::nullopt;
+        }
+        if (BookSetContentPath(m_pBook, refs[k], paths[k].c_str(), &failure) == 0)
+        {
+            m_failure = std::move(failure);
+            return std::nullopt;
+        }
+        oldPaths.emplace_back(content->path);
+    }
+    return oldPaths;
 }
 
 bool CCarousel::BeginChange()

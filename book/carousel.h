@@ -9,7 +9,17 @@
 
 #include "platform/core/failure.h"
 
+#include <optional>
 #include <string>
+#include <vector>
+
+// Where a cell stands in the grid, as much as putting it back after its removal needs.
+struct BookCellPlace
+{
+    int rightRef = -1; // the cell on its right in its chain; -1 when it is alone in its chain
+    int downRef = -1;  // for a cell alone in its chain: the entry of the chain on its down side
+    bool head = false; // the save order starts at it
+};
 
 class CCarousel
 {
@@ -50,6 +60,19 @@ public:
     // the book has fewer than two cells.
     void DeleteCurrent();
     void AdvanceRef();
+    // Makes the cell of content ref `ref` current (the entry of its chain) and reads its content.
+    // False, with nothing moved, without a book or when no cell has that ref.
+    bool GoTo(int ref);
+    // Where the current cell stands; a place of none (both refs -1) without a current cell or with
+    // the current cell alone in the book.
+    BookCellPlace CurrentPlace() const;
+    // Reads the content row of `ref` into `content`; false (content unchanged) without a book or row.
+    bool FindContent(int ref, BookContent& content);
+    // Puts a removed cell back in its place: inside a change, its content row `content` (with its
+    // ref) joins the transaction and a cell of that ref stands at `place` again, current. False
+    // when the place's neighbour is gone, the row cannot be written or the cell cannot be had
+    // (m_failure says why); the change must then be cancelled.
+    bool PutBack(const BookContent& content, const BookCellPlace& place);
 
     // Reads the current cell's content row into the current content.
     void ReadContent();
@@ -71,6 +94,16 @@ public:
     // ref = the book's nref, first raised above every ref in use, and not advanced). False without a book,
     // for a path over 1023 bytes, or when the insert failed (m_failure says why).
     bool AddContent(const std::string& path);
+    // Gives the objects of the content refs `refs` the model files `paths` (as many, UTF-8, stored
+    // as given), inside a change (BeginChange ... EndChange), and returns the paths they had, in the
+    // same order, so that the change can be told and taken back as one. The objects keep their
+    // places, names and orientations. The current content is left as it is: ReadContent after a
+    // written EndChange reads the new path, while a change that fails keeps the old one even where
+    // the file cannot be read back. None (m_failure says why) without a book, outside a change, for
+    // counts that differ, a ref without a content row, a path over 1023 bytes or a failed update:
+    // the rows updated before it are in the change, which is then to be cancelled.
+    std::optional<std::vector<std::string>> RelocateContent(const std::vector<int>& refs,
+                                                            const std::vector<std::string>& paths);
     // Opens the book file at `path` in place of the open book, reading it once: the examination
     // (m_report) hands over the book it opened, and the open book is written back after that and
     // before it is released. A read-only file, or one another window holds, opens for viewing

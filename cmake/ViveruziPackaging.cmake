@@ -83,6 +83,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # SDL and libepoxy open the GL and EGL libraries at run time, so no binary links them and
 # dpkg-shlibdeps cannot see them; Mesa's drivers come with them.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, libegl1")
-# The on-screen text asks fontconfig for Arial, which these fonts stand in for.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+# The on-screen text asks fontconfig for Arial, which the Liberation fonts stand in for; names in
+# Chinese, Japanese or Korean take their letters from whatever font fontconfig has for them, which
+# a CJK font provides.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2, fonts-wqy-microhei | fonts-noto-cjk")
 include(CPack)

@@ -18,8 +18,12 @@ constexpr int IDM_EXCHANGE_PREVIOUS_CHAIN = 40040;
 constexpr int IDM_EXCHANGE_NEXT_CHAIN = 40041;
 constexpr int IDM_EXCHANGE_PREVIOUS_OBJECT = 40042;
 constexpr int IDM_EXCHANGE_NEXT_OBJECT = 40043;
+// Finds the front object's missing model file again (input/relocate_commands.h).
+constexpr int IDM_LOCATE_MODEL = 40066;
 constexpr int IDM_ABOUT = 40054;
 constexpr int IDM_SCAN_MODEL = 40055;
 // The books of File > Recent Books, the most recent first.
 constexpr int IDM_RECENT_BOOK_FIRST = 40056;
 constexpr int IDM_RECENT_BOOK_LAST = 40063;
+constexpr int IDM_UNDO = 40064;
+constexpr int IDM_REDO = 40065;

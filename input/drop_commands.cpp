@@ -5,6 +5,7 @@
 
 #include "input/command_ids.h"
 #include "input/file_commands.h"
+#include "input/undo_history.h"
 #include "scene/chain_loading.h"
 
 #include "book/carousel.h"
@@ -210,6 +211,8 @@ void DropPaths(const std::vector<std::string>& paths)
         TellLeftOut(leftOut);
         return;
     }
+    // One drop is one command to take back, however many models and folders it brought.
+    BeginUndoGroup(u"Drop");
     bool added = !models.empty() && AddAfterFront(models, leftOut);
     for (const std::string& folder : folders)
     {
@@ -219,6 +222,7 @@ void DropPaths(const std::vector<std::string>& paths)
         else
             added = AddChain(folderModels, leftOut) || added;
     }
+    EndUndoGroup();
     if (added)
         ReloadChain();
     TellLeftOut(leftOut);

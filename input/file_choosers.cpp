@@ -1,6 +1,7 @@
-// This file contains the three file choosers. Their requests carry the filters, titles and checks
-// the commands need; a book is saved only under a name ending in ".trvx", which is added where the
-// name lacks it. When the documents folder cannot be read the chooser starts from the pattern alone.
+// This file contains the file choosers. Their requests carry the filters, titles and checks the
+// commands need; a book is saved only under a name ending in ".trvx", which is added where the
+// name lacks it. When the documents folder cannot be read the chooser starts from the pattern alone;
+// the chooser of a missing model starts where its file was, or as near to it as folders remain.
 #include "input/file_choosers.h"
 
 #include "platform/win32/win_user.h"
@@ -65,6 +66,20 @@ bool UserAgreesToReplace(const std::u16string& path)
                        kSaveAsCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// The folder of `path` nearest to it that exists: where its file was, or what is left of that path.
+std::filesystem::path NearestExistingFolder(const std::filesystem::path& path)
+{
+    std::error_code error;
+    for (std::filesystem::path folder = path.parent_path(); !folder.empty(); folder = folder.parent_path())
+    {
+        if (std::filesystem::is_directory(folder, error))
+            return folder;
+        if (folder == folder.parent_path())
+            break;
+    }
+    return {};
+}
+
 } // namespace
 
 void FormatInitialChooserName(ChooserKind kind, WCHAR* file)
@@ -117,5 +132,24 @@ bool ChooseModelFile(WCHAR* file)
 {
     OPENFILENAMEW request =
         ChooserRequest(file, kModelFilter, u"Please Select A X File To Open", kModelFlags);
+    return GetOpenFileNameW(&request) != FALSE;
+}
+
+bool ChooseMissingModelFile(const std::string& missingPath, WCHAR* file)
+{
+    const std::filesystem::path missing(missingPath);
+    // A relative path is taken from the folder the program runs in.
+    std::error_code error;
+    const std::filesystem::path folder = NearestExistingFolder(std::filesystem::absolute(missing, error));
+    const std::u16string start = platform::Utf8ToWide(folder.generic_string()) + u"/*.x";
+    if (folder.empty() || start.size() >= static_cast<std::size_t>(kChooserPathUnits))
+        FormatInitialChooserName(ChooserKind::OpenModel, file);
+    else
+    {
+        std::copy(start.begin(), start.end(), file);
+        file[start.size()] = 0;
+    }
+    const std::u16string title = u"Locate " + platform::Utf8ToWide(missing.filename().string());
+    OPENFILENAMEW request = ChooserRequest(file, kModelFilter, title.c_str(), kModelFlags);
     return GetOpenFileNameW(&request) != FALSE;
 }

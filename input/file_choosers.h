@@ -1,10 +1,13 @@
-// This file contains the three file choosers of the menu commands: open a book, save a book under
-// another name, and pick a model file. Each starts in the program's document folder with its own
-// filter and title and fills a 260-unit path buffer. A cancelled or failed chooser returns false
+// This file contains the file choosers of the menu commands: open a book, save a book under
+// another name, pick a model file, and find a missing model file again. Each starts in the
+// program's document folder (the last near the missing file) with its own filter and title and
+// fills a 260-unit path buffer. A cancelled or failed chooser returns false
 // and leaves the buffer's contents undefined.
 #pragma once
 
 #include "platform/core/win_types.h"
+
+#include <string>
 
 constexpr int kChooserPathUnits = MAX_PATH;
 
@@ -26,3 +29,7 @@ bool ChooseBookFileToOpen(WCHAR* file);
 bool ChooseBookFileToSave(WCHAR* file);
 // Shows the open chooser for model files; true when an existing file was chosen.
 bool ChooseModelFile(WCHAR* file);
+// Shows the open chooser for model files to find the missing file at `missingPath` (UTF-8) again:
+// titled with its name, starting in the nearest folder of that path that exists (the program's
+// folder when none does). True when an existing file was chosen; its path is then in `file`.
+bool ChooseMissingModelFile(const std::string& missingPath, WCHAR* file);

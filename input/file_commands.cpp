@@ -2,12 +2,14 @@
 // before they reach the book, which stores nothing else. Each edit command is one change of the
 // book that reaches its file whole (content rows and grid together); a command that cannot
 // complete (no book, the object limit, a write that fails) leaves the book and the ring as they
-// were, and a failed write, open or save tells the user why.
+// were, and a failed write, open or save tells the user why. A command in the file is recorded in
+// the undo history.
 #include "input/file_commands.h"
 
 #include "input/book_messages.h"
 #include "input/file_choosers.h"
 #include "input/recent_book_list.h"
+#include "input/undo_history.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
@@ -21,6 +23,7 @@
 #include "platform/win32/win_user.h"
 
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -68,6 +71,51 @@ bool EndBookChange()
     return false;
 }
 
+// The names Undo and Redo give the commands, as the menu names them.
+std::u16string AddCommandName(int id)
+{
+    switch (id)
+    {
+    case IDM_ADD_PREVIOUS_CHAIN:
+        return u"Add to Previous Chain";
+    case IDM_ADD_NEXT_CHAIN:
+        return u"Add to Next Chain";
+    case IDM_ADD_PREVIOUS_OBJECT:
+        return u"Add to Previous Object";
+    default:
+        return u"Add to Next Object";
+    }
+}
+
+std::u16string ExchangeCommandName(int id)
+{
+    switch (id)
+    {
+    case IDM_EXCHANGE_PREVIOUS_CHAIN:
+        return u"Exch Previous Chain";
+    case IDM_EXCHANGE_NEXT_CHAIN:
+        return u"Exch Next Chain";
+    case IDM_EXCHANGE_PREVIOUS_OBJECT:
+        return u"Exch Previous Object";
+    default:
+        return u"Exch Next Object";
+    }
+}
+
+// The record of a command whose change is in the file: its one step, and the front cell and slot
+// before it and now.
+UndoRecord RecordOf(std::u16string name, int frontBefore, int slotBefore, UndoStep step)
+{
+    UndoRecord record;
+    record.name = std::move(name);
+    record.steps.push_back(std::move(step));
+    record.frontBefore = frontBefore;
+    record.slotBefore = slotBefore;
+    record.frontAfter = g_pCarousel->GetRef();
+    record.slotAfter = BookGetSlot(g_pCarousel->m_pBook);
+    return record;
+}
+
 } // namespace
 
 bool RefuseChangeOfReadOnlyBook()
@@ -95,6 +143,7 @@ bool OpenBookFile(const std::string& path)
     if (!g_pCarousel)
         return false;
     const std::string openPath = g_pCarousel->m_strPath;
+    const Book* openBook = g_pCarousel->m_pBook;
     if (!g_pCarousel->Open(path))
     {
         // The open book stays open: either the file was no book, or the open one could not be
@@ -115,6 +164,10 @@ bool OpenBookFile(const std::string& path)
     if (g_pCarousel->m_bReadOnly)
         TellBookReadOnly(path, g_pCarousel->IsOpenElsewhere());
     RememberRecentBook(path);
+    // The history belongs to the book it changed; an Open of this very book keeps it open, and its
+    // history with it.
+    if (g_pCarousel->m_pBook != openBook)
+        ForgetUndoHistory();
     ForgetAllObjects();
     ReloadChain();
     return true;
@@ -206,6 +259,7 @@ bool AddModelFile(int id, const std::string& path)
 
     Book* book = g_pCarousel->m_pBook;
     const int slotBefore = BookGetSlot(book);
+    const int frontBefore = g_pCarousel->GetRef();
     const int ref = book->nref;
     switch (id)
     {
@@ -226,6 +280,7 @@ bool AddModelFile(int id, const std::string& path)
     default:
         break;
     }
+    const BookCellPlace place = g_pCarousel->CurrentPlace();
     g_pCarousel->SetPath(path);
     g_pCarousel->SetName(PathFindFileNameA(path.c_str()));
     g_pCarousel->AdvanceRef();
@@ -249,6 +304,15 @@ bool AddModelFile(int id, const std::string& path)
         ReloadChain();
         return false;
     }
+    AddedCell added{};
+    // The first object of an empty book could only be taken out by leaving a book of none.
+    if (frontBefore < 0 || !g_pCarousel->FindContent(ref, added.content))
+    {
+        ForgetUndoHistory();
+        return true;
+    }
+    added.place = place;
+    RecordCommand(RecordOf(AddCommandName(id), frontBefore, slotBefore, std::move(added)));
     return true;
 }
 
@@ -257,6 +321,13 @@ void DeleteObjectCommand()
     if (RefuseChangeOfReadOnlyBook() || !HasWritableBook() || g_pCarousel->GetCount() <= 1)
         return;
     const int ref = g_pCarousel->GetRef();
+    // What an undo puts back: the row, the place and the orientation the deletion takes away.
+    DeletedCell deleted{};
+    const bool recorded = g_pCarousel->FindContent(ref, deleted.content);
+    deleted.place = g_pCarousel->CurrentPlace();
+    if (const auto found = g_ObjectArcBalls.find(ref); found != g_ObjectArcBalls.end())
+        deleted.orientation = found->second;
+    const int slotBefore = BookGetSlot(g_pCarousel->m_pBook);
     if (!BeginBookChange())
         return;
     g_pCarousel->DeleteCurrent();
@@ -266,13 +337,23 @@ void DeleteObjectCommand()
     // The book does not read the new current cell's content; the reload takes names from it.
     g_pCarousel->ReadContent();
     ReloadChain();
+    if (!recorded)
+    {
+        ForgetUndoHistory();
+        return;
+    }
+    RecordCommand(RecordOf(u"Delete Object", ref, slotBefore, std::move(deleted)));
 }
 
 void ExchangeCommand(int id)
 {
     // Without a book there is nothing to exchange, and the ring keeps what it shows.
     if (id < IDM_EXCHANGE_PREVIOUS_CHAIN || id > IDM_EXCHANGE_NEXT_OBJECT || RefuseChangeOfReadOnlyBook() ||
-        !HasWritableBook() || !BeginBookChange())
+        !HasWritableBook())
+        return;
+    const int frontBefore = g_pCarousel->GetRef();
+    const int slotBefore = BookGetSlot(g_pCarousel->m_pBook);
+    if (!BeginBookChange())
         return;
     switch (id)
     {
@@ -294,4 +375,10 @@ void ExchangeCommand(int id)
     // The cell that moved into the front place is current; its content is read for the reload.
     g_pCarousel->ReadContent();
     ReloadChain();
+    // An exchange in a chain (or a book) of one changed nothing there is to take back.
+    const int frontAfter = g_pCarousel->GetRef();
+    if (frontAfter == frontBefore)
+        return;
+    RecordCommand(RecordOf(ExchangeCommandName(id), frontBefore, slotBefore,
+                           ExchangedCells{id, frontBefore, frontAfter}));
 }

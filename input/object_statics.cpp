@@ -126,4 +126,6 @@ void UpdateObjectStatics()
         chain->SetText(notice);
     if (CDXUTStatic* position = g_InfoPanel.GetStatic(IDC_CHAINPOSITION))
         position->SetText(ChainPositionText().c_str());
+    if (CDXUTButton* locate = g_TopPanel.GetButton(IDC_LOCATEMODEL))
+        locate->SetVisible(FrontModelFileIsMissing());
 }

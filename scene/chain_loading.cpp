@@ -334,6 +334,38 @@ void MoveChainWindow(int step)
     DXUTRequestNextFrame();
 }
 
+void ReloadChainObjects(const std::vector<int>& refs)
+{
+    CCarousel* carousel = g_pCarousel;
+    IDirect3DDevice9* device = DXUTGetD3D9Device();
+    if (!carousel || !device)
+        return;
+    if (g_nMeshes != g_nObjects || g_nObjects != std::min(carousel->GetChainCount(), kMaxChainObjects))
+    {
+        ReloadChain();
+        return;
+    }
+    const auto content = std::make_unique<BookContent>();
+    for (int entry = 0; entry < g_nObjects; ++entry)
+    {
+        if (std::find(refs.begin(), refs.end(), g_ChainRefs[entry]) == refs.end() ||
+            BookFindContent(carousel->m_pBook, g_ChainRefs[entry], content.get()) == 0)
+            continue;
+        DropEntry(entry);
+        ObjectInfo& info = g_ObjectInfo[entry];
+        platform::Utf8ToWideTruncated(content->path, info.strPath, MAX_PATH);
+        info.nMaterials = 0;
+        g_ChainPending[entry] = true;
+        ++g_nPendingModels;
+        g_pChainDevice = device;
+        g_EntryLoads.push_back(
+            {entry, std::make_unique<CChainPreparation>(
+                        std::vector<std::string>{platform::WideToUtf8(info.strPath)}, WorkersFor(1))});
+    }
+    UpdateObjectStatics();
+    DXUTRequestNextFrame();
+}
+
 void AdvanceChainLoad()
 {
     ReapRetiredLoads();

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <optional>
+#include <vector>
 
 // Reads the current chain from the book (all of it, or a window of kMaxChainObjects objects centred
 // on the current one) and places entry g_nCurrent = the book's slot (brought into range and stored
@@ -25,6 +26,12 @@ void LoadChain(IDirect3DDevice9* device);
 // stopped if it was still running; every other entry keeps its model. Nothing when the whole chain
 // is on the ring.
 void MoveChainWindow(int step);
+// Loads again the models of the ring's entries whose content refs are among `refs` (their files
+// changed in the book), from the paths their content rows hold now, as an object entering the
+// window is loaded; their names and orientations stay, and every other entry keeps its model. A
+// ring that does not show the chain whole as the book holds it is reloaded instead. Nothing
+// without a device.
+void ReloadChainObjects(const std::vector<int>& refs);
 // Makes the device objects of the models that arrived, waiting about a frame at most, and asks for
 // the next frame while models are still to come. Called once a frame; nothing while none loads.
 void AdvanceChainLoad();

@@ -1,10 +1,12 @@
 // This file contains the .x loader benchmark. It writes a generated grid of about a million triangles
-// in the text, the binary and both compressed encodings to a temporary folder, then loads each
+// in the text, the binary and both compressed encodings, and flat-shaded in text (normals with a
+// face list of their own, one normal per triangle), to a temporary folder, then loads each
 // file in fresh processes, as a user's first load is, alternating our loader with Assimp's plain read
 // of the same file (when the build found Assimp). Each figure is the median of the runs: processor
 // time (user + system), wall time and the process's peak memory, printed with its target and the
 // ratio to Assimp. A warm row follows: several loads in one process, as the loads of one chain are.
-// The temporary files are removed at the end; a failed load stops the benchmark with an error.
+// The temporary files are removed at the end; a failed load stops the benchmark with an error. Last,
+// a bare binary grid of 16 million triangles is loaded within the bounds.
 // Against another build of this benchmark, the same files are loaded by our loader of each build in
 // turn, which is how a change of the loader's internals (a fast path taken out, say) is measured.
 //
@@ -13,9 +15,13 @@
 //                                             ours+adjacency) against those of OTHER, another build
 //        xfile_bench --load LOADER FILE [COUNT]   one process's load(s), used by the comparison
 //        xfile_bench --write FOLDER           writes the grid files, used by the comparison
+//        xfile_bench --large FOLDER SIDE      writes a bare binary grid of 2 (SIDE - 1)^2 triangles
+//                                             (2830: 16,004,882) to FOLDER and loads it
 #include "bench/xfile/fresh_process.h"
 #include "bench/xfile/xfile_generator.h"
 #include "mszip.h"
+#include "platform/core/load_budget.h"
+#include "platform/core/load_limits.h"
 #include "platform/xfile/xmesh_builder.h"
 
 #ifdef VIVERUZI_HAVE_ASSIMP
@@ -44,8 +50,11 @@ struct Encoding
     const char* name;
     double cpuRatioTarget; // Assimp's processor time over ours, at least
 };
-constexpr Encoding kEncodings[] = {
-    {"text", 6.0}, {"binary", 10.0}, {"compressed text", 5.0}, {"compressed binary", 5.0}};
+constexpr Encoding kEncodings[] = {{"text", 6.0},
+                                   {"binary", 10.0},
+                                   {"compressed text", 5.0},
+                                   {"flat text", 5.0},
+                                   {"compressed binary", 5.0}};
 constexpr double kPeakShareTarget = 1.0 / 3.0; // our peak over Assimp's, at most
 
 // Loads `path` with the named loader; returns its triangle count, 0 on failure. "ours" is the load
@@ -107,17 +116,65 @@ bool WriteCompressed(const std::string& path, const std::string& text, const cha
     return WriteFile(path, out.data(), out.size());
 }
 
-constexpr const char* kFileNames[] = {"grid_text.x", "grid_binary.x", "grid_tzip.x", "grid_bzip.x"};
+constexpr const char* kFileNames[] = {"grid_text.x", "grid_binary.x", "grid_tzip.x", "grid_flat_text.x",
+                                      "grid_bzip.x"};
 
-// Writes the four grid files into `folder`, named as kFileNames, in the order of kEncodings.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+// Writes the grid files into `folder`, named as kFileNames, in the order of kEncodings.
 bool WriteGridFiles(const std::string& folder)
 {
     const std::string text = bench::GenerateGridText(kGridSide);
     const std::string binary = bench::GenerateGridBinary(kGridSide);
+    const std::string flat = bench::GenerateFlatGridText(kGridSide);
     return WriteFile(folder + "/" + kFileNames[0], text.data(), text.size()) &&
            WriteFile(folder + "/" + kFileNames[1], binary.data(), binary.size()) &&
            WriteCompressed(folder + "/" + kFileNames[2], text, "tzip") &&
-           WriteCompressed(folder + "/" + kFileNames[3], binary, "bzip");
+           WriteFile(folder + "/" + kFileNames[3], flat.data(), flat.size()) &&
+           WriteCompressed(folder + "/" + kFileNames[4], binary, "bzip");
+}
+
+// Writes a bare binary grid of 2 (side - 1)^2 triangles to `folder`, then loads it as the viewer
+// loads a model without normals (adjacency included, under the load's own budget) and prints what
+// it took: the largest models load within the memory bound.
+int LoadLargeGrid(const std::string& folder, std::uint32_t side)
+{
+    const std::string path = folder + "/large_bare_binary.x";
+    {
+        const std::string bytes = bench::GenerateBareGridBinary(side);
+        if (!WriteFile(path, bytes.data(), bytes.size()))
+            return 1;
+    }
+    platform::LoadBudget budget(platform::kMaxModelLoadBytes, platform::kMaxLoadSteps);
+    platform::LoadBudgetScope scope(budget);
+    const double cpu = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    platform::XMesh mesh;
+    platform::Failure failure;
+    const bool loaded = platform::LoadXMeshFile(path, mesh, failure, true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    std::remove(path.c_str());
+    if (!loaded)
+    {
+        std::printf("  a grid of %u x %u vertices was refused: %s\n", side, side, failure.reason.c_str());
+        return 1;
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf(
+        "  %u vertices, %u triangles: loaded in %.2f s (cpu %.2f s), peak %.1f MiB; the load held\n"
+        "  %.1f MiB of its bound of %.1f MiB and took %llu steps of %llu\n",
+        mesh.VertexCount(), mesh.TriangleCount(), seconds, CpuSeconds() - cpu,
+        static_cast<double>(usage.ru_maxrss) / 1024, static_cast<double>(budget.Reserved()) / (1 << 20),
+        static_cast<double>(budget.Limit()) / (1 << 20), static_cast<unsigned long long>(budget.StepsSpent()),
+        static_cast<unsigned long long>(platform::kMaxLoadSteps));
+    return 0;
 }
 
 struct Figures
@@ -185,14 +242,6 @@ const char* Verdict(bool met)
     return met ? "met" : "NOT met";
 }
 
-double CpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -215,6 +264,8 @@ int main(int argc, char** argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
         return WriteGridFiles(argv[2]) ? 0 : 1;
+    if (argc == 4 && std::strcmp(argv[1], "--large") == 0)
+        return LoadLargeGrid(argv[2], static_cast<std::uint32_t>(std::max(2, std::atoi(argv[3]))));
     int runs = 7;
     std::string other, ourLoader = "ours";
     for (int i = 1; i + 1 < argc; i += 2)
@@ -266,8 +317,9 @@ int main(int argc, char** argv)
     std::printf(
         "Loads of a grid of 1,002,528 triangles, each in a fresh process; medians of %d runs per loader,\n"
         "the loaders started in turn. cpu = user + system seconds; peak = the process's peak resident MiB.\n"
-        "Targets: Assimp's cpu over ours at least 6 (text), 10 (binary), 5 (compressed text and binary);\n"
-        "our peak at most a third of Assimp's.\n\n",
+        "Targets: Assimp's cpu over ours at least 6 (text), 10 (binary), 5 (compressed text), 5 (flat text:\n"
+        "normals with a face list of their own), 5 (compressed binary); our peak at most a third of "
+        "Assimp's.\n\n",
         runs);
     std::printf("%-16s %-15s %8s %8s %8s %10s %10s\n", "file", "loader", "cpu s", "wall s", "peak MiB",
                 "cpu ratio", "wall ratio");
@@ -325,6 +377,13 @@ int main(int argc, char** argv)
         }
     for (const std::string& path : paths)
         std::remove(path.c_str());
+
+    // The largest models: a bare binary grid of 16,004,882 triangles, in a process of its own.
+    std::printf("\nA model of 16 million triangles, loaded within the memory bound:\n");
+    std::fflush(stdout);
+    const bool largeLoaded =
+        std::system((std::string("\"") + self + "\" --large " + folder + " 2830").c_str()) == 0;
+    allMet = allMet && largeLoaded;
     rmdir(folder);
     std::printf("\n%s\n", allMet ? "every target met" : "some targets NOT met");
     return 0;

@@ -17,6 +17,7 @@ struct Grid
 {
     std::vector<float> positions, normals, uvs;
     std::vector<std::uint32_t> triangles;
+    std::vector<std::uint32_t> normalTriangles; // the normals' own face list, corner by corner
 };
 
 Grid MakeGrid(std::uint32_t side)
@@ -38,6 +39,36 @@ Grid MakeGrid(std::uint32_t side)
             const std::uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
             g.triangles.insert(g.triangles.end(), {a, c, b, b, c, d});
         }
+    g.normalTriangles = g.triangles;
+    return g;
+}
+
+// The grid with hard edges: each triangle's own normal, named at its three corners, so that every
+// inner position is met with six normals and becomes six vertices.
+Grid MakeFlatGrid(std::uint32_t side)
+{
+    Grid g = MakeGrid(side);
+    const std::size_t triangles = g.triangles.size() / 3;
+    g.normals.clear();
+    g.normals.reserve(triangles * 3);
+    g.normalTriangles.clear();
+    g.normalTriangles.reserve(triangles * 3);
+    for (std::size_t t = 0; t < triangles; ++t)
+    {
+        const float* p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = &g.positions[std::size_t{g.triangles[t * 3 + k]} * 3];
+        const float e1[3] = {p[1][0] - p[0][0], p[1][1] - p[0][1], p[1][2] - p[0][2]};
+        const float e2[3] = {p[2][0] - p[0][0], p[2][1] - p[0][1], p[2][2] - p[0][2]};
+        float n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                      e1[0] * e2[1] - e1[1] * e2[0]};
+        const float length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+        for (float& c : n)
+            c = length > 0 ? c / length : 0.0f;
+        g.normals.insert(g.normals.end(), {n[0], n[1], n[2]});
+        const auto index = static_cast<std::uint32_t>(t);
+        g.normalTriangles.insert(g.normalTriangles.end(), {index, index, index});
+    }
     return g;
 }
 
@@ -109,11 +140,8 @@ std::vector<std::uint32_t> FaceList(const std::vector<std::uint32_t>& triangles)
     return list;
 }
 
-} // namespace
-
-std::string GenerateGridText(std::uint32_t side)
+std::string GridText(const Grid& g)
 {
-    const Grid g = MakeGrid(side);
     std::string out = "xof 0303txt 0032\n// generated grid\nFrame Root {\n FrameTransformMatrix {\n"
                       "  1.000000,0.000000,0.000000,0.000000,0.000000,1.000000,0.000000,0.000000,"
                       "0.000000,0.000000,1.000000,0.000000,0.000000,0.000000,0.000000,1.000000;;\n }\n"
@@ -122,7 +150,7 @@ std::string GenerateGridText(std::uint32_t side)
     PutFaces(out, g.triangles);
     out += "  MeshNormals {\n";
     PutVectors(out, g.normals, 3);
-    PutFaces(out, g.triangles);
+    PutFaces(out, g.normalTriangles);
     out += "  }\n  MeshTextureCoords {\n";
     PutVectors(out, g.uvs, 2);
     const std::size_t faces = g.triangles.size() / 3;
@@ -136,9 +164,8 @@ std::string GenerateGridText(std::uint32_t side)
     return out;
 }
 
-std::string GenerateGridBinary(std::uint32_t side)
+std::string GridBinary(const Grid& g)
 {
-    const Grid g = MakeGrid(side);
     std::string out = "xof 0303bin 0032";
     const std::vector<std::uint32_t> faces = FaceList(g.triangles);
     const auto count = static_cast<std::uint32_t>(g.positions.size() / 3);
@@ -157,9 +184,9 @@ std::string GenerateGridBinary(std::uint32_t side)
     Integers(out, faces);
     Name(out, "MeshNormals");
     Word(out, 10);
-    Integers(out, {count});
+    Integers(out, {static_cast<std::uint32_t>(g.normals.size() / 3)});
     Floats(out, g.normals);
-    Integers(out, faces);
+    Integers(out, FaceList(g.normalTriangles));
     Word(out, 11);
     Name(out, "MeshTextureCoords");
     Word(out, 10);
@@ -184,6 +211,64 @@ std::string GenerateGridBinary(std::uint32_t side)
     Word(out, 11);
     Word(out, 11);
     Word(out, 11);
+    Word(out, 11);
+    return out;
+}
+
+} // namespace
+
+std::string GenerateGridText(std::uint32_t side)
+{
+    return GridText(MakeGrid(side));
+}
+
+std::string GenerateGridBinary(std::uint32_t side)
+{
+    return GridBinary(MakeGrid(side));
+}
+
+std::string GenerateFlatGridText(std::uint32_t side)
+{
+    return GridText(MakeFlatGrid(side));
+}
+
+std::string GenerateFlatGridBinary(std::uint32_t side)
+{
+    return GridBinary(MakeFlatGrid(side));
+}
+
+std::string GenerateBareGridBinary(std::uint32_t side)
+{
+    // Written straight into the string: at the largest sizes a grid held beside it would double
+    // the generator's memory.
+    const std::uint32_t count = side * side;
+    const std::uint32_t faces = 2 * (side - 1) * (side - 1);
+    std::string out = "xof 0303bin 0032";
+    out.reserve(64 + std::size_t{count} * 12 + std::size_t{faces} * 16);
+    Name(out, "Mesh");
+    Name(out, "Grid");
+    Word(out, 10);
+    Integers(out, {count});
+    Word(out, 7);
+    Dword(out, count * 3);
+    for (std::uint32_t y = 0; y < side; ++y)
+        for (std::uint32_t x = 0; x < side; ++x)
+        {
+            const float fx = static_cast<float>(x) / static_cast<float>(side - 1);
+            const float fy = static_cast<float>(y) / static_cast<float>(side - 1);
+            const float p[3] = {fx * 2 - 1, 0.1f * std::sin(fx * 17.0f) * std::cos(fy * 13.0f), fy * 2 - 1};
+            out.append(reinterpret_cast<const char*>(p), sizeof p);
+        }
+    Word(out, 6);
+    Dword(out, 1 + faces * 4);
+    Dword(out, faces);
+    for (std::uint32_t y = 0; y + 1 < side; ++y)
+        for (std::uint32_t x = 0; x + 1 < side; ++x)
+        {
+            const std::uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
+            const std::uint32_t two[8] = {3, a, c, b, 3, b, c, d};
+            out.append(reinterpret_cast<const char*>(two), sizeof two);
+        }
     Word(out, 11);
     return out;
 }

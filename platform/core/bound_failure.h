@@ -1,5 +1,5 @@
-// This file contains the one form every refused bound's reason takes, "5,000,000 vertices, the
-// limit is 4,194,304" (what a file declares or holds, in its unit, and the bound, with thousands
+// This file contains the one form every refused bound's reason takes, "1,073,741,824 bytes, the
+// limit is 536,870,912" (what a file declares or holds, in its unit, and the bound, with thousands
 // separators), which the information panel and the tools show as it is.
 #pragma once
 

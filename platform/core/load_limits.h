@@ -13,16 +13,23 @@ namespace platform
 constexpr std::uint64_t kMaxModelFileBytes = std::uint64_t{512} << 20;
 // The data of a compressed model once inflated, the same bound as a file on disk.
 constexpr std::uint64_t kMaxModelInflatedBytes = kMaxModelFileBytes;
-// Vertices and triangles of one model, all its meshes merged; a mesh declaring more, or meshes
-// that together would hold more, are refused before their arrays are read or built.
-constexpr std::uint64_t kMaxModelVertices = std::uint64_t{1} << 22;
-constexpr std::uint64_t kMaxModelTriangles = std::uint64_t{1} << 22;
+// What the merged mesh holds for each vertex and each triangle, at the sizes the readers allocate:
+// positions, normals, texture coordinates and colours with their room to grow; indices, attributes
+// and adjacency. A model is bounded by the memory these take (kMaxModelLoadBytes), not by a count:
+// a mesh declaring more, or meshes that together would take more, are refused before their arrays
+// are read or built.
+constexpr std::uint64_t kModelBytesPerVertex = 64;
+constexpr std::uint64_t kModelBytesPerTriangle = 32;
+// What the device can draw whatever the memory: 32-bit indices name fewer than 2^32 vertices
+// (0xFFFFFFFF stands for none), and the index count of one draw is a GLsizei.
+constexpr std::uint64_t kMaxModelVertices = 0xFFFFFFFFu;
+constexpr std::uint64_t kMaxModelTriangles = 0x7FFFFFFFu / 3;
 // Parsed values (numbers, indices, strings) of one model file, whatever their templates: room for
 // a largest model with its normals, texture coordinates and colours written out with own indices.
 constexpr std::uint64_t kMaxModelValues = std::uint64_t{1} << 27;
 // What one model's load may hold at once: its file, its buffers and decoded data URIs, the parsed
-// values with what each costs beyond its bytes, the mesh arrays. The largest model the bounds above
-// let through holds well under half of it; files built to cost far more than their size do not.
+// values with what each costs beyond its bytes, the mesh arrays; also the bound of the mesh arrays
+// alone, which a model's counts are judged by before anything is read or built from them.
 constexpr std::uint64_t kMaxModelLoadBytes = std::uint64_t{2} << 30;
 // What the loads of a chain's workers may hold together: three models at their bound. A machine
 // with less memory gives them half of what it has (ChainLoadByteBound in load_budget.h).
@@ -31,8 +38,8 @@ constexpr std::uint64_t kMaxChainLoadBytes = std::uint64_t{6} << 30;
 // The steps of work one model's load may take: a step is about the work of reading one vertex or
 // one face corner into the mesh (about ten nanoseconds here), and dearer work counts as several (a
 // node placed, a material with the texture and effect files looked for on its behalf). The step
-// bound ends any load within a few seconds here, far inside 20; a model as large as the other
-// bounds allow spends under an eighth of it.
+// bound ends any load within a few seconds here, far inside 20; the largest grid the memory bound
+// allows (33,554,432 triangles) spends under three quarters of it.
 constexpr std::uint64_t kMaxLoadSteps = std::uint64_t{1} << 28;
 // Steps a material of a model counts: the scene looks for its texture and effect files on disk and
 // makes a record for it on the device's thread, some microseconds each.
@@ -40,10 +47,16 @@ constexpr std::uint64_t kMaterialLoadSteps = 1024;
 
 // An image or effect file on disk.
 constexpr std::uint64_t kMaxImageFileBytes = std::uint64_t{1} << 30;
-// Texels of an image's top level, all faces of a cube counted, 32 bits each once decoded; a larger
-// image is refused from its header, before it is decoded.
+// Texels of a texture's top level, all faces of a cube counted, 32 bits each: a larger image is
+// drawn scaled down to fit, by whole mip levels where its file has them, else halved by a box filter.
 constexpr std::uint64_t kMaxTextureTexels = std::uint64_t{1} << 25;
-// Width or height of an image, in texels; the device's own maximum applies when it is smaller.
+// Width or height of an image, in texels; a texture wider or taller than the device's own maximum
+// is scaled down as one beyond the texel bound is.
 constexpr std::uint32_t kMaxTextureExtent = 16384;
+// What an image may take once decoded, before it is scaled down to a texture: 32 bits a texel, all
+// faces (for a DDS file the levels it keeps, for a JPEG the scale it decodes at), with the first
+// half made beside it when it is scaled. An image whose header declares more is refused from its
+// header, before it is decoded.
+constexpr std::uint64_t kMaxDecodedImageBytes = std::uint64_t{512} << 20;
 
 } // namespace platform

@@ -1,8 +1,9 @@
 // This file contains the texture loaders: 2D textures from BMP, PNG, JPG, TGA and DDS files (or
 // such a file's bytes in memory), cube textures from DDS files, and the reading of an image file's
-// description. Images keep their own size; their first row is the top of the picture (texture coordinate v =
-// 0). Every header is checked against the file's size first: a short, corrupt or hostile file returns
-// D3DXERR_INVALIDDATA and leaves the out-pointer null, never a crash or an unbounded allocation.
+// description. Images beyond the texture bounds are scaled down to fit; an image's first row is the
+// top of the picture (v = 0). Every header is checked against the file's size first: a short, corrupt
+// or hostile file returns D3DXERR_INVALIDDATA and leaves the out-pointer null, never a crash or an
+// unbounded allocation.
 #pragma once
 
 #include "platform/core/win_types.h"
@@ -66,9 +67,13 @@ HRESULT D3DXCreateTextureFromFileW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile,
                                    LPDIRECT3DTEXTURE9* ppTexture);
 
 // Width and Height must be 0, D3DX_DEFAULT, D3DX_DEFAULT_NONPOW2, D3DX_FROM_FILE or the image's
-// own size (images are not resized: D3DERR_INVALIDCALL otherwise). MipLevels 0 or D3DX_DEFAULT:
-// a full chain; D3DX_FROM_FILE: the file's. Format D3DFMT_UNKNOWN or D3DFMT_FROM_FILE keeps the
-// file's; A8R8G8B8 and X8R8G8B8 convert uncompressed images; others give D3DERR_NOTAVAILABLE.
+// own size (images are not resized to a size asked for: D3DERR_INVALIDCALL otherwise). An image
+// beyond the texel bound or the device's largest texture is scaled down to fit (a DDS file from the
+// first level of its chain that fits, else halved by a box filter, DXT decompressed to A8R8G8B8
+// first) and the debug output says so; pSrcInfo keeps the file's size. MipLevels 0 or
+// D3DX_DEFAULT: a full chain; D3DX_FROM_FILE: the file's. Format D3DFMT_UNKNOWN or D3DFMT_FROM_FILE
+// keeps the file's; A8R8G8B8 and X8R8G8B8 convert uncompressed images; others give
+// D3DERR_NOTAVAILABLE.
 // Filters are ignored (mips are box-filtered); a ColorKey (non-zero) turns matching texels
 // transparent black. pSrcInfo (may be null) receives the file's description; pPalette is unused.
 HRESULT D3DXCreateTextureFromFileExW(LPDIRECT3DDEVICE9 pDevice, LPCWSTR pSrcFile, UINT Width, UINT Height,

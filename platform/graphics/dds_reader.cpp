@@ -1,7 +1,8 @@
 // This file contains the DDS reader of dds_reader.h. The header is read field by field from the
 // bytes (never cast), the whole payload is measured in 64-bit arithmetic and compared with the
-// size before anything is allocated, and uncompressed texels are converted to 32-bit ARGB through
-// their channel masks. A failure leaves the image empty.
+// size before anything is allocated, uncompressed texels are converted to 32-bit ARGB through
+// their channel masks, and levels the caller drops are skipped unread. A failure leaves the image
+// empty.
 #include "platform/graphics/dds_reader.h"
 
 #include "platform/graphics/gl_texture.h"
@@ -204,40 +205,49 @@ HRESULT ReadDdsHeader(const std::uint8_t* data, std::size_t size, DdsImage* imag
     return hr;
 }
 
-HRESULT ReadDds(const std::uint8_t* data, std::size_t size, DdsImage* image)
+HRESULT ReadDds(const std::uint8_t* data, std::size_t size, DdsImage* image, UINT firstLevel)
 {
     *image = DdsImage{};
     SourceLayout layout;
-    DdsImage result;
-    if (const HRESULT hr = Describe(data, size, &result, &layout); FAILED(hr))
+    DdsImage file;
+    if (const HRESULT hr = Describe(data, size, &file, &layout); FAILED(hr))
         return hr;
     std::uint64_t needed = 0;
-    for (UINT level = 0; level < result.levels; ++level)
-        needed += FileLevelBytes(result, layout, level);
-    needed *= result.faces;
+    for (UINT level = 0; level < file.levels; ++level)
+        needed += FileLevelBytes(file, layout, level);
+    needed *= file.faces;
     if (needed > size - kHeaderBytes)
         return D3DXERR_INVALIDDATA;
+    if (firstLevel >= file.levels)
+        return D3DERR_INVALIDCALL;
 
+    DdsImage result = file;
+    result.width = MipExtent(file.width, firstLevel);
+    result.height = MipExtent(file.height, firstLevel);
+    result.levels = file.levels - firstLevel;
     const bool alpha = result.format == D3DFMT_A8R8G8B8;
     try
     {
         result.surfaces.resize(std::size_t{result.faces} * result.levels);
         std::size_t offset = kHeaderBytes;
-        for (UINT face = 0; face < result.faces; ++face)
-            for (UINT level = 0; level < result.levels; ++level)
+        for (UINT face = 0; face < file.faces; ++face)
+            for (UINT level = 0; level < file.levels; ++level)
             {
-                const auto fileBytes = static_cast<std::size_t>(FileLevelBytes(result, layout, level));
+                const auto fileBytes = static_cast<std::size_t>(FileLevelBytes(file, layout, level));
+                const std::size_t at = offset;
+                offset += fileBytes;
+                if (level < firstLevel)
+                    continue;
                 std::vector<std::uint8_t>& surface =
-                    result.surfaces[std::size_t{face} * result.levels + level];
+                    result.surfaces[std::size_t{face} * result.levels + (level - firstLevel)];
                 if (layout.bytesPerTexel)
                 {
                     const std::size_t texels = fileBytes / layout.bytesPerTexel;
                     surface.resize(texels * 4);
-                    ConvertTexels(data + offset, texels, layout, alpha, surface.data());
+                    ConvertTexels(data + at, texels, layout, alpha, surface.data());
                 }
                 else
-                    surface.assign(data + offset, data + offset + fileBytes);
-                offset += fileBytes;
+                    surface.assign(data + at, data + at + fileBytes);
             }
     }
     catch (const std::bad_alloc&)

@@ -39,7 +39,9 @@ bool LooksLikeDds(const std::uint8_t* data, std::size_t size);
 // Reads the header only (surfaces stay empty). S_OK or D3DXERR_INVALIDDATA.
 HRESULT ReadDdsHeader(const std::uint8_t* data, std::size_t size, DdsImage* image);
 
-// Reads the whole file. S_OK, D3DXERR_INVALIDDATA, or E_OUTOFMEMORY.
-HRESULT ReadDds(const std::uint8_t* data, std::size_t size, DdsImage* image);
+// Reads the whole file, keeping the levels from `firstLevel` on: the image is then the size of that
+// level, and the larger levels are checked against the file's size but never converted. S_OK,
+// D3DXERR_INVALIDDATA, E_OUTOFMEMORY, or D3DERR_INVALIDCALL for a first level the file lacks.
+HRESULT ReadDds(const std::uint8_t* data, std::size_t size, DdsImage* image, UINT firstLevel = 0);
 
 } // namespace platform

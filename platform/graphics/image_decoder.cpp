@@ -1,7 +1,7 @@
 // This file contains the image decoder's entry point: it tells the four kinds apart, applies the
-// bounds of load_limits.h to the header before a texel is decoded, reserves the texels against the
-// load budget and hands them to the format's decoder. A failure empties the image and hands back
-// what was reserved.
+// bounds of load_limits.h to the header before a texel is decoded, chooses the scale a JPEG beyond
+// the size asked for decodes at, reserves the texels against the load budget and hands them to the
+// format's decoder. A failure empties the image and hands back what was reserved.
 #include "platform/graphics/image_decoder.h"
 
 #include "platform/core/load_limits.h"
@@ -148,23 +148,39 @@ Bytes JpegStream(Bytes bytes)
 
 bool CheckBounds(Bytes bytes, const ImageHeader& header, Failure& failure)
 {
-    const std::uint64_t texels = std::uint64_t(header.width) * std::uint64_t(header.height);
-    if (texels > kMaxTextureTexels)
+    const std::uint64_t decoded = std::uint64_t(header.width) * std::uint64_t(header.height) * 4;
+    if (decoded > kMaxDecodedImageBytes)
         failure = {FailureKind::TooLarge, "the image is " + Size(header.width, header.height) + " (" +
-                                              std::to_string(texels) + " texels), the limit is " +
-                                              std::to_string(kMaxTextureTexels) + " texels"};
+                                              std::to_string(decoded) + " bytes decoded), the limit is " +
+                                              std::to_string(kMaxDecodedImageBytes) + " bytes"};
     else if (bytes.size() > kMaxImageFileBytes)
         failure = {FailureKind::TooLarge, "the image file holds " + std::to_string(bytes.size()) +
                                               " bytes, the limit is " + std::to_string(kMaxImageFileBytes)};
     return !failure;
 }
 
-bool Decode(Bytes bytes, const ImageHeader& header, DecodedImage* image, Failure& failure)
+// The smallest of libjpeg's reductions (1, 2, 4, 8) that brings the image within `fit`; 8 when
+// none does. The reduced size is rounded up, as libjpeg rounds it.
+int JpegScaleDenominator(const ImageHeader& header, const ImageFit& fit)
 {
-    if (!CheckBounds(bytes, header, failure))
+    for (int denominator = 1;; denominator *= 2)
+    {
+        const std::uint64_t width = (std::uint64_t(header.width) + denominator - 1) / denominator;
+        const std::uint64_t height = (std::uint64_t(header.height) + denominator - 1) / denominator;
+        if (denominator == 8 || (width * height <= fit.texels && width <= std::uint64_t(fit.extent) &&
+                                 height <= std::uint64_t(fit.extent)))
+            return denominator;
+    }
+}
+
+bool Decode(Bytes bytes, const ImageHeader& header, const ImageFit& fit, DecodedImage* image,
+            Failure& failure)
+{
+    const ImageHeader decoded = DecodedSize(header, fit);
+    if (!CheckBounds(bytes, decoded, failure))
         return false;
     image_formats::DecodeWork work;
-    image_formats::TexelTarget texels(*image, header.width, header.height);
+    image_formats::TexelTarget texels(*image, decoded.width, decoded.height);
     switch (header.kind)
     {
     case ImageKind::Png:
@@ -172,7 +188,8 @@ bool Decode(Bytes bytes, const ImageHeader& header, DecodedImage* image, Failure
     case ImageKind::Jpeg:
     {
         ImageBytesReservation working;
-        return image_formats::DecodeJpeg(JpegStream(bytes), header, texels, working, work, failure);
+        return image_formats::DecodeJpeg(JpegStream(bytes), decoded, JpegScaleDenominator(header, fit),
+                                         texels, working, work, failure);
     }
     case ImageKind::Bmp:
         return image_formats::DecodeBmp(bytes, header, texels, work, failure);
@@ -183,6 +200,17 @@ bool Decode(Bytes bytes, const ImageHeader& header, DecodedImage* image, Failure
 }
 
 } // namespace
+
+ImageHeader DecodedSize(const ImageHeader& header, const ImageFit& fit)
+{
+    if (header.kind != ImageKind::Jpeg)
+        return header;
+    const int denominator = JpegScaleDenominator(header, fit);
+    ImageHeader scaled = header;
+    scaled.width = (header.width + denominator - 1) / denominator;
+    scaled.height = (header.height + denominator - 1) / denominator;
+    return scaled;
+}
 
 bool ReadImageHeader(std::span<const std::uint8_t> bytes, ImageHeader* header, Failure* failure)
 {
@@ -210,12 +238,13 @@ bool ReadImageHeader(std::span<const std::uint8_t> bytes, ImageHeader* header, F
     return read;
 }
 
-bool DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage* image, Failure* failure)
+bool DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage* image, Failure* failure,
+                 const ImageFit& fit)
 {
     *image = DecodedImage{};
     Failure found;
     ImageHeader header;
-    if (ReadImageHeader(bytes, &header, &found) && Decode(bytes, header, image, found))
+    if (ReadImageHeader(bytes, &header, &found) && Decode(bytes, header, fit, image, found))
         return true;
     *image = DecodedImage{};
     if (failure != nullptr)

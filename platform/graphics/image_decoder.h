@@ -1,14 +1,16 @@
 // This file contains the one entry point that decodes PNG, JPEG, BMP and TGA images held in
 // memory: PNG through libpng, JPEG through libjpeg-turbo, BMP and TGA through stb_image behind
-// our own header checks. Every image is bounded before it is decoded (file bytes, extent, texels)
-// and while it is (the work of a JPEG's scans, the time of one decode), and its decoded bytes are
-// reserved against the thread's load budget. A failure leaves no texels and nothing reserved.
+// our own header checks. Every image is bounded before it is decoded (file bytes, extent, decoded
+// bytes) and while it is (the work of a JPEG's scans, the time of one decode), a JPEG may be decoded
+// scaled down, and its decoded bytes are reserved against the thread's load budget. A failure leaves
+// no texels and nothing reserved.
 #pragma once
 
 #include "platform/core/failure.h"
 #include "platform/core/load_budget.h"
 
 #include <chrono>
+#include <climits>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -80,9 +82,25 @@ struct DecodedImage
 // that contradicts itself or its file, TooLarge for a side beyond kMaxImageEdge; nothing is reserved.
 bool ReadImageHeader(std::span<const std::uint8_t> bytes, ImageHeader* header, Failure* failure);
 
-// Decodes the image to `image`. False, with `image` emptied and nothing reserved, when the image
-// is beyond a bound (TooLarge), damaged or cut short where its decoder cannot go on (Damaged),
-// refused by the load budget or stopped through it, or not an image of the four kinds.
-bool DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage* image, Failure* failure);
+// The largest image a decode is to give where the decoder can scale while it decodes: a JPEG
+// beyond it is decoded at the largest of libjpeg's scales 1/2, 1/4 and 1/8 that fits (1/8 when
+// none does), so that its full size is never held. Other kinds decode at their own size.
+struct ImageFit
+{
+    std::uint64_t texels = UINT64_MAX;
+    int extent = INT_MAX; // width and height
+};
+
+// The header with the size DecodeImage decodes the image to for `fit`: a JPEG's reduced size, else
+// its own.
+ImageHeader DecodedSize(const ImageHeader& header, const ImageFit& fit);
+
+// Decodes the image to `image`, at its own size or, for a JPEG beyond `fit`, scaled down. False,
+// with `image` emptied and nothing reserved, when the image is beyond a bound (TooLarge: its
+// decoded bytes at the size it decodes to beyond kMaxDecodedImageBytes), damaged or cut short where its
+// decoder cannot go on (Damaged), refused by the load budget or stopped through it, or not an
+// image of the four kinds.
+bool DecodeImage(std::span<const std::uint8_t> bytes, DecodedImage* image, Failure* failure,
+                 const ImageFit& fit = {});
 
 } // namespace platform

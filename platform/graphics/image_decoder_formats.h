@@ -55,9 +55,10 @@ bool DecodePng(Bytes bytes, const ImageHeader& header, TexelTarget& texels, Deco
 
 bool ReadJpegHeader(Bytes bytes, ImageHeader* header, Failure& failure);
 // Reserves libjpeg's own buffers (the whole image's coefficients for a file of several scans) in
-// `working` before the library takes them.
-bool DecodeJpeg(Bytes bytes, const ImageHeader& header, TexelTarget& texels, ImageBytesReservation& working,
-                DecodeWork& work, Failure& failure);
+// `working` before the library takes them. The image is decoded at 1/`scaleDenominator` (1, 2, 4
+// or 8) of its size; `scaled` is the header with the size it decodes to, rounded up as libjpeg does.
+bool DecodeJpeg(Bytes bytes, const ImageHeader& scaled, int scaleDenominator, TexelTarget& texels,
+                ImageBytesReservation& working, DecodeWork& work, Failure& failure);
 
 bool ReadBmpHeader(Bytes bytes, ImageHeader* header, Failure& failure);
 bool DecodeBmp(Bytes bytes, const ImageHeader& header, TexelTarget& texels, DecodeWork& work,

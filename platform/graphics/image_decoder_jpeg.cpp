@@ -1,8 +1,9 @@
 // This file contains the JPEG format of the image decoder over the distribution's libjpeg-turbo:
 // an error manager that jumps back instead of ending the process and ends the decode on warnings
 // that mean the entropy data is corrupt, a source that hands the file over in pieces so the time
-// bound is seen throughout, and a progress monitor that bounds the scans and the blocks they decode.
-// libjpeg's own buffers are reserved against the load budget; jpeg_destroy_decompress frees them.
+// bound is seen throughout, a progress monitor that bounds the scans and the blocks they decode,
+// and libjpeg's scaling for an image decoded smaller than its size. libjpeg's own buffers are
+// reserved against the load budget; jpeg_destroy_decompress frees them.
 #include "platform/graphics/image_decoder_formats.h"
 
 // jpeglib.h needs the size types declared before it.
@@ -243,13 +244,16 @@ void CmykToBgra(std::uint8_t* row, int width)
 // Decodes every row into the texels once `working` holds libjpeg's buffers. False once the library
 // reported an error or a bound ended the decode (the job holds why). No object with a destructor
 // lives in this frame, which a long jump leaves.
-bool RunDecode(JpegJob& job, const ImageHeader& header, TexelTarget& texels, ImageBytesReservation& working)
+bool RunDecode(JpegJob& job, const ImageHeader& header, int scaleDenominator, TexelTarget& texels,
+               ImageBytesReservation& working)
 {
     if (setjmp(job.jump))
         return false;
     jpeg_decompress_struct& info = job.info;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    info.scale_num = 1;
+    info.scale_denom = static_cast<unsigned>(scaleDenominator);
     std::uint64_t coefficients = 0;
     if (jpeg_has_multiple_scans(&info))
         for (int c = 0; c < info.num_components; ++c)
@@ -325,12 +329,12 @@ bool ReadJpegHeader(Bytes bytes, ImageHeader* header, Failure& failure)
     return !failure;
 }
 
-bool DecodeJpeg(Bytes bytes, const ImageHeader& header, TexelTarget& texels, ImageBytesReservation& working,
-                DecodeWork& work, Failure& failure)
+bool DecodeJpeg(Bytes bytes, const ImageHeader& scaled, int scaleDenominator, TexelTarget& texels,
+                ImageBytesReservation& working, DecodeWork& work, Failure& failure)
 {
     JpegJob job;
     Prepare(job, bytes, &work);
-    const bool decoded = RunHeader(job) && RunDecode(job, header, texels, working);
+    const bool decoded = RunHeader(job) && RunDecode(job, scaled, scaleDenominator, texels, working);
     jpeg_destroy_decompress(&job.info);
     if (!decoded)
         failure = job.failure ? std::move(job.failure) : DamagedImage("JPEG", "libjpeg gave up");

@@ -33,7 +33,8 @@ HRESULT PrepareTextureImage(const std::vector<std::uint8_t>& bytes, const Textur
                             DdsImage* image, D3DXIMAGE_INFO* info, std::string* reason);
 
 // A texture file read and decoded as D3DXCreateTextureFromFileW reads it, for a device not known yet:
-// only the bound of load_limits.h is checked against its size, the device's own when it is made.
+// scaled to the bounds of load_limits.h, with its full chain, so that the device's own bound is met
+// when the texture is made by starting at a smaller level.
 struct PreparedTexture
 {
     HRESULT result = E_FAIL;

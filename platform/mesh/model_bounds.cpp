@@ -1,5 +1,5 @@
-// This file contains the opening of a model file within its bounds, the size check of a mesh and
-// the debug output's word on mended numbers.
+// This file contains the opening of a model file within its bounds, the memory check of a mesh's
+// counts and the debug output's word on mended numbers.
 #include "platform/mesh/model_bounds.h"
 
 #include "platform/core/bound_failure.h"
@@ -38,6 +38,13 @@ bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, Failure& fa
         failure = TooLargeFailure(vertices, "vertices", kMaxModelVertices);
     else if (triangles > kMaxModelTriangles)
         failure = TooLargeFailure(triangles, "triangles", kMaxModelTriangles);
+    else if (const std::uint64_t bytes = vertices * kModelBytesPerVertex + triangles * kModelBytesPerTriangle;
+             bytes > kMaxModelLoadBytes)
+        // The counts within the device's limits cannot make the sum wrap.
+        failure = TooLargeFailure(bytes,
+                                  "bytes for the arrays of " + WithSeparators(vertices) + " vertices and " +
+                                      WithSeparators(triangles) + " triangles",
+                                  kMaxModelLoadBytes);
     else
         return true;
     return false;

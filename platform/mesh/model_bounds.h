@@ -1,6 +1,6 @@
 // This file contains the bounds of core/load_limits.h that every reader of a model applies alike:
 // the model file opened for reading (a regular file, neither empty nor larger than the largest model
-// file, refused before a byte is read), the check of a mesh's vertex and triangle counts, and the
+// file, refused before a byte is read), the check of the memory a mesh's counts need, and the
 // word the debug output gives of numbers that were mended instead of refused; the one form a
 // refused bound's reason takes comes with it from core. A refusal gives its kind and reason and
 // leaves nothing open.
@@ -24,8 +24,10 @@ class RegularFile;
 // TooLarge for one beyond kMaxModelFileBytes, refused before a byte is read.
 bool OpenModelFile(const std::string& path, RegularFile& file, Failure& failure);
 
-// False with a TooLarge failure when a mesh of `vertices` and `triangles` is beyond kMaxModelVertices
-// or kMaxModelTriangles; `failure` is left alone otherwise.
+// False with a TooLarge failure when the merged arrays of a mesh of `vertices` and `triangles`
+// (kModelBytesPerVertex and kModelBytesPerTriangle each) would take more than kMaxModelLoadBytes,
+// or the counts are beyond what the device draws (kMaxModelVertices, kMaxModelTriangles); `failure`
+// is left alone otherwise. Either count may be 0, to judge the other alone.
 bool CheckModelSize(std::uint64_t vertices, std::uint64_t triangles, Failure& failure);
 
 // Old exporters wrote NaN and infinities for the normals and texture coordinates of degenerate

@@ -667,13 +667,13 @@ private:
             Fail("the scene holds only points and lines, which this program does not draw");
         // A model that fits the vertex bound as the file shares its vertices still loads when its
         // flat corners would not: drawn smooth, as it was before flat drawing, rather than refused.
-        drawFlat_ = flatVertices <= kMaxModelVertices;
+        Failure flatBound;
+        drawFlat_ = CheckModelSize(flatVertices, triangles, flatBound);
         if (drawFlat_)
             vertices = flatVertices;
         else
-            OutputDebugStringA(("glTF: the primitives without normals would take " +
-                                std::to_string(flatVertices) + " vertices drawn flat, beyond the limit of " +
-                                std::to_string(kMaxModelVertices) + "; they are drawn smooth\n")
+            OutputDebugStringA(("glTF: the primitives without normals drawn flat would take " +
+                                flatBound.reason + "; they are drawn smooth\n")
                                    .c_str());
         Failure bound;
         if (!meshHeld_.Add(vertices * kHeldPerVertex + triangles * kHeldPerTriangle, "mesh arrays", bound) ||

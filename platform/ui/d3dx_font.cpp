@@ -1,18 +1,19 @@
 // This file contains the fonts and sprites declared in d3dx_font.h. Sections:
-//   face matching    fontconfig turns a description into a face file
-//   glyph texture    the face's atlas is rasterised by Dear ImGui once per description and
-//                    uploaded as a GL texture for each font
+//   face matching    a description's face file and cell height
+//   glyph texture    the face's atlas is rasterised by Dear ImGui once per description, grown
+//                    between frames by the letters text lacked, and uploaded as a GL texture
+//                    for each font (again after each growth)
 //   font and sprite  the objects, text layout and drawing into the frame's background draw list
 // A creation that fails at any step frees what it made (atlas, texture) and returns the step's code.
 #include "platform/ui/d3dx_font.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/graphics/gl_device.h"
+#include "platform/ui/glyph_atlas.h"
 #include "platform/win32/client_area.h"
 
 #include <SDL.h>
 #include <epoxy/gl.h>
-#include <fontconfig/fontconfig.h>
 #include <imgui.h>
 #include <imgui_internal.h> // for: whether an ImGui frame is under way
 
@@ -36,12 +37,14 @@ namespace
 
 // ===================================================================== face matching
 
-// Latin with its extensions, Greek, Cyrillic, punctuation, currency, letter-like symbols and the
-// replacement character: what names of models and files are written in.
-const ImWchar kGlyphRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000, 0x206F,
-                                0x20A0, 0x20CF, 0x2100, 0x214F, 0xFFFD, 0xFFFD, 0};
-// Large text keeps to Latin-1, so that its atlas stays a few megabytes; larger cells are refused.
-const ImWchar kLargeGlyphRanges[] = {0x0020, 0x00FF, 0xFFFD, 0xFFFD, 0};
+// Latin with its extensions, Greek, Cyrillic, punctuation, currency and letter-like symbols: what
+// most names of models and files are written in, rasterised up front; other letters are added as
+// text needs them.
+const ImWchar kGlyphRanges[] = {0x0020, 0x024F, 0x0370, 0x03FF, 0x0400, 0x052F, 0x2000,
+                                0x206F, 0x20A0, 0x20CF, 0x2100, 0x214F, 0};
+// Large text starts from Latin-1, so that its first atlas stays a few megabytes; larger cells are
+// refused.
+const ImWchar kLargeGlyphRanges[] = {0x0020, 0x00FF, 0};
 constexpr float kLargeCellHeight = 64.0f;
 constexpr float kMaxCellHeight = 256.0f;
 
@@ -55,15 +58,19 @@ std::vector<unsigned char> ReadFile(const std::string& path)
     return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-// The cell height (ascent plus descent) in pixels for a description's height.
-float CellHeight(INT height, const std::vector<unsigned char>& data, int index)
+// The cell height (ascent plus descent) in pixels for a description's height; only a character
+// height needs the face's file (0 when it cannot be read).
+float CellHeight(INT height, const FontFace& face)
 {
     if (height > 0)
         return static_cast<float>(height);
     if (height == 0)
         return static_cast<float>(kDefaultCellHeight);
+    const std::vector<unsigned char> data = ReadFile(face.file);
+    if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX))
+        return 0.0f;
     stbtt_fontinfo info;
-    const int offset = stbtt_GetFontOffsetForIndex(data.data(), index);
+    const int offset = stbtt_GetFontOffsetForIndex(data.data(), face.index);
     if (offset < 0 || !stbtt_InitFont(&info, data.data(), offset))
         return static_cast<float>(-height);
     const float emScale = stbtt_ScaleForMappingEmToPixels(&info, 1.0f);
@@ -108,17 +115,35 @@ GLuint UploadTexture(const unsigned char* pixels, int width, int height, HRESULT
     return texture;
 }
 
+class Font;
+
 // A face rasterised at one cell height: its glyphs' atlas and the atlas's pixels, kept for the
 // life of the process so that a font made again with the same description (as the device objects
 // are recreated) costs only the texture upload.
 struct RasterisedFace
 {
+    std::vector<Font*> fonts; // the live fonts drawing from it; their textures follow its growth
     std::unique_ptr<ImFontAtlas> atlas;
-    ImFont* font = nullptr;            // owned by atlas
-    std::vector<unsigned char> pixels; // RGBA, width by height
+    std::unique_ptr<GlyphAtlas> glyphs; // over atlas
+    std::vector<unsigned char> pixels;  // RGBA, width by height, of the glyphs' last build
     int width = 0, height = 0;
     float cellHeight = 0.0f;
+
+    ImFont* ImGuiFont() const { return glyphs->Font(); }
+    unsigned Generation() const { return glyphs->Generation(); }
 };
+
+// Keeps the pixels of the atlas's last build and lets the atlas drop its own copies.
+HRESULT TakeAtlasPixels(RasterisedFace& face)
+{
+    unsigned char* pixels = nullptr;
+    face.atlas->GetTexDataAsRGBA32(&pixels, &face.width, &face.height);
+    if (!pixels)
+        return E_OUTOFMEMORY;
+    face.pixels.assign(pixels, pixels + static_cast<std::size_t>(face.width) * face.height * 4);
+    face.atlas->ClearTexData();
+    return S_OK;
+}
 
 // Matches, reads and rasterises the face for a description; null with the step's code on failure.
 std::shared_ptr<RasterisedFace> RasteriseFace(const D3DXFONT_DESCW& desc, HRESULT& hr)
@@ -127,43 +152,23 @@ std::shared_ptr<RasterisedFace> RasteriseFace(const D3DXFONT_DESCW& desc, HRESUL
     hr = D3DERR_NOTAVAILABLE;
     if (face.file.empty())
         return nullptr;
-    std::vector<unsigned char> data = ReadFile(face.file);
-    if (data.empty() || data.size() > static_cast<std::size_t>(INT32_MAX))
-        return nullptr;
     auto made = std::make_shared<RasterisedFace>();
-    made->cellHeight = CellHeight(desc.Height, data, face.index);
+    made->cellHeight = CellHeight(desc.Height, face);
+    if (made->cellHeight == 0.0f)
+        return nullptr;
     hr = D3DERR_INVALIDCALL;
     if (!(made->cellHeight >= 1.0f && made->cellHeight <= kMaxCellHeight))
         return nullptr;
 
-    // The atlas owns its copy of the face data (allocated with ImGui's allocator, as it frees it).
-    hr = E_OUTOFMEMORY;
-    void* owned = ImGui::MemAlloc(data.size());
-    if (!owned)
-        return nullptr;
-    std::copy(data.begin(), data.end(), static_cast<unsigned char*>(owned));
-    ImFontConfig config;
-    config.FontNo = face.index;
-    config.PixelSnapH = true;
-    config.OversampleH = 2;
-    config.OversampleV = 1;
     made->atlas = std::make_unique<ImFontAtlas>();
     made->atlas->Flags |= ImFontAtlasFlags_NoMouseCursors;
-    made->font = made->atlas->AddFontFromMemoryTTF(
-        owned, static_cast<int>(data.size()), made->cellHeight, &config,
-        made->cellHeight > kLargeCellHeight ? kLargeGlyphRanges : kGlyphRanges);
-    hr = E_FAIL;
-    if (!made->font || !made->atlas->Build())
-        return nullptr;
-    unsigned char* pixels = nullptr;
-    made->atlas->GetTexDataAsRGBA32(&pixels, &made->width, &made->height);
-    hr = E_OUTOFMEMORY;
-    if (!pixels)
-        return nullptr;
-    made->pixels.assign(pixels, pixels + static_cast<std::size_t>(made->width) * made->height * 4);
-    made->atlas->ClearTexData();
-    hr = S_OK;
-    return made;
+    made->glyphs =
+        std::make_unique<GlyphAtlas>(made->atlas.get(), FontRequestOf(desc), face, made->cellHeight,
+                                     made->cellHeight > kLargeCellHeight ? kLargeGlyphRanges : kGlyphRanges);
+    hr = made->glyphs->Build();
+    if (SUCCEEDED(hr))
+        hr = TakeAtlasPixels(*made);
+    return SUCCEEDED(hr) ? made : nullptr;
 }
 
 std::u16string_view FaceNameOf(const D3DXFONT_DESCW& desc)
@@ -179,13 +184,25 @@ bool SameFace(const D3DXFONT_DESCW& a, const D3DXFONT_DESCW& b)
            FaceNameOf(a) == FaceNameOf(b);
 }
 
-// The rasterised face for a description, made on first use. Fonts are made on the thread that
-// owns the GL context, but the lock keeps the cache sound should that ever change.
+// The rasterised faces by description, made on first use. Fonts are made on the thread that owns
+// the GL context, but the lock keeps the cache sound should that ever change.
+struct FaceCache
+{
+    std::mutex lock;
+    std::vector<std::pair<D3DXFONT_DESCW, std::shared_ptr<RasterisedFace>>> faces;
+};
+
+FaceCache& Faces()
+{
+    static FaceCache cache;
+    return cache;
+}
+
 std::shared_ptr<RasterisedFace> RasterisedFaceFor(const D3DXFONT_DESCW& desc, HRESULT& hr)
 {
-    static std::mutex lock;
-    static std::vector<std::pair<D3DXFONT_DESCW, std::shared_ptr<RasterisedFace>>> faces;
-    const std::lock_guard<std::mutex> held(lock);
+    FaceCache& cache = Faces();
+    const std::lock_guard<std::mutex> held(cache.lock);
+    auto& faces = cache.faces;
     for (const auto& [key, face] : faces)
         if (SameFace(key, desc))
         {
@@ -267,6 +284,11 @@ public:
     }
     ~Font() override
     {
+        if (face_)
+        {
+            const std::lock_guard<std::mutex> held(Faces().lock);
+            std::erase(face_->fonts, this);
+        }
         // The texture belongs to the context it was made in; with that one gone, so is the texture.
         if (texture_ && context_ && SDL_GL_GetCurrentContext() == context_)
             glDeleteTextures(1, &texture_);
@@ -281,8 +303,19 @@ public:
         cellHeight_ = face_->cellHeight;
         desc_.Height = static_cast<INT>(cellHeight_);
         context_ = SDL_GL_GetCurrentContext();
-        texture_ = UploadTexture(face_->pixels.data(), face_->width, face_->height, hr);
-        return hr;
+        {
+            const std::lock_guard<std::mutex> held(Faces().lock);
+            face_->fonts.push_back(this);
+        }
+        return UploadGlyphs();
+    }
+
+    // Follows a growth of the face between frames. A font whose GL context is not current then
+    // uploads at its next drawing instead.
+    void FollowGrowth()
+    {
+        if (context_ == SDL_GL_GetCurrentContext())
+            UploadGlyphs();
     }
 
     HRESULT GetDevice(IDirect3DDevice9** ppDevice) override
@@ -306,12 +339,13 @@ public:
     INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT count, RECT* rect, DWORD format,
                   D3DCOLOR color) override
     {
-        if (!text || !rect)
+        if (!text || !rect || !face_->ImGuiFont())
             return 0;
         const std::u16string_view wide = count < 0
                                              ? std::u16string_view(text)
                                              : std::u16string_view(text, static_cast<std::size_t>(count));
         const std::string utf8 = WideToUtf8(wide);
+        face_->glyphs->Want(utf8);
 
         std::vector<std::string_view> lines;
         std::string single;
@@ -341,7 +375,8 @@ public:
         for (std::string_view line : lines)
         {
             const float w =
-                face_->font->CalcTextSizeA(cellHeight_, FLT_MAX, 0.0f, line.data(), line.data() + line.size())
+                face_->ImGuiFont()
+                    ->CalcTextSizeA(cellHeight_, FLT_MAX, 0.0f, line.data(), line.data() + line.size())
                     .x;
             widths.push_back(w);
             widest = std::max(widest, w);
@@ -359,7 +394,7 @@ public:
             list = ours->OpenList();
         if (!list && ImGuiFrameUnderway())
             list = ImGui::GetBackgroundDrawList();
-        if (!list)
+        if (!list || (texturedGeneration_ != face_->Generation() && FAILED(UploadGlyphs())))
             return 0;
 
         LONG top = rect->top;
@@ -391,7 +426,7 @@ public:
                 x = static_cast<float>(rect->right) - std::ceil(widths[i]);
             const float y = static_cast<float>(top) + static_cast<float>(i) * cellHeight_;
             const ImGuiPoint at = ClientToImGui(area, std::round(x), y);
-            list->AddText(face_->font, size, ImVec2(at.x, at.y), ImGuiColor(color), lines[i].data(),
+            list->AddText(face_->ImGuiFont(), size, ImVec2(at.x, at.y), ImGuiColor(color), lines[i].data(),
                           lines[i].data() + lines[i].size());
         }
         list->PopTextureID();
@@ -402,49 +437,79 @@ public:
     }
 
 private:
+    // Makes the texture from the face's pixels, replacing the one of an earlier build; a failure
+    // leaves no texture (the font draws nothing until an upload succeeds).
+    HRESULT UploadGlyphs()
+    {
+        if (texture_ && SDL_GL_GetCurrentContext() == context_)
+            glDeleteTextures(1, &texture_);
+        texture_ = 0;
+        HRESULT hr = S_OK;
+        texture_ = UploadTexture(face_->pixels.data(), face_->width, face_->height, hr);
+        if (SUCCEEDED(hr))
+            texturedGeneration_ = face_->Generation();
+        return hr;
+    }
+
     IDirect3DDevice9* device_;
     D3DXFONT_DESCW desc_;
     std::shared_ptr<RasterisedFace> face_;
     GLuint texture_ = 0;
+    unsigned texturedGeneration_ = 0;
     SDL_GLContext context_ = nullptr;
     float cellHeight_ = static_cast<float>(kDefaultCellHeight);
 };
 
 } // namespace
 
+FontRequest FontRequestOf(const D3DXFONT_DESCW& desc)
+{
+    FontRequest request;
+    request.family = WideToUtf8(FaceNameOf(desc));
+    request.weight = desc.Weight == FW_DONTCARE ? 0 : static_cast<int>(std::min(desc.Weight, 1000u));
+    request.italic = desc.Italic != FALSE;
+    return request;
+}
+
 FontFace MatchFontFace(const D3DXFONT_DESCW& desc)
 {
-    FontFace face;
-    if (!FcInit())
-        return face;
-    FcPattern* pattern = FcPatternCreate();
-    if (!pattern)
-        return face;
-    const std::u16string_view name = FaceNameOf(desc);
-    const std::string family = name.empty() ? std::string("sans-serif") : WideToUtf8(name);
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
-    if (desc.Weight != FW_DONTCARE)
-        FcPatternAddInteger(pattern, FC_WEIGHT,
-                            FcWeightFromOpenType(static_cast<int>(std::min(desc.Weight, 1000u))));
-    FcPatternAddInteger(pattern, FC_SLANT, desc.Italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-    FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
-    FcResult result = FcResultNoMatch;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
-    if (!match)
-        return face;
-    FcChar8* file = nullptr;
-    int index = 0;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+    return MatchFace(FontRequestOf(desc));
+}
+
+bool GrowFontAtlases()
+{
+    FaceCache& cache = Faces();
+    const std::lock_guard<std::mutex> held(cache.lock);
+    bool grown = false;
+    for (const auto& [desc, face] : cache.faces)
     {
-        face.file = reinterpret_cast<const char*>(file);
-        if (FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch)
-            face.index = index;
+        if (!face->glyphs->WantsLetters())
+            continue;
+        const unsigned before = face->Generation();
+        HRESULT hr = face->glyphs->Grow();
+        if (SUCCEEDED(hr) && face->Generation() != before)
+            hr = TakeAtlasPixels(*face);
+        if (face->Generation() == before)
+            continue;
+        grown = true;
+        if (FAILED(hr))
+        {
+            // The atlas is empty now: what the fonts still hold of the face cannot be drawn from it.
+            face->pixels.clear();
+            face->width = face->height = 0;
+        }
+        for (Font* font : face->fonts)
+            font->FollowGrowth();
     }
-    FcPatternDestroy(match);
-    return face;
+    return grown;
+}
+
+bool FontAtlasesWantLetters()
+{
+    FaceCache& cache = Faces();
+    const std::lock_guard<std::mutex> held(cache.lock);
+    return std::any_of(cache.faces.begin(), cache.faces.end(),
+                       [](const auto& entry) { return entry.second->glyphs->WantsLetters(); });
 }
 
 INT FontLineHeight(ID3DXFont* font)

@@ -1,15 +1,17 @@
 // This file contains the text objects of the graphics library as the program calls them: fonts
 // (ID3DXFont) found by face name, height and weight through fontconfig and rasterised into a Dear
-// ImGui font atlas of their own, and sprites (ID3DXSprite) that gather the text drawn between
-// Begin and End into one batch. Text is drawn into the background draw list of the current ImGui
-// frame (over the scene, under the menus), at back-buffer coordinates below the menu bar; it
-// appears when the frame is rendered.
-// A failed creation returns its code and leaves the out-pointer null; nothing is half-made.
+// ImGui font atlas of their own that grows, between frames, by the letters their text needs (from
+// fontconfig's fallback faces where the chosen one lacks them), and sprites (ID3DXSprite) that gather the
+// text drawn between Begin and End into one batch. Text is drawn into the background draw list of the current
+// ImGui frame (over the scene, under the menus), at back-buffer coordinates below the menu bar; it appears
+// when the frame is rendered. A failed creation returns its code and leaves the out-pointer null; nothing is
+// half-made.
 #pragma once
 
 #include "platform/core/win_types.h"
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/unknown.h"
+#include "platform/ui/font_fallback.h"
 #include "platform/win32/win_rect.h"
 
 #include <string>
@@ -67,7 +69,7 @@ struct D3DXFONT_DESCW
     UINT Weight = 0;    // FW_*; FW_DONTCARE takes the face's regular weight
     UINT MipLevels = 0; // accepted; text is drawn at its own size
     BOOL Italic = FALSE;
-    BYTE CharSet = DEFAULT_CHARSET; // accepted; every face covers Latin, Greek and Cyrillic text
+    BYTE CharSet = DEFAULT_CHARSET; // accepted; any letter is taken from a face that has it
     BYTE OutputPrecision = OUT_DEFAULT_PRECIS;
     BYTE Quality = DEFAULT_QUALITY; // accepted; text is always antialiased
     BYTE PitchAndFamily = DEFAULT_PITCH | FF_DONTCARE;
@@ -97,8 +99,9 @@ struct ID3DXFont : IUnknown
     // Draws `count` units of text (-1: up to the terminator) in `rect` (back-buffer pixels) with
     // the DT_* format, in `sprite`'s batch when one is given and open, or on its own. Lines break
     // at '\n' (not with DT_SINGLELINE) and follow the font's line spacing. DT_CALCRECT only sets
-    // rect->right and rect->bottom to the text's extent. Returns the height of the text in pixels,
-    // or 0 when nothing could be drawn (no text, no rectangle, no ImGui frame under way).
+    // rect->right and rect->bottom to the text's extent. A letter the atlas lacks draws as a box
+    // until GrowFontAtlases has added it, and for good when no installed face has it. Returns the height of
+    // the text in pixels, or 0 when nothing could be drawn (no text, no rectangle, no ImGui frame under way).
     virtual INT DrawTextW(ID3DXSprite* sprite, LPCWSTR text, INT count, RECT* rect, DWORD format,
                           D3DCOLOR color) = 0;
     virtual HRESULT OnLostDevice() = 0;  // the glyph texture survives a reset
@@ -109,9 +112,8 @@ using LPD3DXFONT = ID3DXFont*;
 // Makes a font for `device` from the description: the face fontconfig matches for the face name,
 // weight and slant, rasterised at the requested height. The font counts as one of the device's
 // live objects. E_POINTER without a description or out-pointer, D3DERR_INVALIDCALL without a
-// device, with no GL context current or for a cell taller than 256 pixels (above 64 pixels only
-// Latin-1 text is rasterised), D3DERR_NOTAVAILABLE when no face file can be found or
-// read, E_OUTOFMEMORY or E_FAIL when the glyphs cannot be rasterised or uploaded.
+// device, with no GL context current or for a cell taller than 256 pixels, D3DERR_NOTAVAILABLE when no face
+// file can be found or read, E_OUTOFMEMORY or E_FAIL when the glyphs cannot be rasterised or uploaded.
 HRESULT D3DXCreateFontIndirectW(IDirect3DDevice9* device, const D3DXFONT_DESCW* desc, ID3DXFont** font);
 // As D3DXCreateFontIndirectW with the description given field by field (a longer face name is cut).
 HRESULT D3DXCreateFontW(IDirect3DDevice9* device, INT height, UINT width, UINT weight, UINT mipLevels,
@@ -126,12 +128,18 @@ namespace platform
 
 // The face file fontconfig picks for a description (what D3DXCreateFontIndirectW loads); empty
 // when none is found.
-struct FontFace
-{
-    std::string file;
-    int index = 0; // face within a collection file
-};
 FontFace MatchFontFace(const D3DXFONT_DESCW& desc);
+// What the description asks fontconfig for: its face name, weight and slant.
+FontRequest FontRequestOf(const D3DXFONT_DESCW& desc);
+
+// Adds to the fonts' atlases the letters their text lacked since the last call, each from the
+// face fontconfig's fallback list gives for it, and the fonts' textures with them (a font of a GL
+// context that is not current, at its next drawing). Called between frames: it changes the glyphs
+// that a frame's draw lists point at. A face that fails to grow keeps the letters it had (the new
+// ones stay boxes), or, when even those cannot be rebuilt, draws nothing. True when any changed.
+bool GrowFontAtlases();
+// Whether text drawn since the last GrowFontAtlases lacked letters that a growth may add.
+bool FontAtlasesWantLetters();
 
 // The cell height in pixels of a font (its line spacing).
 INT FontLineHeight(ID3DXFont* font);

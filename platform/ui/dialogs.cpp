@@ -5,6 +5,7 @@
 #include "platform/ui/dialogs.h"
 
 #include "platform/core/text_conversion.h"
+#include "platform/ui/imgui_layer.h"
 #include "platform/ui/text_helper.h"
 #include "platform/win32/client_area.h"
 #include "platform/win32/win_messages.h"
@@ -447,6 +448,7 @@ void platform::DrawDialogText(const CDXUTDialog* dialog, const std::u16string& t
     }
     // Without the dialog font, Dear ImGui's own font stands in.
     const std::string utf8 = WideToUtf8(text);
+    NoteImGuiLetters(utf8);
     ImDrawList* list = ImGui::GetBackgroundDrawList();
     const ImVec2 a = ToImGui(rect.left, rect.top);
     const ImVec2 b = ToImGui(rect.right, rect.bottom);

@@ -1,14 +1,18 @@
 // This file contains the main window's Dear ImGui layer over the SDL2 and OpenGL 3 backends. Its
-// state is the context and whether the backends run and a frame is open; DestroyImGui returns it
-// to nothing, so a later window starts clean.
+// state is the context, the menu font's growing atlas, and whether the backends run and a frame is
+// open; DestroyImGui returns it to nothing, so a later window starts clean.
 #include "platform/ui/imgui_layer.h"
 
 #include "platform/ui/d3dx_font.h"
+#include "platform/ui/glyph_atlas.h"
+#include "platform/win32/menu_bar.h"
 
 #include <imgui.h>
-#include <imgui_internal.h> // for: closing the open menus from outside a frame
+#include <imgui_internal.h> // for: closing the open menus from outside a frame, whether one is under way
 #include <imgui_impl_opengl3.h>
 #include <imgui_impl_sdl.h>
+
+#include <memory>
 
 namespace platform
 {
@@ -18,6 +22,8 @@ namespace
 struct ImGuiLayer
 {
     ImGuiContext* context = nullptr;
+    std::unique_ptr<GlyphAtlas> menuGlyphs; // over the context's atlas; null with the built-in font
+    SDL_Window* window = nullptr;           // the backends' window, woken when letters are due
     bool sdlBackend = false;
     bool glBackend = false;
     bool frameOpen = false;
@@ -29,9 +35,13 @@ ImGuiLayer& Layer()
     return layer;
 }
 
+// Latin-1 up front: the menus' own texts; the letters of names in other scripts are added as the
+// menus show them.
+const ImWchar kMenuLetters[] = {0x0020, 0x00FF, 0};
+
 // The menu bar and its menus read in the desktop's sans-serif face, as a native menu does; where
 // fontconfig finds none, Dear ImGui's built-in font stays.
-void UseDesktopMenuFont(ImGuiIO& io)
+void UseDesktopMenuFont(ImGuiLayer& layer, ImGuiIO& io)
 {
     constexpr float kMenuFontPixels = 15.0f;
     const D3DXFONT_DESCW desc =
@@ -39,11 +49,25 @@ void UseDesktopMenuFont(ImGuiIO& io)
     const FontFace face = MatchFontFace(desc);
     if (face.file.empty())
         return;
-    ImFontConfig config;
-    config.FontNo = face.index;
+    layer.menuGlyphs =
+        std::make_unique<GlyphAtlas>(io.Fonts, FontRequestOf(desc), face, kMenuFontPixels, kMenuLetters);
     // Built now, so that the menu bar's height is known before the first frame sizes the window.
-    if (io.Fonts->AddFontFromFileTTF(face.file.c_str(), kMenuFontPixels, &config) && !io.Fonts->Build())
-        io.Fonts->Clear();
+    if (FAILED(layer.menuGlyphs->Build()))
+        layer.menuGlyphs.reset();
+}
+
+// Asks for another frame once the frame drawn has lacked letters: the loop may otherwise rest
+// before the grown fonts are drawn.
+void WakeForLetters(const ImGuiLayer& layer)
+{
+    if (!layer.window ||
+        !(FontAtlasesWantLetters() || (layer.menuGlyphs && layer.menuGlyphs->WantsLetters())))
+        return;
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = SDL_WINDOWEVENT_EXPOSED;
+    event.window.windowID = SDL_GetWindowID(layer.window);
+    SDL_PushEvent(&event);
 }
 
 } // namespace
@@ -61,7 +85,7 @@ bool CreateImGuiContext()
     io.IniFilename = nullptr; // nothing of the UI is kept between runs
     io.LogFilename = nullptr;
     ImGui::StyleColorsLight();
-    UseDesktopMenuFont(io);
+    UseDesktopMenuFont(layer, io);
     return true;
 }
 
@@ -77,6 +101,8 @@ bool StartImGuiBackends(SDL_Window* window, SDL_GLContext context)
         return false;
     if (!layer.sdlBackend)
         layer.sdlBackend = ImGui_ImplSDL2_InitForOpenGL(window, context);
+    if (layer.sdlBackend)
+        layer.window = window;
     if (layer.sdlBackend && !layer.glBackend)
         layer.glBackend = ImGui_ImplOpenGL3_Init("#version 330 core");
     return layer.sdlBackend && layer.glBackend;
@@ -93,6 +119,7 @@ bool BeginImGuiFrame()
     ImGuiLayer& layer = Layer();
     if (!layer.sdlBackend || !layer.glBackend || layer.frameOpen)
         return false;
+    GrowImGuiFonts();
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplSDL2_NewFrame();
     ImGui::NewFrame();
@@ -106,8 +133,50 @@ void EndImGuiFrame()
     if (!layer.frameOpen)
         return;
     layer.frameOpen = false;
+    NoteImGuiLetters(TakeMissingMenuLetters());
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+    WakeForLetters(layer);
+}
+
+void NoteImGuiLetters(std::string_view utf8)
+{
+    ImGuiLayer& layer = Layer();
+    if (layer.context && layer.menuGlyphs && !utf8.empty())
+        layer.menuGlyphs->Want(utf8);
+}
+
+bool GrowImGuiFonts()
+{
+    ImGuiLayer& layer = Layer();
+    // The draw lists of a frame under way point at the atlases' present glyphs.
+    const ImGuiContext* current = ImGui::GetCurrentContext();
+    if (layer.frameOpen || (current && current->WithinFrameScope))
+        return false;
+    bool grown = GrowFontAtlases();
+    if (layer.context && layer.menuGlyphs && layer.menuGlyphs->WantsLetters())
+    {
+        const unsigned before = layer.menuGlyphs->Generation();
+        if (FAILED(layer.menuGlyphs->Grow()))
+        {
+            // Dear ImGui's built-in font stands in, as when no desktop face was found.
+            layer.menuGlyphs.reset();
+            ImGui::GetIO().Fonts->Clear();
+        }
+        grown = grown || !layer.menuGlyphs || layer.menuGlyphs->Generation() != before;
+        // The backend's texture is of the old atlas.
+        ImGuiIO& io = ImGui::GetIO();
+        if (io.BackendRendererUserData)
+        {
+            ImGui_ImplOpenGL3_DestroyFontsTexture();
+            ImGui_ImplOpenGL3_CreateFontsTexture();
+        }
+        // The context's current font was one of the rebuilt atlas's; measuring before the next frame
+        // takes the new one.
+        if (!io.Fonts->Fonts.empty())
+            ImGui::SetCurrentFont(io.Fonts->Fonts[0]);
+    }
+    return grown;
 }
 
 bool ImGuiMenuIsOpen()
@@ -137,6 +206,8 @@ void DestroyImGui()
         ImGui_ImplSDL2_Shutdown();
     layer.glBackend = false;
     layer.sdlBackend = false;
+    layer.window = nullptr;
+    layer.menuGlyphs.reset();
     if (layer.context)
         ImGui::DestroyContext(layer.context);
     layer.context = nullptr;

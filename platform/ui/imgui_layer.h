@@ -7,6 +7,8 @@
 
 #include <SDL.h>
 
+#include <string_view>
+
 namespace platform
 {
 
@@ -18,8 +20,15 @@ bool StartImGuiBackends(SDL_Window* window, SDL_GLContext context);
 void ImGuiProcessEvent(const SDL_Event& event);
 // Opens the frame; false (and no frame) while the backends are not running.
 bool BeginImGuiFrame();
-// Closes the open frame and draws it over the whole window; nothing without an open frame.
+// Closes the open frame and draws it over the whole window; nothing without an open frame. When
+// the frame's text lacked letters, an expose event asks for the frame that shows them.
 void EndImGuiFrame();
+// Notes the letters of UTF-8 text drawn with the ImGui font that it lacks, for the next growth.
+void NoteImGuiLetters(std::string_view utf8);
+// Adds the letters noted since the last growth to the ImGui font and the fonts of d3dx_font.h
+// (BeginImGuiFrame does, before the frame). Outside a frame only; a menu font that fails to grow
+// gives way to Dear ImGui's built-in font. True when any font changed.
+bool GrowImGuiFonts();
 // A menu of the bar is open: the mouse and its clicks belong to it.
 bool ImGuiMenuIsOpen();
 // Closes every open menu, as Escape does on the platform.

@@ -53,6 +53,35 @@ MenuKeyboard& Keyboard()
     return keyboard;
 }
 
+// Letters of the menus' texts that the menu font lacks, gathered while the bar is drawn for the UI
+// layer, which adds them to the font between frames (each letter once).
+std::u16string& MissingLetters()
+{
+    static std::u16string letters;
+    return letters;
+}
+
+// Letters beyond the 16-bit range are drawn as the font's box by Dear ImGui and are not asked for.
+void NoteMissingLetters(const ImFont& font, std::u16string_view text, std::u16string& missing)
+{
+    for (const char16_t unit : text)
+    {
+        const bool surrogate = unit >= 0xD800 && unit <= 0xDFFF;
+        if (unit >= 0x20 && !surrogate && !font.FindGlyphNoFallback(static_cast<ImWchar>(unit)) &&
+            missing.find(unit) == std::u16string::npos)
+            missing.push_back(unit);
+    }
+}
+
+void NoteMissingLetters(const ImFont& font, const std::vector<MenuItem>& items, std::u16string& missing)
+{
+    for (const MenuItem& item : items)
+    {
+        NoteMissingLetters(font, item.text, missing);
+        NoteMissingLetters(font, item.submenu, missing);
+    }
+}
+
 // A menu text taken apart: the label shown, where its mnemonic letter stands in it (UTF-8 byte
 // offsets, -1 without one), that letter as a virtual key, and the accelerator after a tab.
 struct MenuText
@@ -372,6 +401,13 @@ UINT DrawMenuBar(HMENU menu)
     const MenuResource* resource = MenuResourceOf(menu);
     if (!resource || !ImGui::BeginMainMenuBar())
         return 0;
+    // Every text of the menus, open or not, so that a menu shows its letters when it first opens.
+    if (const ImFont* font = ImGui::GetFont())
+        for (const MenuPopup& popup : resource->popups)
+        {
+            NoteMissingLetters(*font, popup.text, MissingLetters());
+            NoteMissingLetters(*font, popup.items, MissingLetters());
+        }
     MenuKeyboard& keyboard = Keyboard();
     const int requested = keyboard.requestedPopup;
     const bool requestedSubmenu = keyboard.requestSubmenu;
@@ -404,6 +440,13 @@ UINT DrawMenuBar(HMENU menu)
     if (keyboard.openPopup < 0 && keyboard.requestedPopup < 0)
         ResetMenuKeyboard();
     return chosen;
+}
+
+std::string TakeMissingMenuLetters()
+{
+    std::string letters = WideToUtf8(MissingLetters());
+    MissingLetters().clear();
+    return letters;
 }
 
 MenuKeyResult MenuKeyDown(HMENU menu, UINT virtualKey, bool alt, bool menuOpen)

@@ -79,6 +79,9 @@ float MenuBarHeight(HMENU menu);
 // chosen in this frame, 0 when none was (grayed items never are). Draws nothing for a null menu.
 // Mnemonic letters are underlined; the item the keyboard stands on is highlighted.
 UINT DrawMenuBar(HMENU menu);
+// The letters (UTF-8) of the drawn menus' texts that the current ImGui font lacked, gathered since
+// the last call, for the UI layer to add to the font between frames; empty when none did.
+std::string TakeMissingMenuLetters();
 
 // What a key press did to the menu bar.
 struct MenuKeyResult

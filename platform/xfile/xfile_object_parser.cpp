@@ -572,10 +572,11 @@ template <class Reader> void XObjectParser<Reader>::ReadScalars(XType type, std:
 template <class Reader>
 void XObjectParser<Reader>::CheckMeshSize(const std::string& member, std::uint64_t count)
 {
-    if (member == "vertices" && count > kMaxModelVertices)
-        throw XParseError{TooLargeFailure(count, "vertices", kMaxModelVertices)};
-    if (member == "faces" && count > kMaxModelTriangles)
-        throw XParseError{TooLargeFailure(count, "faces", kMaxModelTriangles)};
+    // Every face is at least one triangle of the merged mesh.
+    Failure bound;
+    if ((member == "vertices" && !CheckModelSize(count, 0, bound)) ||
+        (member == "faces" && !CheckModelSize(0, count, bound)))
+        throw XParseError{std::move(bound)};
 }
 
 template XObjectParser<XTextReader>::XObjectParser(XTextReader&, XDocument&, bool);

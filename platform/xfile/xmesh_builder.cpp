@@ -16,6 +16,7 @@
 #include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
 #include "platform/mesh/model_bounds.h"
+#include "platform/mesh/uninitialised_words.h"
 #include "platform/mesh/xmesh_geometry.h"
 
 #include <algorithm>
@@ -28,8 +29,8 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
-#include <unordered_map>
 #include <variant>
 
 #include <sys/mman.h>
@@ -57,10 +58,6 @@ constexpr std::uint32_t kMaxFrameDepth = 128;
 constexpr std::uint64_t kVisitCost = 64;          // budget a frame or mesh visit takes beyond its values
 constexpr std::uint64_t kValuesPerLoadStep = 8;   // values copied in one step of the load's work
 constexpr std::size_t kMaxUnnamedMaterials = 256; // white materials made up for faces beyond a short list
-// What a merged vertex and triangle hold, near enough: positions, normals, texture coordinates and
-// colours with their room to grow; indices, attributes and adjacency. Held until the load ends.
-constexpr std::uint64_t kHeldPerVertex = 64;
-constexpr std::uint64_t kHeldPerTriangle = 32;
 
 // Makes room for `count` more elements, in steps. Small pages, not huge ones: a huge page may have
 // to be made by compacting memory first, which can stall a load for seconds.
@@ -606,6 +603,141 @@ private:
         return faces;
     }
 
+    // The vertex of every face corner of a mesh whose normals have a face list of their own. A
+    // corner keeps its position's vertex when it names the normal that position met first in file
+    // order; every other (position, normal) pair becomes a vertex of its own, numbered from the
+    // mesh's vertex count in the order the pairs first appear in the file.
+    struct CornerSplit
+    {
+        std::vector<std::uint32_t> corner;      // the vertex of each face slot; count slots unused
+        UninitialisedWords extraSource;         // the position of each split vertex
+        UninitialisedWords extraNormal;         // and its normal
+        std::vector<std::uint32_t> firstNormal; // the normal each position keeps, kXNone for none
+    };
+
+    // Linear in the corners, whatever the file, in arrays sized once: the corners that split are
+    // grouped by position (a counting sort that keeps file order), each group marks the normals it
+    // has met, and the new vertices are numbered in one pass over those corners in file order. The
+    // face lists are walked again rather than the split corners listed: reading them costs less
+    // than fresh memory does.
+    CornerSplit SplitCorners(const Faces& faces, const Faces& normalFaces, std::uint32_t vertexCount,
+                             std::uint32_t normalCount)
+    {
+        const std::size_t corners = faces.slots - faces.count;
+        // What the working arrays below take at most, held until the mesh is built.
+        Failure bound;
+        if (!splitHeld_.Add(std::uint64_t{corners} * 8 + std::uint64_t{vertexCount} * 8 +
+                                std::uint64_t{normalCount} * 8,
+                            "vertices split by their normals", bound))
+            throw BuildError{std::move(bound)};
+        CountLoadWork(corners / kValuesPerLoadStep);
+
+        CornerSplit split;
+        split.corner.resize(faces.slots);
+        split.firstNormal.assign(vertexCount, kXNone);
+        std::uint32_t* corner = split.corner.data();
+        std::uint32_t* firstNormal = split.firstNormal.data();
+        // Calls `visit(slot, position, normal)` for each corner that names another normal than the
+        // one its position met first, in file order.
+        const auto forOthers = [&](auto visit)
+        {
+            std::size_t at = 0;
+            for (std::uint32_t f = 0; f < faces.count; ++f)
+            {
+                const std::uint32_t n = faces.data[at];
+                for (std::size_t slot = at + 1; slot <= at + n; ++slot)
+                {
+                    const std::uint32_t v = faces.data[slot];
+                    const std::uint32_t normal = normalFaces.data[slot];
+                    if (firstNormal[v] != normal)
+                        visit(static_cast<std::uint32_t>(slot), v, normal);
+                }
+                at += std::size_t{n} + 1;
+            }
+        };
+
+        std::vector<std::uint32_t> groupEnd(std::size_t{vertexCount} + 1, 0);
+        std::size_t others = 0;
+        std::size_t at = 0;
+        for (std::uint32_t f = 0; f < faces.count; ++f)
+        {
+            const std::uint32_t n = faces.data[at];
+            if (normalFaces.data[at] != n)
+                Fail("MeshNormals face " + std::to_string(f) + " has " +
+                     std::to_string(normalFaces.data[at]) + " corners, the mesh face has " +
+                     std::to_string(n));
+            for (std::size_t slot = at + 1; slot <= at + n; ++slot)
+            {
+                const std::uint32_t v = faces.data[slot];
+                const std::uint32_t normal = normalFaces.data[slot];
+                if (firstNormal[v] == kXNone)
+                    firstNormal[v] = normal;
+                if (firstNormal[v] == normal)
+                    corner[slot] = v;
+                else
+                {
+                    ++others;
+                    ++groupEnd[std::size_t{v} + 1];
+                }
+            }
+            at += std::size_t{n} + 1;
+        }
+        if (others == 0)
+            return split;
+
+        // Each position's corners together, in file order: group v is [groupEnd[v], groupEnd[v + 1]).
+        for (std::uint32_t v = 0; v < vertexCount; ++v)
+            groupEnd[std::size_t{v} + 1] += groupEnd[v];
+        UninitialisedWords grouped(others);
+        {
+            std::vector<std::uint32_t> next(groupEnd.begin(), groupEnd.end() - 1);
+            forOthers([&](std::uint32_t slot, std::uint32_t v, std::uint32_t) { grouped[next[v]++] = slot; });
+        }
+        // The first corner of each pair, written where the corner's vertex goes; a pair's first
+        // corner names itself.
+        std::vector<std::uint32_t> seenBy(normalCount, kXNone); // the position a normal was last met with
+        UninitialisedWords firstSlot(normalCount);              // the corner it was met at
+        std::uint64_t pairs = 0;
+        for (std::uint32_t v = 0; v < vertexCount; ++v)
+            for (std::uint32_t k = groupEnd[v]; k < groupEnd[std::size_t{v} + 1]; ++k)
+            {
+                const std::uint32_t slot = grouped[k];
+                const std::uint32_t normal = normalFaces.data[slot];
+                if (seenBy[normal] != v)
+                {
+                    seenBy[normal] = v;
+                    firstSlot[normal] = slot;
+                    ++pairs;
+                }
+                corner[slot] = firstSlot[normal];
+            }
+        if (std::uint64_t{vertexCount} + pairs >= kXNone)
+            Fail("Mesh has too many vertices");
+
+        // A pair's first corner comes before its others in file order, so each later one finds
+        // the new vertex already numbered. The groups are done with: their memory, already paged
+        // in and at least as long as the pairs, holds the new vertices' positions.
+        split.extraSource = std::move(grouped);
+        split.extraSource.resize(pairs);
+        split.extraNormal.resize(pairs);
+        std::uint32_t added = 0;
+        forOthers(
+            [&](std::uint32_t slot, std::uint32_t v, std::uint32_t normal)
+            {
+                const std::uint32_t first = corner[slot];
+                if (first != slot)
+                {
+                    corner[slot] = corner[first];
+                    return;
+                }
+                corner[slot] = vertexCount + added;
+                split.extraSource[added] = v;
+                split.extraNormal[added] = normal;
+                ++added;
+            });
+        return split;
+    }
+
     void AddMesh(const XObject& mesh, const Matrix& world)
     {
         if (++meshes_ > 0xFFFFFF)
@@ -665,58 +797,24 @@ private:
                         (normalFaces.slots == faces.slots &&
                          (normalFaces.data.At(0) == faces.data.At(0) ||
                           std::memcmp(normalFaces.data.At(0), faces.data.At(0), faces.slots * 4) == 0)));
-        std::vector<std::uint32_t> corner;      // vertex index of each face slot, when vertices split
-        std::vector<std::uint32_t> extraSource; // position index of each split vertex
-        std::vector<std::uint32_t> extraNormal;
-        std::vector<std::uint32_t> firstNormal;
-        if (normals && !normalsAlongside)
-        {
-            corner.resize(faces.slots);
-            firstNormal.assign(vertexCount, kXNone);
-        }
-        std::unordered_map<std::uint64_t, std::uint32_t> split;
+        // The mesh as the file numbers it is judged before its vertices split, which only adds more.
         const std::uint64_t triangles = faces.triangles;
-        if (!corner.empty())
-        {
-            std::size_t at = 0;
-            for (std::uint32_t f = 0; f < faces.count; ++f)
-            {
-                const std::uint32_t n = faces.data[at];
-                if (normalFaces.data[at] != n)
-                    Fail("MeshNormals face " + std::to_string(f) + " has " +
-                         std::to_string(normalFaces.data[at]) + " corners, the mesh face has " +
-                         std::to_string(n));
-                for (std::uint32_t i = 1; i <= n; ++i)
-                {
-                    const std::uint32_t v = faces.data[at + i];
-                    const std::uint32_t normal = normalFaces.data[at + i];
-                    if (firstNormal[v] == kXNone)
-                        firstNormal[v] = normal;
-                    if (firstNormal[v] == normal)
-                    {
-                        corner[at + i] = v;
-                        continue;
-                    }
-                    const std::uint64_t key = (std::uint64_t{v} << 32) | normal;
-                    const auto [it, added] =
-                        split.try_emplace(key, vertexCount + static_cast<std::uint32_t>(extraSource.size()));
-                    if (added)
-                    {
-                        if (it->second == kXNone)
-                            Fail("Mesh has too many vertices");
-                        extraSource.push_back(v);
-                        extraNormal.push_back(normal);
-                    }
-                    corner[at + i] = it->second;
-                }
-                at += std::size_t{n} + 1;
-            }
-        }
+        Failure bound;
+        if (!CheckModelSize(out_.VertexCount() + std::uint64_t{vertexCount},
+                            out_.attributes.size() + triangles, bound))
+            throw BuildError{std::move(bound)};
+        CornerSplit split;
+        if (normals && !normalsAlongside)
+            split = SplitCorners(faces, normalFaces, vertexCount, normalCount);
+        const UninitialisedWords& extraSource = split.extraSource;
+        const UninitialisedWords& extraNormal = split.extraNormal;
+        std::vector<std::uint32_t>& firstNormal = split.firstNormal;
+        std::vector<std::uint32_t>& corner = split.corner;
         const std::uint64_t total = std::uint64_t{vertexCount} + extraSource.size();
         // Checked before the merged arrays grow, so a model beyond the bounds costs no more memory.
-        Failure bound;
         if (!CheckModelSize(out_.VertexCount() + total, out_.attributes.size() + triangles, bound) ||
-            !ReserveLoadBytes(total * kHeldPerVertex + triangles * kHeldPerTriangle, "mesh arrays", bound))
+            !ReserveLoadBytes(total * kModelBytesPerVertex + triangles * kModelBytesPerTriangle,
+                              "mesh arrays", bound))
             throw BuildError{std::move(bound)};
         const std::uint32_t base = out_.VertexCount();
         const std::uint32_t materialBase = static_cast<std::uint32_t>(out_.materials.size());
@@ -785,14 +883,38 @@ private:
 
         // Triangles: polygons become fans around their first corner.
         const FaceMaterials faceMaterial = ReadMaterialList(materialsObject, faces.count);
-        Grow(out_.indices, triangles * 3);
-        Grow(out_.attributes, triangles);
         // A mirroring transform turns clockwise faces anticlockwise; reversing them keeps each face's
         // front on the side its normals point to.
         const float* m = world.m;
         const float determinant = m[0] * (m[5] * m[10] - m[6] * m[9]) - m[1] * (m[4] * m[10] - m[6] * m[8]) +
                                   m[2] * (m[4] * m[9] - m[5] * m[8]);
         const std::uint32_t second = determinant < 0 ? 1 : 0, third = 1 - second;
+        const std::size_t firstTriangle = out_.attributes.size();
+        Grow(out_.attributes, triangles);
+        out_.attributes.resize(firstTriangle + triangles);
+        std::uint32_t* attribute = out_.attributes.data() + firstTriangle;
+        // The split vertices of the first mesh's triangles are written over their own face slots
+        // (three a face where four were), and the mesh takes that array: no fresh memory for them.
+        if (base == 0 && !corner.empty() && triangles == faces.count &&
+            faces.slots == std::size_t{faces.count} * 4)
+        {
+            for (std::size_t f = 0; f < faces.count; ++f)
+            {
+                const std::uint32_t first = corner[f * 4 + 1], next = corner[f * 4 + 2 + second],
+                                    last = corner[f * 4 + 2 + third];
+                corner[f * 3] = first;
+                corner[f * 3 + 1] = next;
+                corner[f * 3 + 2] = last;
+                attribute[f] = materialBase + faceMaterial(static_cast<std::uint32_t>(f));
+            }
+            corner.resize(faces.count * std::size_t{3});
+            out_.indices = std::move(corner);
+            return;
+        }
+        const std::size_t firstIndex = out_.indices.size();
+        Grow(out_.indices, triangles * 3);
+        out_.indices.resize(firstIndex + triangles * 3);
+        std::uint32_t* index = out_.indices.data() + firstIndex;
         const Words vertexOf = corner.empty() ? faces.data : Words(corner.data());
         std::size_t at = 0;
         for (std::uint32_t f = 0; f < faces.count; ++f)
@@ -800,16 +922,17 @@ private:
             const std::uint32_t n = faces.data[at];
             for (std::uint32_t i = 2; i < n; ++i)
             {
-                out_.indices.push_back(base + vertexOf[at + 1]);
-                out_.indices.push_back(base + vertexOf[at + i + second]);
-                out_.indices.push_back(base + vertexOf[at + i + third]);
-                out_.attributes.push_back(materialBase + faceMaterial(f));
+                index[0] = base + vertexOf[at + 1];
+                index[1] = base + vertexOf[at + i + second];
+                index[2] = base + vertexOf[at + i + third];
+                index += 3;
+                *attribute++ = materialBase + faceMaterial(f);
             }
             at += std::size_t{n} + 1;
         }
     }
 
-    void AppendPositions(Words positions, std::uint32_t count, const std::vector<std::uint32_t>& extra,
+    void AppendPositions(Words positions, std::uint32_t count, std::span<const std::uint32_t> extra,
                          const Matrix& world)
     {
         std::vector<float>& out = out_.positions;
@@ -832,7 +955,7 @@ private:
     }
 
     void AppendNormals(Words normals, std::uint32_t count, const std::vector<std::uint32_t>& firstNormal,
-                       const std::vector<std::uint32_t>& extraNormal, const Matrix& world)
+                       std::span<const std::uint32_t> extraNormal, const Matrix& world)
     {
         std::vector<float>& out = out_.normals;
         const std::size_t begin = out.size();
@@ -868,7 +991,7 @@ private:
     }
 
     void AppendTexCoords(bool present, Words uv, std::uint32_t given, std::uint32_t count,
-                         const std::vector<std::uint32_t>& extra, std::uint32_t base)
+                         std::span<const std::uint32_t> extra, std::uint32_t base)
     {
         if (!present && !out_.hasTexCoords)
             return;
@@ -953,7 +1076,7 @@ private:
     }
 
     void AppendColors(const XObject* object, const std::vector<std::uint32_t>& declared, std::uint32_t count,
-                      const std::vector<std::uint32_t>& extra, std::uint32_t base)
+                      std::span<const std::uint32_t> extra, std::uint32_t base)
     {
         if (!object && declared.empty() && !out_.hasColors)
             return;
@@ -1200,6 +1323,7 @@ private:
     std::uint64_t budget_ = 0;
     std::uint32_t meshes_ = 0;
     std::vector<MeshRange> ranges_;
+    LoadReservation splitHeld_; // the working arrays of vertices split by their normals
 };
 
 // Orders the faces by material, keeping file order within each, so every subset is one range, then

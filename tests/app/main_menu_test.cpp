@@ -1,5 +1,6 @@
 // Tests of the main menu resource: the three menus in bar order with their items, ids,
-// separators and grayed items, and the prompt stored under every command but "Scan 3D Model".
+// separators and grayed items (Undo and Redo with nothing to play), and the prompt stored under every
+// command but "Scan 3D Model".
 #include "app/main_menu.h"
 
 #include "platform/win32/menu_bar.h"
@@ -39,12 +40,17 @@ TEST(MainMenu, HoldsTheFileViveruziAndHelpMenusWithTheirPrompts)
           {u"", 0, false},
           {u"&Exit\tCtrl+Q", 40034, false}}},
         {u"&Viveruzi",
-         {{u"Add to &Previous Chain", 40035, false},
+         {{u"&Undo\tCtrl+Z", 40064, true},
+          {u"&Redo\tCtrl+Shift+Z", 40065, true},
+          {u"", 0, false},
+          {u"Add to &Previous Chain", 40035, false},
           {u"Add to Next &Chain", 40036, false},
           {u"Add to Previous &Object", 40037, false},
           {u"Add to &Next Object", 40038, false},
           {u"", 0, false},
           {u"&Delete Object", 40039, false},
+          // Grayed while no object in front stands for a missing file (here: no book at all).
+          {u"&Locate Model File...", 40066, true},
           {u"", 0, false},
           {u"Exch Previous Chain", 40040, false},
           {u"Exch Next Chain", 40041, false},
@@ -85,7 +91,10 @@ TEST(MainMenu, HoldsTheFileViveruziAndHelpMenusWithTheirPrompts)
         {40041, u"Exchange next chain"},
         {40042, u"Exchange with previous object"},
         {40043, u"Exchange with next object"},
+        {40066, u"Locate the missing file of the current object"},
         {40054, u"About"},
+        {40064, u"Undo the last change of the book"},
+        {40065, u"Redo the last change undone"},
     };
     WCHAR buffer[64];
     for (const auto& [id, text] : prompts)

@@ -1,6 +1,7 @@
 // Tests of input at its seams, end to end through the framework's event handling: the modifier
 // that counts is the one at the key event, not the keyboard's state when the message is handled,
 // and a tap on Home between two frames brings back exactly the start view.
+#include "tests/support/key_events.h"
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
@@ -34,22 +35,6 @@ protected:
     {
         SDL_SetModState(KMOD_NONE);
         EXPECT_EQ(0, viewer.Exit());
-    }
-
-    // A press and release of `key` as the window system reports them, with `mods` held then.
-    void PushKeyTap(SDL_Keycode key, SDL_Scancode scancode, Uint16 mods)
-    {
-        for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP})
-        {
-            SDL_Event event{};
-            event.type = type;
-            event.key.windowID = SDL_GetWindowID(SDL_GL_GetCurrentWindow());
-            event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-            event.key.keysym.sym = key;
-            event.key.keysym.scancode = scancode;
-            event.key.keysym.mod = mods;
-            ASSERT_EQ(1, SDL_PushEvent(&event));
-        }
     }
 
     booktest::DocumentsFixture documents;

@@ -1,6 +1,6 @@
 // Tests of the changes a book open for viewing refuses (a read-only file, and a book another
-// window writes): each command that would change it (the four additions, before their chooser,
-// the deletion, the four exchanges, a drop of models and of a folder) changes nothing and says
+// window writes): each command that would change it (the four additions and a locate, before their
+// chooser, the deletion, the four exchanges, a drop of models and of a folder) changes nothing and says
 // why once, in the same words for every command; the book's file keeps its bytes.
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
@@ -41,6 +41,8 @@ protected:
         model = documents.programFolder() + "/Extra/new.x";
         WriteCubeModel(model, {1.0f, 1.0f, 1.0f});
         booktest::WriteDefaultBook(documents.defaultBook());
+        // The object in front stands for a missing file, so that Locate applies and is refused too.
+        std::filesystem::remove(documents.programFolder() + "/Airplane/airplane.x");
         if (GetParam() == ViewingOnly::ReadOnlyFile)
             std::filesystem::permissions(documents.defaultBook(), std::filesystem::perms::owner_read |
                                                                       std::filesystem::perms::group_read);
@@ -80,6 +82,7 @@ TEST_P(ReadOnlyRefusal, EveryRefusedChangeSaysWhyOnceInTheSameWords)
         {"exchange next chain", command(IDM_EXCHANGE_NEXT_CHAIN)},
         {"exchange previous object", command(IDM_EXCHANGE_PREVIOUS_OBJECT)},
         {"exchange next object", command(IDM_EXCHANGE_NEXT_OBJECT)},
+        {"locate model file", command(IDM_LOCATE_MODEL)},
         {"drop of models",
          [](ViewerSession&, const std::string& path) {
              DropPaths({path, path});
@@ -110,7 +113,7 @@ TEST_P(ReadOnlyRefusal, EveryRefusedChangeSaysWhyOnceInTheSameWords)
         EXPECT_EQ(count, g_pCarousel->GetCount());
         EXPECT_EQ(ref, g_pCarousel->GetRef());
     }
-    EXPECT_TRUE(viewer.chooser.requests.empty()) << "an addition is refused before its chooser";
+    EXPECT_TRUE(viewer.chooser.requests.empty()) << "an addition or a locate is refused before its chooser";
     EXPECT_EQ(0, viewer.Exit());
     EXPECT_EQ(bytes, booktest::ReadBytes(documents.defaultBook()));
 }

@@ -1,7 +1,7 @@
 // Tests of the words the information panel gives a model that did not load: a table of broken
 // files of each format, each prepared as the scene prepares a chain's models, with the kind the
 // loader found and the words the panel shows for it; and the words of the kinds no file on disk
-// is made to give here.
+// is made to give here; and which paths name a missing file.
 #include "scene/model_problem.h"
 #include "scene/shaded_mesh.h"
 
@@ -19,19 +19,6 @@ namespace
 
 using platform::FailureKind;
 using platform::ModelFileFormat;
-
-// An OBJ of `polygons` sixteen-cornered polygons (fourteen triangles each), all on its one vertex.
-// Lines as short as a file's usual ones: a very long line is read slowly by the sanitizer build's
-// checks of the OBJ library's number reading.
-std::string ObjPolygons(std::uint32_t polygons)
-{
-    const std::string polygon = "f 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1 1\n";
-    std::string text = "v 0 0 0\n";
-    text.reserve(text.size() + std::size_t{polygons} * polygon.size());
-    for (std::uint32_t p = 0; p < polygons; ++p)
-        text += polygon;
-    return text;
-}
 
 std::string Half(const std::string& bytes)
 {
@@ -58,6 +45,13 @@ void Folder(const std::filesystem::path& path)
     std::filesystem::create_directory(path);
 }
 
+// A file of a gibibyte that holds no data on disk: refused from its size, before a byte is read.
+void Sparse(const std::filesystem::path& path)
+{
+    test::WriteFile(path, "");
+    std::filesystem::resize_file(path, std::uintmax_t{1} << 30);
+}
+
 TEST(ModelProblem, BrokenFilesOfEveryFormatGiveTheirKindAndThePanelsWords)
 {
     const std::string box = test::BoxGltf(test::DataUri(test::BoxBuffer()));
@@ -66,7 +60,7 @@ TEST(ModelProblem, BrokenFilesOfEveryFormatGiveTheirKindAndThePanelsWords)
     {
         std::string text = box;
         const std::string from = R"({"bufferView": 0, "componentType": 5126, "count": 24,)";
-        text.replace(text.find(from), from.size(), R"({"componentType": 5126, "count": 5000000,)");
+        text.replace(text.find(from), from.size(), R"({"componentType": 5126, "count": 40000000,)");
         return text;
     }();
     const BrokenModel cases[] = {
@@ -75,8 +69,10 @@ TEST(ModelProblem, BrokenFilesOfEveryFormatGiveTheirKindAndThePanelsWords)
         {"empty.x", Bytes(""), FailureKind::WrongFormat, u"not a model file"},
         {"notes.x", Bytes("my shopping list\n"), FailureKind::WrongFormat, u"not a model file"},
         {"cut.x", Bytes(Half(cube)), FailureKind::Damaged, u"damaged .x file"},
-        {"huge.x", Bytes(test::CompressedMesh(5000000)), FailureKind::TooLarge,
-         u"too large: 5,000,000 vertices, the limit is 4,194,304"},
+        {"huge.x", Bytes(test::CompressedMesh(34000000)), FailureKind::TooLarge,
+         u"too large: 2,176,000,000 bytes for the arrays of 34,000,000 vertices and 0 triangles, the limit "
+         u"is "
+         u"2,147,483,648"},
 
         {"missing.gltf", Nothing, FailureKind::NotFound, u"file not found"},
         {"folder.glb", Folder, FailureKind::Unreadable, u"file cannot be read"},
@@ -87,7 +83,9 @@ TEST(ModelProblem, BrokenFilesOfEveryFormatGiveTheirKindAndThePanelsWords)
         {"cut.gltf", Bytes(Half(box)), FailureKind::Damaged, u"damaged glTF file"},
         {"cut.glb", Bytes(Half(test::BoxGlb())), FailureKind::Damaged, u"damaged glTF file"},
         {"huge.gltf", Bytes(hugeAccessor), FailureKind::TooLarge,
-         u"too large: 5,000,000 vertices, the limit is 4,194,304"},
+         u"too large: 2,560,000,000 bytes for the arrays of 40,000,000 vertices and 0 triangles, the limit "
+         u"is "
+         u"2,147,483,648"},
         // The kind of the file the model needs is the model's.
         {"nobuffer.gltf", Bytes(test::BoxGltf("missing.bin")), FailureKind::NotFound, u"file not found"},
 
@@ -98,8 +96,8 @@ TEST(ModelProblem, BrokenFilesOfEveryFormatGiveTheirKindAndThePanelsWords)
         {"cut.obj", Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\n"), FailureKind::Damaged, u"damaged OBJ file"},
         {"badface.obj", Bytes("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 7\n"), FailureKind::Damaged,
          u"damaged OBJ file"},
-        {"huge.obj", Bytes(ObjPolygons(300000)), FailureKind::TooLarge,
-         u"too large: 4,200,000 triangles, the limit is 4,194,304"},
+        {"huge.obj", Sparse, FailureKind::TooLarge,
+         u"too large: 1,073,741,824 bytes, the limit is 536,870,912"},
     };
     const auto folder = test::FreshFolder("problems");
     for (const BrokenModel& c : cases)
@@ -126,8 +124,8 @@ TEST(ModelProblem, KindsNoFileIsMadeToGiveHaveTheirWordsToo)
         const char16_t* words;
     } cases[] = {
         {{FailureKind::OutOfMemory, ModelFileFormat::Obj, "out of memory"}, u"out of memory"},
-        {{FailureKind::TooLarge, ModelFileFormat::X, "5,000,000 vertices, the limit is 4,194,304"},
-         u"too large: 5,000,000 vertices, the limit is 4,194,304"},
+        {{FailureKind::TooLarge, ModelFileFormat::X, "4,294,967,296 vertices, the limit is 4,294,967,295"},
+         u"too large: 4,294,967,296 vertices, the limit is 4,294,967,295"},
         {{FailureKind::Unreadable, ModelFileFormat::Gltf, "cannot open 'a.gltf': Permission denied"},
          u"file cannot be read"},
         {{FailureKind::None, ModelFileFormat::X, ""}, u""},
@@ -137,3 +135,34 @@ TEST(ModelProblem, KindsNoFileIsMadeToGiveHaveTheirWordsToo)
 }
 
 } // namespace
+
+TEST(ModelProblem, AFileIsMissingOnlyWhenNothingIsAtItsPath)
+{
+    const auto folder = test::FreshFolder("missing");
+    const auto write = [&](const char* name, const std::string& bytes)
+    {
+        Bytes(bytes)(folder / name);
+        return (folder / name).string();
+    };
+    std::filesystem::create_symlink(folder / "gone.x", folder / "link.x");
+    const struct
+    {
+        const char* name;
+        std::string path;
+        bool missing;
+    } cases[] = {
+        {"nothing", (folder / "nothing.x").string(), true},
+        {"a folder that is gone", (folder / "gone" / "model.x").string(), true},
+        {"a link to nothing", (folder / "link.x").string(), true},
+        {"a damaged file", write("cut.x", "xof 0303txt 0032\nMesh {"), false},
+        // Its buffer is not found, yet the model's own file is there: locating it would not help.
+        {"a glTF file without its buffer", write("nobuffer.gltf", test::BoxGltf("missing.bin")), false},
+        {"a folder", folder.string(), false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.missing, IsMissingModelFile(c.path));
+    }
+    std::filesystem::remove_all(folder);
+}

@@ -7,6 +7,7 @@
 #include "scene/view_panels.h"
 #include "app/main_menu.h"
 #include "app/viveruzi_main.h"
+#include "input/undo_history.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/frame_callbacks.h"
@@ -122,6 +123,7 @@ ViewerSession::~ViewerSession()
     g_fSpinStep = 0.0f;
     D3DXMatrixIdentity(&g_mSpin);
     ForgetAllObjects();
+    ForgetUndoHistory();
     g_session = nullptr;
 }
 

@@ -810,6 +810,97 @@ TEST(ImageDecoder, TexelsAreHeldAgainstTheLoadBudget)
     }
 }
 
+// A JPEG beyond the size asked for decodes at libjpeg's largest reduction that fits (1/8 at most,
+// sides rounded up), and only the reduced texels are ever reserved: the 16384x16384 file, whose 1 GiB
+// the decoded-image bound would refuse, decodes in a budget of 96 MiB. Other kinds decode at their
+// own size.
+TEST(ImageDecoder, ImagesBeyondTheFitDecodeScaledDownWhereTheDecoderCan)
+{
+    test::JpegOptions grey;
+    grey.space = JCS_GRAYSCALE;
+    // Quarters of grey 40 and 200 on the left and right, 120 below the middle on the right.
+    const auto quarters = [](int width, int height)
+    {
+        return [width, height](int y, std::uint8_t* samples)
+        {
+            for (int x = 0; x < width; ++x)
+                samples[x] = x < width / 2 ? 40 : y < height / 2 ? 200 : 120;
+        };
+    };
+    test::JpegOptions progressive;
+    progressive.progressive = true;
+    const auto photo = [](int width)
+    {
+        return [width](int y, std::uint8_t* samples)
+        {
+            for (int x = 0; x < width * 3; ++x)
+                samples[x] = static_cast<std::uint8_t>(x + y);
+        };
+    };
+    std::vector<std::vector<std::uint8_t>> rows(48, std::vector<std::uint8_t>(64 * 3, 90));
+    const struct
+    {
+        const char* name;
+        ImageFile file;
+        platform::ImageFit fit;
+        int width, height;
+    } cases[] = {
+        {"16384x16384 beyond the texel bound",
+         test::WriteJpeg(16384, 16384, grey, quarters(16384, 16384)),
+         {std::uint64_t{1} << 25, 16384},
+         4096,
+         4096},
+        {"progressive 256x128 into 64",
+         test::WriteJpeg(256, 128, progressive, photo(256)),
+         {UINT64_MAX, 64},
+         64,
+         32},
+        {"progressive 256x128 into 40",
+         test::WriteJpeg(256, 128, progressive, photo(256)),
+         {UINT64_MAX, 40},
+         32,
+         16},
+        {"256x128 into 10, beyond the smallest scale",
+         test::WriteJpeg(256, 128, grey, quarters(256, 128)),
+         {UINT64_MAX, 10},
+         32,
+         16},
+        {"101x61 into 51, rounded up",
+         test::WriteJpeg(101, 61, grey, quarters(101, 61)),
+         {UINT64_MAX, 51},
+         51,
+         31},
+        {"a png into 16",
+         test::WritePng(64, 48, PNG_COLOR_TYPE_RGB, 8, false, rows),
+         {UINT64_MAX, 16},
+         64,
+         48},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        platform::LoadBudget budget(std::uint64_t{96} << 20, std::uint64_t{1} << 40);
+        platform::LoadBudgetScope scope(budget);
+        DecodedImage image;
+        Failure failure;
+        ASSERT_TRUE(platform::DecodeImage(c.file, &image, &failure, c.fit)) << failure.reason;
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(budget.Reserved(), std::uint64_t(c.width) * std::uint64_t(c.height) * 4);
+    }
+    // The reduced 16384x16384 picture keeps its quarters.
+    platform::LoadBudget budget(std::uint64_t{96} << 20, std::uint64_t{1} << 40);
+    platform::LoadBudgetScope scope(budget);
+    DecodedImage image;
+    Failure failure;
+    ASSERT_TRUE(platform::DecodeImage(cases[0].file, &image, &failure, cases[0].fit)) << failure.reason;
+    const std::vector<Rgba> texels = TexelsOf(image);
+    const auto at = [&](int x, int y) { return texels[std::size_t(y) * 4096 + std::size_t(x)]; };
+    EXPECT_NEAR(at(1024, 1024)[0], 40, 2);
+    EXPECT_NEAR(at(3072, 1024)[0], 200, 2);
+    EXPECT_NEAR(at(3072, 3072)[0], 120, 2);
+}
+
 // Damaged BMP and TGA headers are refused with a reason, never read past; bytes that fit no TGA
 // header are no image at all.
 TEST(ImageDecoder, DamagedBmpAndTgaFilesAreRefused)

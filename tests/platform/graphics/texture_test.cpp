@@ -1,6 +1,7 @@
 // Tests of textures: created textures with lock and unlock, DDS files (uncompressed, DXT1, DXT3,
 // DXT5 with known texels, mip chains, cube maps seen from inside in the left-handed orientation),
-// BMP, PNG, JPG and TGA files through the loader, and hostile DDS headers, which must be refused
+// BMP, PNG, JPG and TGA files through the loader, images beyond the texture bounds drawn scaled
+// down (halved, or from a DDS file's smaller levels), and hostile DDS headers, which must be refused
 // with an error and no crash.
 #include "tests/support/dds_builder.h"
 #include "tests/support/draw_helpers.h"
@@ -10,6 +11,7 @@
 #include "platform/graphics/d3dx_texture.h"
 #include "platform/graphics/dds_reader.h"
 #include "platform/graphics/device_core.h"
+#include "platform/graphics/gl_texture.h"
 #include "platform/graphics/texture_image.h"
 
 #define STB_IMAGE_WRITE_STATIC
@@ -19,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -309,23 +312,36 @@ TEST_F(Textures, HostileImagesAreRefusedBeforeTheyAreDecoded)
     {
         std::string path;
         HRESULT expected;
+        std::string report; // what the debug output says of it, when it is refused for its size
     } cases[] = {
-        {fifo, D3DERR_NOTFOUND},
-        {folder_.Write("huge.png", PngHeader(16384, 16384)), E_OUTOFMEMORY},
-        {folder_.Write("twice_the_bound.png", PngHeader(8192, 8192)), E_OUTOFMEMORY},
-        {folder_.Path("strip.png"), D3DXERR_INVALIDDATA},
+        {fifo, D3DERR_NOTFOUND, ""},
+        {folder_.Write("huge.png", PngHeader(16384, 16384)), E_OUTOFMEMORY,
+         "16384x16384 (1342177280 bytes decoded and halved), more than the 536870912 bytes"},
+        {folder_.Write("beyond_the_decoded_bound.png", PngHeader(12000, 12000)), E_OUTOFMEMORY,
+         "12000x12000 (720000000 bytes decoded and halved)"},
+        // 484 MB decoded, within the bound alone, but not with the half made beside it.
+        {folder_.Write("halved_beyond_the_decoded_bound.png", PngHeader(11000, 11000)), E_OUTOFMEMORY,
+         "11000x11000 (605000000 bytes decoded and halved)"},
+        // Within the decoded bound, so it is decoded to be scaled down; its texels are never taken.
+        {folder_.Write("twice_the_texel_bound.png", PngHeader(8192, 8192)), D3DXERR_INVALIDDATA, ""},
+        {folder_.Path("strip.png"), D3DXERR_INVALIDDATA, ""},
     };
     const long before = PeakKilobytes();
+    ::setenv("VIVERUZI_DEBUG", "1", 1);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.path);
+        ::testing::internal::CaptureStderr();
         EXPECT_EQ(LoadFile(c.path, c.expected), nullptr);
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
         const std::u16string wide = test::Wide(c.path);
         IDirect3DCubeTexture9* cube = nullptr;
         EXPECT_EQ(D3DXCreateCubeTextureFromFileW(Device(), wide.c_str(), &cube), c.expected);
         EXPECT_EQ(cube, nullptr);
     }
-    // A decode of the 16384x16384 image alone would have taken 1 GiB.
+    ::unsetenv("VIVERUZI_DEBUG");
+    // A decode of the 16384x16384 image alone would have taken 1 GiB, of the 8192x8192 one 256 MiB.
     EXPECT_LT(PeakKilobytes() - before, 256 * 1024);
 }
 
@@ -357,6 +373,226 @@ TEST_F(Textures, ImageWithinTheTexelBoundStillLoads)
     EXPECT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
     EXPECT_EQ(desc.Width, 4096u);
     texture->Release();
+}
+
+// A TGA of four quadrants, each of one colour (B, G, R), run-length coded so that even an 8192x8192
+// file is a few megabytes and the test never holds the picture.
+std::vector<std::uint8_t> QuadrantsTga(std::uint16_t width, std::uint16_t height,
+                                       const std::array<std::array<std::uint8_t, 3>, 4>& bgr)
+{
+    std::vector<std::uint8_t> file = {0, 0, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (const std::uint16_t v : {width, height})
+        file.insert(file.end(), {static_cast<std::uint8_t>(v & 0xFF), static_cast<std::uint8_t>(v >> 8)});
+    file.insert(file.end(), {24, 0x20}); // 24 bits, rows from the top
+    for (int y = 0; y < height; ++y)
+        for (int half = 0; half < 2; ++half)
+        {
+            const auto& colour = bgr[std::size_t(2 * (y >= height / 2) + half)];
+            for (int left = width / 2; left > 0; left -= 128)
+            {
+                file.push_back(static_cast<std::uint8_t>(0x80 | (std::min(left, 128) - 1)));
+                file.insert(file.end(), colour.begin(), colour.end());
+            }
+        }
+    return file;
+}
+
+// The texture drawn over the whole target, unlit and unfiltered; the colours at the centres of its
+// four quarters (top left, top right, bottom left, bottom right).
+std::array<test::Pixel, 4> DrawQuarters(IDirect3DDevice9* device, IDirect3DTexture9* texture,
+                                        const std::function<test::Pixel(int, int)>& readPixel)
+{
+    std::array<test::Pixel, 4> seen{};
+    ID3DXEffect* effect = nullptr;
+    const std::u16string fx = test::Wide(test::DataPath("textured.fx"));
+    EXPECT_EQ(D3DXCreateEffectFromFileW(device, fx.c_str(), nullptr, nullptr, 0, nullptr, &effect, nullptr),
+              S_OK);
+    if (!effect)
+        return seen;
+    IDirect3DVertexDeclaration9* declaration = test::MakeMeshDeclaration(device);
+    EXPECT_EQ(device->SetVertexDeclaration(declaration), S_OK);
+    const D3DXMATRIX world = test::Identity(), view = test::CameraView(),
+                     projection = test::CameraProjection();
+    EXPECT_EQ(effect->SetMatrix("g_mWorld", &world), S_OK);
+    EXPECT_EQ(effect->SetMatrix("g_mView", &view), S_OK);
+    EXPECT_EQ(effect->SetMatrix("g_mProj", &projection), S_OK);
+    EXPECT_EQ(effect->SetTexture("g_txScene", texture), S_OK);
+    const test::TestMesh square = test::MakeSquare(device, -4, -4, 4, 4);
+    EXPECT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0, 1, 0), S_OK);
+    UINT passes = 0;
+    EXPECT_EQ(effect->Begin(&passes, 0), S_OK);
+    EXPECT_EQ(effect->BeginPass(0), S_OK);
+    EXPECT_EQ(square.Draw(), S_OK);
+    effect->EndPass();
+    effect->End();
+    seen = {readPixel(16, 16), readPixel(48, 16), readPixel(16, 48), readPixel(48, 48)};
+    declaration->Release();
+    effect->Release();
+    return seen;
+}
+
+// An image beyond the texel bound, or beyond the device's largest texture (made small here rather
+// than the file large), is drawn halved until it fits, its quarters where they were, and the debug
+// output says so. The 8192x8192 image is decoded whole (256 MiB) and halved once.
+TEST_F(Textures, ImagesBeyondTheTextureBoundsAreDrawnScaledDown)
+{
+    const std::array<std::array<std::uint8_t, 3>, 4> bgr = {
+        {{0, 0, 255}, {0, 255, 0}, {255, 0, 0}, {0, 255, 255}}}; // red, green, blue, yellow
+    const struct
+    {
+        const char* name;
+        std::uint16_t width, height;
+        GLint deviceExtent; // 0: the device's own
+        UINT drawnWidth, drawnHeight;
+        const char* report;
+    } cases[] = {
+        {"beyond the texel bound", 8192, 8192, 0, 4096, 4096,
+         "8192x8192 drawn as 4096x4096, beyond the 33554432 texels a texture may have"},
+        {"above the device's largest texture", 256, 128, 64, 64, 32,
+         "256x128 drawn as 64x32, above the largest texture of 64x64 the device takes"},
+    };
+    const auto core = platform::CoreOf(Device());
+    ASSERT_NE(core, nullptr);
+    const GLint ownExtent = core->maxTextureSize;
+    ASSERT_GE(ownExtent, 4096);
+    ::setenv("VIVERUZI_DEBUG", "1", 1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto file = QuadrantsTga(c.width, c.height, bgr);
+        const std::string path = folder_.Write("quarters.tga", file.data(), file.size());
+        core->maxTextureSize = c.deviceExtent ? c.deviceExtent : ownExtent;
+        const long before = PeakKilobytes();
+        ::testing::internal::CaptureStderr();
+        IDirect3DTexture9* texture = LoadFile(path);
+        const std::string report = ::testing::internal::GetCapturedStderr();
+        const long grown = PeakKilobytes() - before;
+        core->maxTextureSize = ownExtent;
+        ASSERT_NE(texture, nullptr);
+        EXPECT_NE(report.find(c.report), std::string::npos) << report;
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+        EXPECT_EQ(desc.Width, c.drawnWidth);
+        EXPECT_EQ(desc.Height, c.drawnHeight);
+        EXPECT_EQ(texture->GetLevelCount(), platform::FullMipCount(c.drawnWidth, c.drawnHeight));
+        // The decoded 256 MiB, the 64 MiB half made beside it, its chain and what GL keeps of them
+        // (here about 320 MiB): never a second copy of the whole image.
+        EXPECT_LT(grown, 448 * 1024) << "KiB";
+        std::printf("%s: the peak grew by %ld KiB\n", c.name, grown);
+        const auto quarters =
+            DrawQuarters(Device(), texture, [this](int x, int y) { return ReadPixel(x, y); });
+        for (std::size_t q = 0; q < 4; ++q)
+        {
+            SCOPED_TRACE(::testing::Message() << "quarter " << q);
+            EXPECT_EQ(quarters[q].r, bgr[q][2]);
+            EXPECT_EQ(quarters[q].g, bgr[q][1]);
+            EXPECT_EQ(quarters[q].b, bgr[q][0]);
+        }
+        texture->Release();
+    }
+    ::unsetenv("VIVERUZI_DEBUG");
+}
+
+// A DDS file beyond the bounds starts at the first level of its chain that fits, unfiltered; below
+// its chain its last level is halved, decompressed first when it is DXT.
+TEST_F(Textures, DdsBeyondTheBoundsStartsAtItsFirstLevelThatFits)
+{
+    // DXT1 levels of one colour each (RGB 565): level 1 red, level 2 green, the others blue.
+    const auto chain = [](std::uint32_t extent, std::uint32_t levels)
+    {
+        test::DdsFields f = test::DxtFields('1', extent, extent);
+        f.mipCount = levels;
+        std::vector<std::uint8_t> payload;
+        for (std::uint32_t level = 0; level < levels; ++level)
+        {
+            const std::uint16_t colour = level == 1 ? 0xF800 : level == 2 ? 0x07E0 : 0x001F;
+            const std::uint32_t blocks = std::max(1u, (extent >> level) / 4);
+            for (std::uint64_t b = 0; b < std::uint64_t{blocks} * blocks; ++b)
+                payload.insert(payload.end(), {static_cast<std::uint8_t>(colour & 0xFF),
+                                               static_cast<std::uint8_t>(colour >> 8),
+                                               static_cast<std::uint8_t>(colour & 0xFF),
+                                               static_cast<std::uint8_t>(colour >> 8), 0, 0, 0, 0});
+        }
+        return test::BuildDds(f, payload);
+    };
+    test::DdsFields flat;
+    flat.width = flat.height = 8;
+    std::vector<std::uint8_t> grey;
+    for (int texel = 0; texel < 8 * 8; ++texel)
+        grey.insert(grey.end(), {0x80, 0x80, 0x80, 0xFF});
+    const struct
+    {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        GLint deviceExtent; // 0: the device's own
+        UINT width, levels;
+        D3DFORMAT format;
+        Rgba topLeft;
+    } cases[] = {
+        {"8192x8192 with its chain, beyond the texel bound",
+         chain(8192, 14),
+         0,
+         4096,
+         13,
+         D3DFMT_DXT1,
+         {255, 0, 0, 255}},
+        {"16x16 with its chain, above a device of 4", chain(16, 5), 4, 4, 3, D3DFMT_DXT1, {0, 255, 0, 255}},
+        {"16x16 with two levels, above a device of 4",
+         chain(16, 2),
+         4,
+         4,
+         3,
+         D3DFMT_A8R8G8B8,
+         {255, 0, 0, 255}},
+        {"16x16 of one compressed level, above a device of 4",
+         chain(16, 1),
+         4,
+         4,
+         3,
+         D3DFMT_A8R8G8B8,
+         {0, 0, 255, 255}},
+        {"8x8 of 32 bits without its chain, above a device of 4",
+         test::BuildDds(flat, grey),
+         4,
+         4,
+         3,
+         D3DFMT_X8R8G8B8,
+         {128, 128, 128, 255}},
+    };
+    const auto core = platform::CoreOf(Device());
+    ASSERT_NE(core, nullptr);
+    const GLint ownExtent = core->maxTextureSize;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder_.Write("chain.dds", c.file.data(), c.file.size());
+        core->maxTextureSize = c.deviceExtent ? c.deviceExtent : ownExtent;
+        IDirect3DTexture9* texture = LoadFile(path);
+        core->maxTextureSize = ownExtent;
+        ASSERT_NE(texture, nullptr);
+        D3DSURFACE_DESC desc{};
+        ASSERT_EQ(texture->GetLevelDesc(0, &desc), S_OK);
+        EXPECT_EQ(desc.Width, c.width);
+        EXPECT_EQ(desc.Format, c.format);
+        EXPECT_EQ(texture->GetLevelCount(), c.levels);
+        EXPECT_EQ(ReadLevel(texture)[0], c.topLeft);
+        texture->Release();
+    }
+    // A cube map is scaled as a 2D texture is, all six faces alike.
+    test::DdsFields cube = flat;
+    cube.caps2 = 0x200 | 0xFC00;
+    const auto cubeFile = test::BuildDds(cube, std::vector<std::uint8_t>(6 * 8 * 8 * 4, 90));
+    const std::u16string cubePath = test::Wide(folder_.Write("cube.dds", cubeFile.data(), cubeFile.size()));
+    core->maxTextureSize = 4;
+    IDirect3DCubeTexture9* cubeTexture = nullptr;
+    EXPECT_EQ(D3DXCreateCubeTextureFromFileW(Device(), cubePath.c_str(), &cubeTexture), S_OK);
+    core->maxTextureSize = ownExtent;
+    ASSERT_NE(cubeTexture, nullptr);
+    D3DSURFACE_DESC desc{};
+    ASSERT_EQ(cubeTexture->GetLevelDesc(0, &desc), S_OK);
+    EXPECT_EQ(desc.Width, 4u);
+    EXPECT_EQ(cubeTexture->GetLevelCount(), 3u);
+    cubeTexture->Release();
 }
 
 void AppendBytes(void* context, void* data, int size)
@@ -396,7 +632,7 @@ TEST_F(Textures, ImageBytesInMemoryLoadAsTheirFileWould)
     } cases[] = {
         {"cut short", png.substr(0, png.size() / 2), D3DXERR_INVALIDDATA},
         {"not an image", "not an image at all", D3DXERR_INVALIDDATA},
-        {"beyond the texel bound", PngHeader(16384, 16384), E_OUTOFMEMORY},
+        {"beyond the decoded bound", PngHeader(16384, 16384), E_OUTOFMEMORY},
         {"no bytes", "", D3DERR_INVALIDCALL},
     };
     const long before = PeakKilobytes();
@@ -428,6 +664,7 @@ TEST_F(Textures, FileDecodedAheadOfTheDeviceMakesWhatTheFileMakes)
     std::vector<std::uint8_t> blocks(6 * 8, 0);
     blocks[5 * 8 + 1] = 0xF8;
     const auto mips = test::BuildDds(chain, blocks);
+    const auto one = test::BuildDds(test::DxtFields('1', 8, 8), std::vector<std::uint8_t>(4 * 8, 0));
     test::DdsFields cube;
     cube.width = cube.height = 2;
     cube.caps2 = 0x200 | 0xFC00;
@@ -445,8 +682,11 @@ TEST_F(Textures, FileDecodedAheadOfTheDeviceMakesWhatTheFileMakes)
         {"not an image", folder_.Write("text.png", std::string("not an image at all")), 0},
         {"cut short", folder_.Write("short.png", png.substr(0, png.size() / 2)), 0},
         {"a cube map", folder_.Write("cube.dds", cubeFile.data(), cubeFile.size()), 0},
-        {"beyond the texel bound", folder_.Write("huge.png", PngHeader(16384, 16384)), 0},
+        {"beyond the decoded bound", folder_.Write("huge.png", PngHeader(16384, 16384)), 0},
         {"larger than the device takes", folder_.Path("square.png"), 4},
+        {"dds with its own chain, larger than the device takes", folder_.Path("mips.dds"), 4},
+        {"dds of one compressed level, larger than the device takes",
+         folder_.Write("one.dds", one.data(), one.size()), 4},
         {"only a header", folder_.Write("header.png", PngHeader(8, 8)), 0},
         {"only a header, larger than the device takes", folder_.Path("header.png"), 4},
     };

@@ -1,6 +1,6 @@
 // Tests of the bounds every model reader applies: the reason of a refused bound in its one form,
-// the size check at and beyond the limits, and the opening of a model file, refused with its kind
-// for each thing that is not a model file one may read.
+// the memory check of a mesh's counts at and beyond the bound, and the opening of a model file, refused with
+// its kind for each thing that is not a model file one may read.
 #include "platform/core/load_limits.h"
 #include "platform/core/regular_file.h"
 #include "platform/mesh/model_bounds.h"
@@ -43,18 +43,45 @@ TEST(ModelBounds, ARefusedBoundSaysTheCountAndTheLimitWithThousandsSeparators)
     }
 }
 
-TEST(ModelBounds, SizeCheckRefusesOnlyBeyondTheLimitsNamingWhatIsBeyond)
+// A model is bounded by the memory its merged arrays take, 64 bytes a vertex and 32 a triangle
+// against 2 GiB, and by what 32-bit indices and a draw's index count can name.
+TEST(ModelBounds, SizeCheckRefusesWhatTheArraysCannotHoldNamingTheBytesAndTheCounts)
 {
-    platform::Failure failure{FailureKind::Damaged, "left alone"};
-    EXPECT_TRUE(platform::CheckModelSize(platform::kMaxModelVertices, platform::kMaxModelTriangles, failure));
-    EXPECT_EQ(failure.reason, "left alone");
-
-    EXPECT_FALSE(platform::CheckModelSize(platform::kMaxModelVertices + 1, 0, failure));
-    EXPECT_EQ(failure.kind, FailureKind::TooLarge);
-    EXPECT_EQ(failure.reason, "4,194,305 vertices, the limit is 4,194,304");
-
-    EXPECT_FALSE(platform::CheckModelSize(3, std::uint64_t{5} << 30, failure));
-    EXPECT_EQ(failure.reason, "5,368,709,120 triangles, the limit is 4,194,304");
+    const struct
+    {
+        std::uint64_t vertices, triangles;
+        const char* reason; // empty for a model within the bounds
+    } cases[] = {
+        // Far beyond the old count bound of 4,194,304, within the memory.
+        {16000000, 16000000, ""},
+        {6000000, 2000000, ""},
+        {0, 67108864, ""},
+        {33554432, 0, ""},
+        {24000000, 19108864, ""}, // exactly 2 GiB
+        {24000000, 19108865,
+         "2,147,483,680 bytes for the arrays of 24,000,000 vertices and 19,108,865 "
+         "triangles, the limit is 2,147,483,648"},
+        {33554433, 0,
+         "2,147,483,712 bytes for the arrays of 33,554,433 vertices and 0 triangles, the limit "
+         "is 2,147,483,648"},
+        {0, 67108865,
+         "2,147,483,680 bytes for the arrays of 0 vertices and 67,108,865 triangles, the limit "
+         "is 2,147,483,648"},
+        // Counts no index can name are refused as such, whatever a larger budget would allow.
+        {std::uint64_t{1} << 32, 0, "4,294,967,296 vertices, the limit is 4,294,967,295"},
+        {3, std::uint64_t{5} << 30, "5,368,709,120 triangles, the limit is 715,827,882"},
+        {~std::uint64_t{0}, ~std::uint64_t{0},
+         "18,446,744,073,709,551,615 vertices, the limit is 4,294,967,295"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.vertices) + " vertices, " + std::to_string(c.triangles) + " triangles");
+        platform::Failure failure{FailureKind::Damaged, "left alone"};
+        const bool within = *c.reason == 0;
+        EXPECT_EQ(platform::CheckModelSize(c.vertices, c.triangles, failure), within);
+        EXPECT_EQ(failure.kind, within ? FailureKind::Damaged : FailureKind::TooLarge);
+        EXPECT_EQ(failure.reason, within ? "left alone" : c.reason);
+    }
 }
 
 class OpenModelFileTest : public ::testing::Test

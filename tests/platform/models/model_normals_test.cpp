@@ -111,12 +111,12 @@ TEST(ModelNormals, GltfPrimitiveWithoutNormalsIsFlatWithCornersOfItsOwn)
     std::filesystem::remove_all(folder);
 }
 
-// A fan of 1,400,000 triangles around three vertices without normals: drawn flat it would take
-// 4,200,000 vertices, beyond the bound of 4,194,304, so it is drawn smooth on its three vertices
-// instead of refused, and the debug output says so.
+// A fan of 9,700,000 triangles around three vertices without normals: drawn flat its 29,100,000
+// vertices would take more than the memory bound of a model, so it is drawn smooth on its three
+// vertices instead of refused, and the debug output says so.
 TEST_F(DebugOutputOn, GltfTooLargeToDrawFlatIsDrawnSmooth)
 {
-    constexpr std::uint32_t kTriangles = 1400000;
+    constexpr std::uint32_t kTriangles = 9700000;
     std::string bin;
     for (float f : {0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
         bin.append(reinterpret_cast<const char*>(&f), sizeof f);
@@ -142,9 +142,11 @@ TEST_F(DebugOutputOn, GltfTooLargeToDrawFlatIsDrawnSmooth)
     EXPECT_EQ(mesh.TriangleCount(), kTriangles);
     EXPECT_EQ(mesh.VertexCount(), 3u);
     EXPECT_FALSE(mesh.hasNormals);
-    EXPECT_NE(told.find("glTF: the primitives without normals would take 4200000 vertices drawn flat, beyond "
-                        "the limit of 4194304; they are drawn smooth"),
-              std::string::npos)
+    EXPECT_NE(
+        told.find("glTF: the primitives without normals drawn flat would take 2,172,800,000 bytes for the "
+                  "arrays of 29,100,000 vertices and 9,700,000 triangles, the limit is 2,147,483,648; they "
+                  "are drawn smooth"),
+        std::string::npos)
         << told;
     std::filesystem::remove_all(folder);
 }

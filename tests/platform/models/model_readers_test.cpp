@@ -469,7 +469,7 @@ TEST(ModelReaders, BrokenFilesAreRefusedWithTheirKindAndAReason)
         {"huge.gltf",
          Replace(box, R"({"bufferView": 0, "componentType": 5126, "count": 24,)",
                  R"({"componentType": 5126, "count": 3000000000,)"),
-         "3,000,000,000 vertices, the limit is 4,194,304", platform::FailureKind::TooLarge},
+         "192,000,000,000 bytes for the arrays of 3,000,000,000 vertices", platform::FailureKind::TooLarge},
         {"instances.gltf", Replace(box, R"("nodes": [{"mesh": 0}])", DoublingNodes()), "more than"},
         {"hugelength.gltf", Replace(box, R"("byteLength": 840})", R"("byteLength": 99999999999999999999})"),
          "gives no byteLength as a whole number"},

@@ -1,6 +1,7 @@
 // Tests of menu resources and the Dear ImGui menu bar: the registry hands out stable handles,
 // prompts are found by id, labels lose their mnemonic markers, and clicking through a drawn menu
-// chooses exactly the enabled items' ids, in order, never a grayed one.
+// chooses exactly the enabled items' ids, in order, never a grayed one; the letters the font lacks
+// are gathered for the UI layer.
 #include "platform/win32/menu_bar.h"
 
 #include "tests/support/imgui_test_context.h"
@@ -127,6 +128,28 @@ TEST(MenuBar, NullMenuDrawsNothingAndHasNoHeight)
     platform::RegisterMenuResource(7005, FileMenu());
     EXPECT_GT(platform::MenuBarHeight(LoadMenuW(nullptr, MAKEINTRESOURCEW(7005))), 10.0f);
     EXPECT_EQ(nullptr, ImGui::FindWindowByName("##MainMenuBar"));
+}
+
+TEST(MenuBar, LettersTheFontLacksInAnyMenuAreGatheredOnceEach)
+{
+    // The test context's font has ASCII only; the Help menu is closed and still counts.
+    testing_support::ImGuiTestContext ui;
+    MenuResource resource = FileMenu();
+    resource.popups[0].items[0].text = u"&\u041E\u0442\u043A\u0440\u044B\u0442\u044C\tCtrl+O";
+    resource.popups[1].items[1].submenu = {MenuItem{u"\u6A21\u578B\u6A21 \U0001F600", 106}};
+    platform::RegisterMenuResource(7006, resource);
+    HMENU menu = LoadMenuW(nullptr, MAKEINTRESOURCEW(7006));
+    ui.BeginFrame();
+    platform::DrawMenuBar(menu);
+    ui.EndFrame();
+    EXPECT_EQ("\u041E\u0442\u043A\u0440\u044B\u044C\u6A21\u578B", platform::TakeMissingMenuLetters())
+        << "each letter once, none beyond 16 bits";
+    EXPECT_EQ("", platform::TakeMissingMenuLetters());
+    platform::RegisterMenuResource(7006, FileMenu());
+    ui.BeginFrame();
+    platform::DrawMenuBar(menu);
+    ui.EndFrame();
+    EXPECT_EQ("", platform::TakeMissingMenuLetters());
 }
 
 TEST(MenuResource, AcceleratorsFollowATabAndMnemonicsAreVirtualKeys)

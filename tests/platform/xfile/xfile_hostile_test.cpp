@@ -47,16 +47,32 @@ std::string CoincidentQuads(std::uint32_t quads, bool ownCorners)
     return body + "\n}\n";
 }
 
-// A binary mesh of `meshes` meshes, each of `vertices` vertices at the origin and one triangle.
-std::string BinaryMeshes(std::uint32_t meshes, std::uint32_t vertices)
+// A mesh of `vertices` vertices at the origin and one triangle, which one frame places `placements`
+// times: a file of a few bytes a vertex whose merged mesh is that many times larger.
+std::string MeshPlacedTimes(std::uint32_t vertices, std::uint32_t placements)
+{
+    std::string body = "xof 0303txt 0032\nMesh M {\n" + std::to_string(vertices) + ";\n";
+    body.reserve(body.size() + std::size_t{vertices} * 7 + std::size_t{placements} * 3 + 64);
+    for (std::uint32_t v = 0; v < vertices; ++v)
+        body += "0;0;0;,";
+    body.back() = ';';
+    body += "\n1; 3;0,1,2;;\n}\nFrame F {";
+    for (std::uint32_t p = 0; p < placements; ++p)
+        body += "{M}";
+    return body + "}\n";
+}
+
+// MeshPlacedTimes in binary tokens.
+std::string BinaryMeshPlacedTimes(std::uint32_t vertices, std::uint32_t placements)
 {
     test::BinaryWriter w;
-    for (std::uint32_t m = 0; m < meshes; ++m)
-    {
-        w.Name("Mesh").Open().Integers({vertices});
-        w.Floats(std::vector<float>(std::size_t{vertices} * 3, 0.0f));
-        w.Integers({1, 3, 0, 1, 2}).Close();
-    }
+    w.Name("Mesh").Name("M").Open().Integers({vertices});
+    w.Floats(std::vector<float>(std::size_t{vertices} * 3, 0.0f));
+    w.Integers({1, 3, 0, 1, 2}).Close();
+    w.Name("Frame").Name("F").Open();
+    for (std::uint32_t p = 0; p < placements; ++p)
+        w.Open().Name("M").Close();
+    w.Close();
     return w.Bytes();
 }
 
@@ -181,9 +197,14 @@ INSTANTIATE_TEST_SUITE_P(
                         ASSERT_EQ(0, ::truncate(p.c_str(), off_t{5} << 30));
                     },
                     false, platform::FailureKind::TooLarge, "5,368,709,120 bytes, the limit is 536,870,912"},
+        // Its arrays would take more than the model's memory bound: refused from the count, so
+        // the load stays small under an address space too small for them.
         HostileFile{"compressed_huge_mesh",
-                    [](const std::string& p) { Write(p, test::CompressedMesh(5000000)); }, false,
-                    platform::FailureKind::TooLarge, "5,000,000 vertices, the limit is 4,194,304"},
+                    [](const std::string& p) { Write(p, test::CompressedMesh(34000000)); }, false,
+                    platform::FailureKind::TooLarge,
+                    "2,176,000,000 bytes for the arrays of 34,000,000 vertices and 0 triangles, the limit is "
+                    "2,147,483,648",
+                    test::kChildAddressSpace, 400},
         HostileFile{"compressed_huge_size",
                     [](const std::string& p)
                     {
@@ -194,14 +215,15 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     false, platform::FailureKind::TooLarge,
                     "4,026,531,840 bytes once inflated, the limit is 536,870,912"},
+        // Each placement fits; together they would not, refused before the placement beyond.
         HostileFile{"meshes_over_the_limit_together",
-                    [](const std::string& p) { Write(p, BinaryMeshes(2, 2200000)); }, false,
-                    platform::FailureKind::TooLarge, "4,400,000 vertices, the limit is 4,194,304"},
-        // Inflated as it is read: the first mesh's values are held, never the file's whole text.
-        HostileFile{"compressed_binary_meshes_over_the_limit_together",
-                    [](const std::string& p) { Write(p, test::Compress(BinaryMeshes(2, 2200000))); }, false,
-                    platform::FailureKind::TooLarge, "4,400,000 vertices, the limit is 4,194,304",
-                    test::kChildAddressSpace, 75},
+                    [](const std::string& p) { Write(p, MeshPlacedTimes(3000000, 12)); }, false,
+                    platform::FailureKind::TooLarge, "bytes of mesh arrays, the limit is 2,147,483,648"},
+        // The same in compressed binary, inflated as it is read: refused alike.
+        HostileFile{
+            "compressed_binary_meshes_over_the_limit_together",
+            [](const std::string& p) { Write(p, test::Compress(BinaryMeshPlacedTimes(3000000, 12))); }, false,
+            platform::FailureKind::TooLarge, "bytes of mesh arrays, the limit is 2,147,483,648"},
         HostileFile{"nan_position", [](const std::string& p) { Write(p, NaNTriangle()); }, false,
                     platform::FailureKind::Damaged,
                     "vertex 1 has a position that is not a finite number (nan)"},
