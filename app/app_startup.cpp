@@ -4,6 +4,8 @@
 // failure to build the default book) go to the debugger output only.
 #include "app/app_startup.h"
 
+#include "app/after_first_picture.h"
+
 #include "scene/view_panels.h"
 #include "input/book_messages.h"
 #include "input/control_events.h"
@@ -173,7 +175,7 @@ bool OpenCommandLineBook(const std::string& path)
     }
     if (g_pCarousel->m_bReadOnly)
         TellBookReadOnly(path, g_pCarousel->IsOpenElsewhere());
-    RememberRecentBook(path);
+    DeferPastFirstPicture([path] { RememberRecentBook(path); });
     return true;
 }
 

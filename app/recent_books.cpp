@@ -2,6 +2,8 @@
 // was last made, so a choice opens the book the user saw even if the desktop's list changed since.
 #include "app/recent_books.h"
 
+#include "app/after_first_picture.h"
+
 #include "input/command_ids.h"
 #include "input/file_commands.h"
 #include "input/recent_book_list.h"
@@ -101,7 +103,11 @@ std::u16string RecentBookText(const std::string& path)
 platform::MenuItem RecentBooksMenuItem()
 {
     std::vector<std::string>& shown = ShownBooks();
-    shown = platform::RecentFiles(RecentBookKind(), kRecentBooksShown);
+    // Read once the first picture is up: the first reading starts GTK.
+    if (IsHoldingForFirstPicture())
+        shown.clear();
+    else
+        shown = platform::RecentFiles(RecentBookKind(), kRecentBooksShown);
     platform::MenuItem item;
     item.text = u"Recent &Books";
     for (std::size_t i = 0; i < shown.size(); ++i)

@@ -3,6 +3,7 @@
 // wWinMain has returned, when the carousel no longer exists.
 #include "app/viveruzi_main.h"
 
+#include "app/after_first_picture.h"
 #include "app/app_globals.h"
 #include "app/app_startup.h"
 #include "app/book_at_exit.h"
@@ -33,9 +34,12 @@ namespace
 
 constexpr std::chrono::milliseconds kFirstPictureWait{250};
 
-// The menu follows the object in front, which a turn, a reload or a model's arrival may change.
+// The scene's frame callback, then the menu, which follows the object in front (a turn, a reload
+// or a model's arrival may change it). The second frame begins after the first picture was
+// presented: the work held for it is done then.
 void OnViewerFrameAdvance(double fTime, float fElapsedTime, void* pUserContext)
 {
+    CountFrameForHeldWork();
     OnFrameAdvance(fTime, fElapsedTime, pUserContext);
     UpdateMainMenuItems();
 }
@@ -67,6 +71,9 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
     // framework's status and leaves the documents folder as it found it.
     if (const HRESULT hr = DXUTInit(true, true, nullptr, false); FAILED(hr))
         return hr;
+    // The menu's recent books are read once the first picture is up; it is made again then.
+    HoldWorkForFirstPicture();
+    DeferPastFirstPicture(RegisterMainMenu);
     PrepareApplication(BookFileFromCommandLine(commandLine));
 
     DXUTSetHotkeyHandling(true, true, true);
@@ -84,6 +91,8 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
 
 int StopViewer()
 {
+    // A run that ended at its first frame still puts its book on the recent list.
+    DoWorkPastFirstPicture();
     // The loads still running are not wanted: their readers stop while the book is written.
     CancelChainLoads();
     bool bookWritten = true;

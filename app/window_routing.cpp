@@ -3,6 +3,8 @@
 // items that arrive by other means do nothing.
 #include "app/window_routing.h"
 
+#include "app/after_first_picture.h"
+
 #include "app/about_box.h"
 #include "scene/view_panels.h"
 #include "app/window_title.h"
@@ -105,6 +107,8 @@ LRESULT CALLBACK OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
         OnPointerMessage(hWnd, uMsg, wParam, lParam);
         return 0;
     }
+    // A command may need the recent list or GTK: the start-up's held work comes first.
+    DoWorkPastFirstPicture();
     const LRESULT result = RouteCommand(hWnd, wParam, lParam);
     // Open, Save and Save As change or reopen the book; a failed open may leave none.
     UpdateWindowTitle();

@@ -6,11 +6,8 @@
 // the short one and its target: at most 1.3 in wall time.
 //
 // Usage: chain_first_frame_bench [--runs N]   (default 7 runs of each book)
+#include "bench/app/chain_book.h"
 #include "bench/xfile/fresh_process.h"
-
-#include "book/book_records.h"
-#include "book/book_store.h"
-#include "book/carousel.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -26,25 +23,6 @@ namespace
 {
 
 constexpr double kRatioTarget = 1.3;
-
-// A book at `bookPath` whose one chain holds `models`, in order.
-bool WriteChainBook(const std::string& bookPath, const std::vector<std::string>& models)
-{
-    CCarousel carousel;
-    if (BookCreateFile(bookPath.c_str()) != 1 || !carousel.Open(bookPath))
-        return false;
-    for (const std::string& model : models)
-    {
-        if (!carousel.AddContent(model))
-            return false;
-        carousel.InsertRight(carousel.m_pBook->nref);
-        carousel.AdvanceRef();
-    }
-    // The new book's own first cell goes, leaving the models.
-    carousel.MoveRight();
-    carousel.DeleteCurrent();
-    return carousel.GetChainCount() == static_cast<int>(models.size()) && carousel.Close();
-}
 
 struct Figures
 {
@@ -84,8 +62,8 @@ int main(int argc, char** argv)
     for (std::size_t i = 0; i < 100 && !samples.empty(); ++i)
         hundred.push_back(samples[i % samples.size()]);
     const std::string oneBook = (root / "one.trvx").string(), hundredBook = (root / "hundred.trvx").string();
-    if (samples.empty() || !WriteChainBook(oneBook, {samples.front()}) ||
-        !WriteChainBook(hundredBook, hundred))
+    if (samples.empty() || !bench::WriteChainBook(oneBook, {samples.front()}) ||
+        !bench::WriteChainBook(hundredBook, hundred))
     {
         std::fprintf(stderr, "the benchmark's books could not be written under %s\n", root.c_str());
         return 1;

@@ -1,5 +1,5 @@
 // This file contains the .x loader benchmark. It writes a generated grid of about a million triangles
-// in the text, the binary and the compressed text encoding, and flat-shaded in text (normals with a
+// in the text, the binary and both compressed encodings, and flat-shaded in text (normals with a
 // face list of their own, one normal per triangle), to a temporary folder, then loads each
 // file in fresh processes, as a user's first load is, alternating our loader with Assimp's plain read
 // of the same file (when the build found Assimp). Each figure is the median of the runs: processor
@@ -50,8 +50,11 @@ struct Encoding
     const char* name;
     double cpuRatioTarget; // Assimp's processor time over ours, at least
 };
-constexpr Encoding kEncodings[] = {
-    {"text", 6.0}, {"binary", 10.0}, {"compressed text", 5.0}, {"flat text", 5.0}};
+constexpr Encoding kEncodings[] = {{"text", 6.0},
+                                   {"binary", 10.0},
+                                   {"compressed text", 5.0},
+                                   {"flat text", 5.0},
+                                   {"compressed binary", 5.0}};
 constexpr double kPeakShareTarget = 1.0 / 3.0; // our peak over Assimp's, at most
 
 // Loads `path` with the named loader; returns its triangle count, 0 on failure. "ours" is the load
@@ -97,11 +100,11 @@ bool WriteFile(const std::string& path, const void* bytes, std::size_t size)
     return static_cast<bool>(out);
 }
 
-// The compressed text form: the text's header with "tzip", then its body packed as MSZIP.
-bool WriteCompressed(const std::string& path, const std::string& text)
+// A compressed form: the file's header with `format` ("tzip" or "bzip"), then its body packed as MSZIP.
+bool WriteCompressed(const std::string& path, const std::string& text, const char* format)
 {
     std::vector<std::uint8_t> out(text.begin(), text.begin() + 16), packed;
-    std::memcpy(out.data() + 8, "tzip", 4);
+    std::memcpy(out.data() + 8, format, 4);
     std::string error;
     if (!samplegen::PackMszip({reinterpret_cast<const std::uint8_t*>(text.data()) + 16, text.size() - 16}, 16,
                               packed, error))
@@ -113,7 +116,8 @@ bool WriteCompressed(const std::string& path, const std::string& text)
     return WriteFile(path, out.data(), out.size());
 }
 
-constexpr const char* kFileNames[] = {"grid_text.x", "grid_binary.x", "grid_tzip.x", "grid_flat_text.x"};
+constexpr const char* kFileNames[] = {"grid_text.x", "grid_binary.x", "grid_tzip.x", "grid_flat_text.x",
+                                      "grid_bzip.x"};
 
 double CpuSeconds()
 {
@@ -131,8 +135,9 @@ bool WriteGridFiles(const std::string& folder)
     const std::string flat = bench::GenerateFlatGridText(kGridSide);
     return WriteFile(folder + "/" + kFileNames[0], text.data(), text.size()) &&
            WriteFile(folder + "/" + kFileNames[1], binary.data(), binary.size()) &&
-           WriteCompressed(folder + "/" + kFileNames[2], text) &&
-           WriteFile(folder + "/" + kFileNames[3], flat.data(), flat.size());
+           WriteCompressed(folder + "/" + kFileNames[2], text, "tzip") &&
+           WriteFile(folder + "/" + kFileNames[3], flat.data(), flat.size()) &&
+           WriteCompressed(folder + "/" + kFileNames[4], binary, "bzip");
 }
 
 // Writes a bare binary grid of 2 (side - 1)^2 triangles to `folder`, then loads it as the viewer
@@ -313,7 +318,8 @@ int main(int argc, char** argv)
         "Loads of a grid of 1,002,528 triangles, each in a fresh process; medians of %d runs per loader,\n"
         "the loaders started in turn. cpu = user + system seconds; peak = the process's peak resident MiB.\n"
         "Targets: Assimp's cpu over ours at least 6 (text), 10 (binary), 5 (compressed text), 5 (flat text:\n"
-        "normals with a face list of their own); our peak at most a third of Assimp's.\n\n",
+        "normals with a face list of their own), 5 (compressed binary); our peak at most a third of "
+        "Assimp's.\n\n",
         runs);
     std::printf("%-16s %-15s %8s %8s %8s %10s %10s\n", "file", "loader", "cpu s", "wall s", "peak MiB",
                 "cpu ratio", "wall ratio");

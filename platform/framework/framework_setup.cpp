@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,8 +52,38 @@ std::string DriversThatShowWindows()
     return drivers;
 }
 
+// The main window takes no text, so the desktop's input method has nothing to do for it; yet SDL's
+// X11 video opens Xlib's input method, which reads the locale's whole Compose table (about 8 ms of
+// the start under Xvfb, a tenth of a bare window's first picture). Xlib takes the table from
+// XCOMPOSEFILE: an empty one is named while SDL's video starts, and the user's setting is back for
+// everything after it (GTK's dialogs, which read their own tables).
+class EmptyComposeTable
+{
+public:
+    EmptyComposeTable()
+    {
+        if (const char* previous = std::getenv(kVariable))
+            previous_ = previous;
+        setenv(kVariable, "/dev/null", 1);
+    }
+    ~EmptyComposeTable()
+    {
+        if (previous_)
+            setenv(kVariable, previous_->c_str(), 1);
+        else
+            unsetenv(kVariable);
+    }
+    EmptyComposeTable(const EmptyComposeTable&) = delete;
+    EmptyComposeTable& operator=(const EmptyComposeTable&) = delete;
+
+private:
+    static constexpr const char* kVariable = "XCOMPOSEFILE";
+    std::optional<std::string> previous_;
+};
+
 bool StartSdl()
 {
+    const EmptyComposeTable noInputMethod;
     const char* chosen = SDL_GetHint(SDL_HINT_VIDEODRIVER);
     if (chosen && *chosen)
         return SDL_InitSubSystem(kSdlSubsystems) == 0;

@@ -5,6 +5,7 @@
 // the loop destroys the window, which ends it too.
 #include "platform/framework/framework_state.h"
 
+#include "platform/core/debug_output.h"
 #include "platform/ui/imgui_layer.h"
 #include "platform/win32/menu_bar.h"
 #include "platform/win32/win_user.h"
@@ -212,6 +213,9 @@ void RenderFrame()
     EndImGuiFrame();
     SDL_GL_SwapWindow(state.window->sdl);
     ++state.framesRendered;
+    // The moment the start-up is measured by from outside (bench/app/first_picture_bench).
+    if (state.framesRendered == 1)
+        OutputDebugStringA("first frame presented\n");
     CountFrameForStatistics();
 }
 

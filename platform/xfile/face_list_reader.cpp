@@ -1,7 +1,8 @@
 // This file contains the ways a face list is read. Text: a list that repeats the one read before
 // is stepped over by its bytes (a mapped file's) or by the hashes of the pieces the earlier list was
 // read in (inflated text, whose bytes are gone); any other is read as one list of integers and
-// walked for its counts, or face by face where that fails. Binary: whole faces taken from the
+// walked for its counts, or face by face where that fails. Binary: a list that repeats the one
+// read before (and copied) is stepped over by its values; any other taken as whole faces from the
 // file's integer lists, in place where long.
 //
 // Index:
@@ -59,7 +60,11 @@ template <class Reader> void XFaceListReader<Reader>::Read(const XTemplate& tpl,
         ReadAsIntegerList(tpl, walk, count, !r_.KeepsReadBytes() && doc_.slots.size() == begin);
     }
     else
+    {
+        if (count > 0 && last_.templateIndex == templateIndex && last_.count == count && SkipRepeatedRun())
+            return;
         ReadBinaryLists(tpl, count);
+    }
     std::string_view text;
     if constexpr (std::is_same_v<Reader, XTextReader>)
         if (textBegin)
@@ -100,6 +105,22 @@ template <class Reader> bool XFaceListReader<Reader>::SkipRepeatedHashes(Walk& w
         return false;
     assert(alike == last_.slots);
     slots_.AppendRepeat(last_.slot, alike);
+    return true;
+}
+
+// Steps over a binary list whose values are those of the list read last, copied into the slots
+// (not in place), when the integer list at hand holds them all; says whether it did.
+template <class Reader> bool XFaceListReader<Reader>::SkipRepeatedRun()
+{
+    if (inPlace_ || last_.slots == 0)
+        return false;
+    const unsigned char* run = nullptr;
+    if (r_.IntegerRun(run) < last_.slots ||
+        std::memcmp(run, doc_.slots.data() + last_.slot, last_.slots * 4) != 0)
+        return false;
+    slots_.AppendRepeat(last_.slot, last_.slots);
+    r_.SkipValues(last_.slots);
+    r_.DropConsumed();
     return true;
 }
 

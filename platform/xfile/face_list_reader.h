@@ -74,6 +74,7 @@ private:
     // The ways of reading a list, each in one place.
     bool SkipRepeatedBytes();
     bool SkipRepeatedHashes(Walk& walk, std::size_t& alike);
+    bool SkipRepeatedRun();
     void ReadAsIntegerList(const XTemplate& tpl, Walk& walk, std::uint64_t count, bool record);
     void ReadFaceByFace(const XTemplate& tpl, Walk& walk, std::uint64_t count);
     void ReadBinaryLists(const XTemplate& tpl, std::uint64_t count);

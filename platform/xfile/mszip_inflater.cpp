@@ -10,7 +10,6 @@
 #include <isa-l/igzip_lib.h>
 
 #include <algorithm>
-#include <limits>
 #include <string>
 
 namespace platform
@@ -82,11 +81,6 @@ void MszipInflater::InflateBlock()
     previousBegin_ = begin;
     p_ += packedSize;
     ++block_;
-}
-
-void InflateWhole(std::span<const char> bytes, InflatedBytes& out)
-{
-    MszipInflater(bytes, out).InflateUntil(std::numeric_limits<std::size_t>::max());
 }
 
 std::size_t InflatedLineBreaks(std::span<const char> packed, std::size_t bytes)

@@ -61,9 +61,6 @@ private:
     std::unique_ptr<inflate_state> stream_;
 };
 
-// Inflates the whole compressed file `bytes` into `out`; throws as MszipInflater does.
-void InflateWhole(std::span<const char> bytes, InflatedBytes& out);
-
 // The line breaks in the first `bytes` bytes that `packed` inflates to, which it inflated before
 // without a fault. Inflated a piece at a time into the same few pages.
 std::size_t InflatedLineBreaks(std::span<const char> packed, std::size_t bytes);

@@ -114,7 +114,7 @@ std::string_view XBinaryReader::Text(bool hasTerminator)
     std::string_view text(reinterpret_cast<const char*>(p_), length);
     p_ += length;
     // A string ends with a separator token; some writers leave it out.
-    if (hasTerminator && end_ - p_ >= 2)
+    if (hasTerminator && Have(2))
     {
         const std::uint16_t next = LoadWord(p_);
         if (next == kTokComma || next == kTokSemicolon)
@@ -126,11 +126,22 @@ std::string_view XBinaryReader::Text(bool hasTerminator)
     return text;
 }
 
+void XBinaryReader::InflateFor(std::size_t n)
+{
+    // What the file cannot hold is refused without inflating the rest of it.
+    if (!source_ || n > static_cast<std::size_t>(end_ - p_) + source_->Pending())
+        return;
+    source_->InflateUntil(static_cast<std::size_t>(p_ - begin_) + n);
+    end_ = begin_ + source_->Size();
+}
+
 void XBinaryReader::StartList(bool isFloat)
 {
     const std::uint32_t count = Dword();
     const std::size_t size = isFloat ? floatSize_ : 4;
-    if (count > static_cast<std::size_t>(end_ - p_) / size)
+    // A list is inflated whole before its first value is taken, so that values are read from one
+    // run as in a plain file; the pages of the lists read before are inflated into again.
+    if (!Have(std::size_t{count} * size))
         Error("a list of " + std::to_string(count) + " values is larger than the file");
     list_ = p_;
     listLeft_ = count;
@@ -175,7 +186,7 @@ XToken XBinaryReader::NextToken(bool skipData)
     XToken t;
     for (;;)
     {
-        if (p_ == end_)
+        if (p_ == end_ && !Have(1))
             return t;
         const std::uint16_t token = Word();
         switch (token)

@@ -1,13 +1,16 @@
 // This file contains XBinaryReader, the token and value reader of binary .x files (plain, or
-// inflated whole from a compressed file): 16-bit tokens, names and strings with their lengths, and
-// lists of integers or floats that values are taken from list by list. Every error ends the parse
-// with the byte it stands at (XParseError); the reader holds no memory of its own.
+// inflated as it goes from a compressed file): 16-bit tokens, names and strings with their lengths,
+// and lists of integers or floats that values are taken from list by list. Every error ends the
+// parse with the byte it stands at (XParseError); the reader holds no memory of its own.
 #pragma once
 
+#include "platform/xfile/mszip_inflater.h"
+#include "platform/xfile/source_pages.h"
 #include "platform/xfile/xfile_header.h"
 #include "platform/xfile/xfile_token.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,22 +23,38 @@ namespace platform
 class XBinaryReader
 {
 public:
-    XBinaryReader(const char* begin, const char* end, std::uint32_t floatBits)
+    // With `source`, the bytes from `begin` are inflated as the reader comes to them, and `pages`
+    // takes back those it is done with; `end` is then where the inflated bytes end so far.
+    XBinaryReader(const char* begin, const char* end, std::uint32_t floatBits, SourcePages* pages = nullptr,
+                  MszipInflater* source = nullptr)
         : begin_(reinterpret_cast<const unsigned char*>(begin)), p_(begin_),
-          end_(reinterpret_cast<const unsigned char*>(end)), floatSize_(floatBits / 8)
+          end_(reinterpret_cast<const unsigned char*>(end)), floatSize_(floatBits / 8), pages_(pages),
+          source_(source)
     {
     }
 
-    // Binary bytes are not handed back as they are read: a mapped file's long lists are read in
-    // place when the mesh is built, so its pages are wanted again, and handing back the others
-    // lowered no benchmark's peak (docs/loader-performance.md).
-    void DropConsumed() {}
+    // Only inflated bytes are handed back as they are read, to be inflated into again: a mapped
+    // file's long lists are read in place when the mesh is built, so its pages are wanted again,
+    // and handing back the others lowered no benchmark's peak (docs/loader-performance.md). The
+    // values of the list at hand and the block the next one is primed with stay.
+    void DropConsumed()
+    {
+        if (!pages_)
+            return;
+        const unsigned char* keep = listLeft_ > 0 ? std::min(list_, p_) : p_;
+        keep = std::min(keep, begin_ + source_->DictionaryBegin());
+        pages_->ReleaseBefore(reinterpret_cast<const char*>(keep));
+    }
+
+    // Whether the bytes are inflated as they are read, and so go once read past.
+    bool Inflates() const { return source_ != nullptr; }
 
     static constexpr std::size_t kMinBytesPerValue = 4;
     static constexpr std::size_t kMinBytesPerSlotReserve = 4;
     std::size_t RemainingBytes() const
     {
-        return static_cast<std::size_t>(end_ - p_) + listLeft_ * (listIsFloat_ ? floatSize_ : 4);
+        return static_cast<std::size_t>(end_ - p_) + listLeft_ * (listIsFloat_ ? floatSize_ : 4) +
+               (source_ ? source_->Pending() : 0);
     }
 
     // "byte N", where the reader stands in the file.
@@ -91,8 +110,10 @@ public:
         }
     }
 
-    void ReadFloats(std::uint32_t* out, std::size_t count)
+    // Into 32-bit slots (a float's bits) or floats.
+    template <class Value> void ReadFloats(Value* out, std::size_t count)
     {
+        static_assert(sizeof(Value) == 4);
         while (count > 0)
         {
             if (listLeft_ == 0)
@@ -100,12 +121,12 @@ public:
             const std::size_t n = std::min<std::size_t>(count, listLeft_);
             if (!listIsFloat_)
                 for (std::size_t i = 0; i < n; ++i)
-                    out[i] = FloatBits(static_cast<float>(LoadDword(list_ + 4 * i)));
+                    out[i] = std::bit_cast<Value>(static_cast<float>(LoadDword(list_ + 4 * i)));
             else if (floatSize_ == 4)
                 std::memcpy(out, list_, n * 4);
             else
                 for (std::size_t i = 0; i < n; ++i)
-                    out[i] = FloatBits(ListFloat(i));
+                    out[i] = std::bit_cast<Value>(ListFloat(i));
             Consume(n);
             out += n;
             count -= n;
@@ -140,12 +161,6 @@ public:
     }
 
 private:
-    static std::uint32_t FloatBits(float f)
-    {
-        std::uint32_t v;
-        std::memcpy(&v, &f, 4);
-        return v;
-    }
     float ListFloat(std::size_t i) const
     {
         if (!listIsFloat_)
@@ -166,9 +181,19 @@ private:
         listLeft_ -= n;
     }
 
-    void Need(std::size_t n) const
+    // Whether `n` bytes from the reader's place are at hand, inflating up to them where they are
+    // still to come.
+    bool Have(std::size_t n)
     {
-        if (static_cast<std::size_t>(end_ - p_) < n)
+        if (static_cast<std::size_t>(end_ - p_) >= n)
+            return true;
+        InflateFor(n);
+        return static_cast<std::size_t>(end_ - p_) >= n;
+    }
+    [[gnu::cold, gnu::noinline]] void InflateFor(std::size_t n);
+    void Need(std::size_t n)
+    {
+        if (!Have(n))
             Error("the file ends inside a token");
     }
     std::uint16_t Word()
@@ -199,6 +224,8 @@ private:
     const unsigned char* list_ = nullptr;
     std::size_t listLeft_ = 0;
     bool listIsFloat_ = false;
+    SourcePages* pages_;
+    MszipInflater* source_;
 };
 
 } // namespace platform

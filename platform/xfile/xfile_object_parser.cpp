@@ -535,12 +535,14 @@ template <class Reader> void XObjectParser<Reader>::ReadScalars(XType type, std:
         return;
     }
     const bool floats = type == XType::Float || type == XType::Double;
-    if constexpr (std::is_same_v<Reader, XTextReader>)
-        if (floats && count >= kMinRunOwned)
-        {
-            slots_.AppendOwnedFloats(count);
-            return;
-        }
+    bool owned = floats && count >= kMinRunOwned;
+    if constexpr (std::is_same_v<Reader, XBinaryReader>)
+        owned = owned && r_.Inflates(); // only inflated bytes go once read; a file's stay to be read
+    if (owned)
+    {
+        slots_.AppendOwnedFloats(count);
+        return;
+    }
     if constexpr (std::is_same_v<Reader, XBinaryReader>)
         if (inPlace_ && count >= kMinRunInPlace && (floats || type == XType::Dword || type == XType::Sdword))
             if (const char* bytes = r_.TakeInPlace(count, floats))

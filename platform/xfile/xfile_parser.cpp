@@ -1,5 +1,5 @@
 // This file contains the entry points of the .x parser: the header read, then the reader the
-// encoding needs (text, binary, either inflated first or as it goes) under the object parser, the
+// encoding needs (text or binary, either inflated as it goes) under the object parser, the
 // references resolved by name, and every failure turned into a reason with the document cleared.
 // The standard templates are parsed here once, from their declarations in xfile_templates.cpp.
 #include "platform/xfile/xfile_document.h"
@@ -87,9 +87,10 @@ bool Parse(std::span<const char> bytes, XDocument& doc, Failure& failure, bool w
         ReadXHeader(bytes, doc);
         const char* begin = bytes.data() + kXHeaderSize;
         const char* end = bytes.data() + bytes.size();
+        // Compressed files are inflated as they are parsed; what is parsed goes back to the system
+        // on the way.
         if (doc.encoding == XEncoding::CompressedText)
         {
-            // Inflated as it is parsed; what is parsed goes back to the system on the way.
             MszipInflater inflater(bytes, doc.inflated);
             ReserveInflated(doc.inflated);
             inflater.InflateUntil(1); // a file without blocks is refused here, as when inflated whole
@@ -100,11 +101,13 @@ bool Parse(std::span<const char> bytes, XDocument& doc, Failure& failure, bool w
         }
         else if (doc.encoding == XEncoding::CompressedBinary)
         {
-            InflateWhole(bytes, doc.inflated);
+            MszipInflater inflater(bytes, doc.inflated);
             ReserveInflated(doc.inflated);
+            inflater.InflateUntil(1);
             begin = doc.inflated.data();
-            end = begin + doc.inflated.size();
-            XBinaryReader reader(begin, end, doc.floatBits);
+            SourcePages inflatedPages(begin, begin + doc.inflated.capacity(), &doc.inflated, bytes);
+            XBinaryReader reader(begin, begin + doc.inflated.size(), doc.floatBits, &inflatedPages,
+                                 &inflater);
             XObjectParser<XBinaryReader>(reader, doc).ParseFile();
         }
         else if (doc.encoding == XEncoding::Text)

@@ -61,6 +61,12 @@ protected:
 
 constexpr char16_t kDash[] = u" \u2014 ";
 
+// Whether a book whose file name holds `name` is on the desktop's list file.
+bool Listed(const std::string& name)
+{
+    return booktest::ReadBytes(TestDataHome() + "/recently-used.xbel").find(name) != std::string::npos;
+}
+
 } // namespace
 
 TEST_F(RecentBooksTest, OpenedAndSavedBooksAreTheRecentBooksOnTheDesktopsList)
@@ -183,6 +189,39 @@ TEST_F(RecentBooksTest, ABookThatDoesNotOpenIsTakenOffTheList)
     viewer.Command(IDM_RECENT_BOOK_FIRST + 1);
     EXPECT_EQ(third, g_pCarousel->m_strPath);
     EXPECT_EQ(0, viewer.Exit());
+}
+
+// Reading the list starts GTK, which the first picture does not need: the book of the command line
+// goes on the list when the second frame begins, and the submenu shows the list from then on.
+TEST_F(RecentBooksTest, TheBookOfTheCommandLineGoesOnTheListOnceTheFirstPictureIsUp)
+{
+    ASSERT_NE(nullptr, std::getenv("DISPLAY"))
+        << "GTK needs a display for the desktop's settings of the list";
+    const std::string book = documents.File("goes on.trvx");
+    booktest::WriteDefaultBook(book);
+    ASSERT_EQ(S_OK, viewer.Start(Wide("-width:640 -height:480 \"" + book + "\"").c_str()));
+    viewer.Frames(1);
+    EXPECT_FALSE(Listed("goes%20on.trvx"));
+    EXPECT_TRUE(RecentBooksShown().empty());
+    viewer.Frames(1);
+    EXPECT_TRUE(Listed("goes%20on.trvx"));
+    ASSERT_FALSE(RecentBooksShown().empty());
+    EXPECT_EQ(u"&1 goes on.trvx" + (kDash + std::u16string(u"~")), RecentBooksShown()[0]);
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+// A run that ends at its first frame (-quitafterframe:1, or closed at once) still lists its book.
+TEST_F(RecentBooksTest, ARunEndingAtItsFirstFrameStillPutsItsBookOnTheList)
+{
+    ASSERT_NE(nullptr, std::getenv("DISPLAY"))
+        << "GTK needs a display for the desktop's settings of the list";
+    const std::string book = documents.File("ends at once.trvx");
+    booktest::WriteDefaultBook(book);
+    ASSERT_EQ(S_OK, viewer.Start(Wide("-width:640 -height:480 \"" + book + "\"").c_str()));
+    viewer.Frames(1);
+    EXPECT_FALSE(Listed("ends%20at%20once.trvx"));
+    EXPECT_EQ(0, viewer.Exit());
+    EXPECT_TRUE(Listed("ends%20at%20once.trvx"));
 }
 
 TEST(RecentBookText, NamesTheBookAndItsFolderWithHomeAsTildeAndLongFoldersShortened)

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -425,6 +426,29 @@ TEST_F(FrameworkRun, WindowIsHiddenUntilItHasADevice)
     EXPECT_EQ(480, height);
     EXPECT_EQ(nullptr, DXUTGetD3D9Device());
     EXPECT_EQ(nullptr, DXUTGetD3D9BackBufferSurfaceDesc());
+}
+
+TEST_F(FrameworkRun, TheUsersComposeTableSettingIsBackOnceTheVideoHasStarted)
+{
+    // The window takes no text: SDL's video starts with an empty Compose table named, and the
+    // user's setting, or its absence, is back for everything after (GTK's dialogs among them).
+    platform::SetProgramCommandLine(u"");
+    for (const char* setting : {"/home/someone/.XCompose", static_cast<const char*>(nullptr)})
+    {
+        SCOPED_TRACE(setting ? setting : "unset");
+        if (setting)
+            setenv("XCOMPOSEFILE", setting, 1);
+        else
+            unsetenv("XCOMPOSEFILE");
+        ASSERT_EQ(S_OK, DXUTInit(true, true, nullptr, false));
+        const char* after = std::getenv("XCOMPOSEFILE");
+        if (setting)
+            EXPECT_STREQ(setting, after);
+        else
+            EXPECT_EQ(nullptr, after);
+        DXUTShutdown();
+    }
+    unsetenv("XCOMPOSEFILE");
 }
 
 TEST_F(FrameworkRun, OnlyAcceptedCombinationsAreChosen)

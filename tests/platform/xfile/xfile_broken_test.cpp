@@ -131,6 +131,10 @@ std::vector<BrokenCase> Cases()
         {"BinaryListLargerThanTheFile", HugeBinaryList(), "larger than the file"},
         {"BinaryNameLongerThanTheFile", BinaryNameLongerThanTheFile(), "ends inside a token"},
         {"BinaryUnknownToken", std::string("xof 0303bin 0032\x63\x00", 18), "unknown token"},
+        // Inflated as they are read, these are refused from what the file declares it holds.
+        {"CompressedBinaryListLargerThanTheFile", test::Compress(HugeBinaryList()), "larger than the file"},
+        {"CompressedBinaryNameLongerThanTheFile", test::Compress(BinaryNameLongerThanTheFile()),
+         "ends inside a token"},
         {"CompressedWithoutSize", "xof 0303bzip0032\x10", "before its size"},
         {"CompressedBlockWithoutSignature", Compressed(packed, 24, "XX"), "signature"},
         {"CompressedBlockLargerThanTheFile", Compressed(packed, 22, "\xff\xff"), "larger than the file"},

@@ -62,6 +62,20 @@ std::string MeshPlacedTimes(std::uint32_t vertices, std::uint32_t placements)
     return body + "}\n";
 }
 
+// MeshPlacedTimes in binary tokens.
+std::string BinaryMeshPlacedTimes(std::uint32_t vertices, std::uint32_t placements)
+{
+    test::BinaryWriter w;
+    w.Name("Mesh").Name("M").Open().Integers({vertices});
+    w.Floats(std::vector<float>(std::size_t{vertices} * 3, 0.0f));
+    w.Integers({1, 3, 0, 1, 2}).Close();
+    w.Name("Frame").Name("F").Open();
+    for (std::uint32_t p = 0; p < placements; ++p)
+        w.Open().Name("M").Close();
+    w.Close();
+    return w.Bytes();
+}
+
 std::string NaNTriangle()
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -205,6 +219,11 @@ INSTANTIATE_TEST_SUITE_P(
         HostileFile{"meshes_over_the_limit_together",
                     [](const std::string& p) { Write(p, MeshPlacedTimes(3000000, 12)); }, false,
                     platform::FailureKind::TooLarge, "bytes of mesh arrays, the limit is 2,147,483,648"},
+        // The same in compressed binary, inflated as it is read: refused alike.
+        HostileFile{
+            "compressed_binary_meshes_over_the_limit_together",
+            [](const std::string& p) { Write(p, test::Compress(BinaryMeshPlacedTimes(3000000, 12))); }, false,
+            platform::FailureKind::TooLarge, "bytes of mesh arrays, the limit is 2,147,483,648"},
         HostileFile{"nan_position", [](const std::string& p) { Write(p, NaNTriangle()); }, false,
                     platform::FailureKind::Damaged,
                     "vertex 1 has a position that is not a finite number (nan)"},

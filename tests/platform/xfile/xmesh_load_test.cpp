@@ -825,6 +825,42 @@ TEST(XMeshLoad, LongBinaryRunsReadInPlaceFromAFileGiveTheMeshOfACopy)
     std::filesystem::remove_all(folder);
 }
 
+TEST(XMeshLoad, CompressedBinaryParsedAsItInflatesGivesTheMeshAndTheReasonsOfThePlainFile)
+{
+    // Lists that span many blocks, faces cut across lists, and a strip of tens of megabytes whose
+    // lists are inflated into pages the reader is done with; a fault near the end is told at the
+    // same byte as in the plain file.
+    const struct
+    {
+        const char* what;
+        std::uint32_t columns;
+        std::size_t split, blockSize;
+    } cases[] = {{"small blocks", 1500, 0, 300},
+                 {"a face cut across two lists", 1500, 3004, 32768},
+                 {"tens of megabytes", 400000, 0, 32768}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string plain = BinaryStrip(c.columns, 3, c.split);
+        XMesh fromPlain, fromPacked;
+        platform::Failure failure;
+        ASSERT_TRUE(test::Load(plain, fromPlain, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(test::Compress(plain, c.blockSize), fromPacked, failure)) << failure.reason;
+        EXPECT_EQ(fromPacked.source, platform::XMeshSource::XCompressedBinary);
+        EXPECT_EQ(fromPacked.TriangleCount(), 2 * (c.columns - 1));
+        ExpectSameArrays(fromPacked, fromPlain);
+
+        std::string broken = plain;
+        broken.replace(broken.size() - 2, 2, std::string("\x63\x00", 2)); // the last '}' an unknown token
+        platform::Failure plainFailure, packedFailure;
+        EXPECT_FALSE(test::Load(broken, fromPlain, plainFailure));
+        EXPECT_FALSE(test::Load(test::Compress(broken, c.blockSize), fromPacked, packedFailure));
+        EXPECT_EQ(packedFailure.reason, plainFailure.reason);
+        EXPECT_EQ(packedFailure.kind, platform::FailureKind::Damaged);
+        EXPECT_NE(plainFailure.reason.find("unknown token 99"), std::string::npos) << plainFailure.reason;
+    }
+}
+
 TEST(XMeshLoad, LargeMappedFilesGiveTheMeshOfTheirBytesHeldInMemory)
 {
     // Files of several times the few megabytes after which a mapped file's pages are handed back
@@ -931,19 +967,22 @@ TEST(XMeshLoad, NormalFacesRepeatingTheMeshFacesGiveTheMeshOfTheirOwnCopy)
     constexpr std::uint32_t kColumns = 2000;
     // The binary form is read by copying every list; the text form compares the normals' faces
     // with the mesh's and keeps one list where they are alike, and so does the compressed text,
-    // whose bytes are gone by then, from the hashes of the pieces the mesh's faces were read in.
+    // whose bytes are gone by then, from the hashes of the pieces the mesh's faces were read in,
+    // and the compressed binary, from the values the mesh's faces were copied into.
     for (const std::uint32_t differs : {kColumns, 0u, 1000u, kColumns - 2})
     {
         SCOPED_TRACE(differs);
         const StripFiles files = NormalsStrip(kColumns, differs);
-        XMesh fromText, fromPacked, fromBinary;
+        XMesh fromText, fromPacked, fromBinary, fromPackedBinary;
         platform::Failure failure;
         ASSERT_TRUE(test::Load(files.text, fromText, failure)) << failure.reason;
         ASSERT_TRUE(test::Load(test::Compress(files.text), fromPacked, failure)) << failure.reason;
         ASSERT_TRUE(test::Load(files.binary, fromBinary, failure)) << failure.reason;
+        ASSERT_TRUE(test::Load(test::Compress(files.binary), fromPackedBinary, failure)) << failure.reason;
         EXPECT_EQ(fromText.VertexCount(), 2 * kColumns + (differs > 0 && differs < kColumns ? 1 : 0));
         ExpectSameArrays(fromText, fromBinary);
         ExpectSameArrays(fromPacked, fromBinary);
+        ExpectSameArrays(fromPackedBinary, fromBinary);
     }
 }
 
