@@ -33,8 +33,8 @@ bool WritePng(const std::string& path, int width, int height, const std::uint8_t
     // stb counts a row's bytes in an int.
     if (width < 1 || height < 1 || !rgba || width > std::numeric_limits<int>::max() / kChannels)
     {
-        failure = {FailureKind::WrongFormat,
-                   "no picture to write: " + std::to_string(width) + " x " + std::to_string(height) + " pixels"};
+        failure = {FailureKind::WrongFormat, "no picture to write: " + std::to_string(width) + " x " +
+                                                 std::to_string(height) + " pixels"};
         return false;
     }
     std::vector<unsigned char> encoded;

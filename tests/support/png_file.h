@@ -31,7 +31,8 @@ struct RgbaPicture
 inline RgbaPicture ReadPngFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                          std::istreambuf_iterator<char>());
     platform::DecodedImage image;
     platform::Failure failure;
     platform::ImageHeader header;

@@ -17,7 +17,8 @@ namespace
 
 std::filesystem::path ScratchFolder()
 {
-    const auto folder = std::filesystem::temp_directory_path() / ("png_writer_test." + std::to_string(getpid()));
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("png_writer_test." + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     return folder;
 }
@@ -26,8 +27,8 @@ TEST(PngWriter, PictureReadsBackWithItsRowsAndAlpha)
 {
     constexpr int kWidth = 3;
     constexpr int kHeight = 2;
-    const std::vector<std::uint8_t> rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255,
-                                            10, 20, 30, 40, 200, 100, 50, 128, 0, 0, 0, 0};
+    const std::vector<std::uint8_t> rgba = {255, 0,  0,  255, 0,   255, 0,  255, 0, 0, 255, 255,
+                                            10,  20, 30, 40,  200, 100, 50, 128, 0, 0, 0,   0};
     const std::string path = (ScratchFolder() / "picture.png").string();
     platform::Failure failure;
     ASSERT_TRUE(platform::WritePng(path, kWidth, kHeight, rgba.data(), failure)) << failure.reason;
@@ -69,10 +70,11 @@ TEST_P(PngWriterRefuses, WithTheReasonAndNoFile)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PngWriterRefuses,
-    ::testing::Values(RefusedWrite{"ZeroWidth", 0, 2, true, "a.png", platform::FailureKind::WrongFormat},
-                      RefusedWrite{"NegativeHeight", 2, -1, true, "a.png", platform::FailureKind::WrongFormat},
-                      RefusedWrite{"NoPixels", 2, 2, false, "a.png", platform::FailureKind::WrongFormat},
-                      RefusedWrite{"MissingFolder", 2, 2, true, "none/a.png", platform::FailureKind::WriteFailed}),
+    ::testing::Values(
+        RefusedWrite{"ZeroWidth", 0, 2, true, "a.png", platform::FailureKind::WrongFormat},
+        RefusedWrite{"NegativeHeight", 2, -1, true, "a.png", platform::FailureKind::WrongFormat},
+        RefusedWrite{"NoPixels", 2, 2, false, "a.png", platform::FailureKind::WrongFormat},
+        RefusedWrite{"MissingFolder", 2, 2, true, "none/a.png", platform::FailureKind::WriteFailed}),
     [](const auto& testCase) { return std::string(testCase.param.name); });
 
 } // namespace
