@@ -1,6 +1,6 @@
-// This file contains the offscreen device. The video driver is chosen by SDL's hint rather than the
-// environment, so a desktop session's DISPLAY is never used and nothing appears on any screen; the
-// frame buffer is the device's back buffer because the device draws into the bound frame buffer.
+// This file contains the offscreen device. The video driver is chosen by an overriding SDL hint,
+// above SDL_VIDEODRIVER too, so a desktop session's display is never used and nothing appears on
+// any screen; the frame buffer is the back buffer because the device draws into the bound one.
 #include "platform/framework/offscreen_device.h"
 
 #include "platform/graphics/gl_device.h"
@@ -27,7 +27,7 @@ bool Fail(Failure& failure, const std::string& step)
 bool OffscreenDevice::Open(int pictureWidth, int pictureHeight, Failure& failure)
 {
     Close();
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
         return Fail(failure, "no offscreen video");
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
