@@ -14,9 +14,13 @@ namespace
 {
 constexpr std::string_view kUsage =
     "usage: viveruzi [FLAGS] [FILE]\n"
+    "       viveruzi --render FILE OUT.png [-width:W -height:H]\n"
+    "       viveruzi --thumbnail SIZE FILE OUT.png\n"
     "Shows the carousel book FILE (.trvx), or without one the default book in the program's folder\n"
     "under the documents folder; the first start copies the sample collection there and builds the\n"
-    "default book.\n"
+    "default book. --render draws a model, or a book's current object, into OUT.png without a\n"
+    "window (800x600 unless -width and -height say otherwise); --thumbnail draws a square of SIZE\n"
+    "pixels, a book as a grid of its first chains. Their statuses are in viveruzi(1).\n"
     "\n"
     "Flags (a flag starts with '-' or '/', its value follows ':'):\n"
     "  -windowed, -fullscreen        start in a window or on the whole screen\n"
