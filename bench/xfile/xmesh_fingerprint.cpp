@@ -1,8 +1,8 @@
-// xmesh_fingerprint FILE...: prints, for each .x file, a hash of every array of the mesh the loader
-// builds from it (positions, normals, texture coordinates, colours, indices, attributes, adjacency,
-// and the materials' texts and values). Two builds of the loader that print the same lines built the
-// same meshes byte for byte; the check for a change of the loader's internals is to run it on the
-// sample collection and the benchmark's grid files before and after.
+// xmesh_fingerprint FILE...: prints, for each model file (.x, glTF, OBJ), a hash of every array of the mesh
+// the loader builds from it (positions, normals, texture coordinates, colours, indices, attributes,
+// adjacency, and the materials' texts and values). Two builds of the loader that print the same lines built
+// the same meshes byte for byte; the check for a change of the loader's internals is to run it on the sample
+// collection and the benchmark's grid files before and after.
 #include "platform/loading/model_file.h"
 #include "platform/xfile/xmesh_builder.h"
 
@@ -73,8 +73,8 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         platform::XMesh mesh;
-        platform::Failure failure;
-        if (!platform::LoadXMeshFile(argv[i], mesh, failure))
+        platform::ModelLoadFailure failure;
+        if (!platform::LoadModelFile(argv[i], mesh, failure))
         {
             std::printf("%s: %s\n", argv[i], failure.reason.c_str());
             status = 1;

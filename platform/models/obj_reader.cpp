@@ -1,6 +1,7 @@
-// This file contains the OBJ reader. tinyobjloader reads the lines and the material libraries and
-// hands over each vertex and face as it reads it; the faces are kept as the file gives them and split
-// here, since its own splitting is a fan that leaves concave polygons partly outside themselves.
+// This file contains the OBJ reader. The statements are read where the file lies, a line at a time
+// (obj_text.h), into arrays of what it holds; tinyobjloader reads the material libraries. The faces
+// are kept as the file gives them and split here by ear clipping, so that concave polygons stay
+// inside themselves.
 //
 // Index:
 //   [SECTION] Reading the file
@@ -14,14 +15,18 @@
 #include "platform/mesh/mesh_assembly.h"
 #include "platform/mesh/model_bounds.h"
 #include "platform/models/obj_number_check.h"
+#include "platform/models/obj_text.h"
 #include "platform/models/polygon_triangulation.h"
 
 #include <tiny_obj_loader.h>
 
 #include <array>
+#include <cstring>
 #include <istream>
+#include <map>
 #include <set>
 #include <streambuf>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -39,16 +44,13 @@ constexpr std::uint64_t kTriangulationBudget = std::uint64_t{1} << 29;
 
 // Steps of work (load_limits.h) the reader counts beyond one per vertex and face corner: corner
 // checks of ear clipping (a few nanoseconds each) per step; a material library looked for, and the
-// bytes of one read per step; a material parsed or copied into fresh memory (some kilobytes of
-// strings each), and one the library parser hands over again at every `mtllib` line.
+// bytes of one read per step; a material parsed (some kilobytes of strings each).
 constexpr std::uint64_t kCornerChecksPerStep = 4;
 constexpr std::uint64_t kLibraryAttemptSteps = 256;
 constexpr std::uint64_t kLibraryBytesPerStep = 4;
 constexpr std::uint64_t kNewMaterialSteps = 512;
-constexpr std::uint64_t kHandedMaterialSteps = 32;
 
-// Reads bytes held in memory without copying them; Stop ends the stream where it is, so that the
-// library parser finishes at once.
+// Reads bytes held in memory without copying them, for the library parser.
 class SpanBuffer : public std::streambuf
 {
 public:
@@ -57,7 +59,6 @@ public:
         char* begin = const_cast<char*>(bytes.data());
         setg(begin, begin, begin + bytes.size());
     }
-    void Stop() { setg(egptr(), egptr(), egptr()); }
 };
 
 std::string FolderPart(const std::string& name)
@@ -71,6 +72,14 @@ bool IsAbsoluteName(const std::string& name)
     return !name.empty() && (name[0] == '/' || name[0] == '\\' || (name.size() > 1 && name[1] == ':'));
 }
 
+// One face corner as the file writes it: 1-based or negative numbers, 0 for none.
+struct RawCorner
+{
+    int position = 0;
+    int texCoord = 0;
+    int normal = 0;
+};
+
 // What the file holds, face corners resolved to zero-based numbers (-1 for none).
 struct ObjContent
 {
@@ -80,13 +89,14 @@ struct ObjContent
     std::vector<std::array<int, 3>> corners;
     std::vector<std::uint32_t> faceSizes;
     std::vector<int> faceMaterials;
-    std::vector<tinyobj::material_t> materials;
+    std::vector<tinyobj::material_t> materials; // of every library read, in the order read
+    std::map<std::string, int> materialNames;   // to their place in `materials`
+    std::set<std::string> librariesRead;        // by the names the file gives them
     int material = -1;
     std::uint64_t vertexCount = 0; // counted on past the bound, so that a refusal says how many
     std::uint64_t triangles = 0;
-    Failure error; // the first fault; everything after it is ignored
+    Failure error; // the first fault; reading ends at it
     LoadWorkTally work;
-    SpanBuffer* source = nullptr; // the file being read, stopped when the load's work runs out
     LoadReservation held;
     std::uint64_t unreserved = 0; // kept since the last reservation
 
@@ -95,11 +105,11 @@ struct ObjContent
     {
         return !error && vertexCount <= kMaxModelVertices && triangles <= kMaxModelTriangles;
     }
-    // Counts `steps` of work; false, with the file's reading stopped, once the load may take no more.
+    // Counts `steps` of work; false, which ends the reading, once the load may take no more.
     bool CountWork(std::uint64_t steps)
     {
-        if (!error && !work.Count(steps, error) && source)
-            source->Stop();
+        if (!error)
+            work.Count(steps, error);
         return !error;
     }
     // Counts `bytes` more kept (their arrays' room to grow included), reserved a mebibyte at a time;
@@ -115,24 +125,20 @@ struct ObjContent
 // Material libraries read through the model's file access; a library in another folder names its
 // textures from that folder, so they are renamed from the model's. Every attempt counts as the
 // load's work, since a file may name libraries on every line.
-class LibraryReader final : public tinyobj::MaterialReader
+class LibraryReader
 {
 public:
     LibraryReader(const ModelFileReader& files, ObjContent& content) : files_(files), content_(content) {}
 
-    bool operator()(const std::string& name, std::vector<tinyobj::material_t>* materials,
-                    std::map<std::string, int>* names, std::string* warn, std::string*) override
+    // Reads the library `name` into the content's materials; false when it cannot be read.
+    bool Read(const std::string& name)
     {
         if (!content_.CountWork(kLibraryAttemptSteps))
             return false;
         std::vector<char> bytes;
         Failure failure{FailureKind::Unreadable, "no files can be read beside this model"};
         if (!files_ || !files_(name, bytes, failure))
-        {
-            if (warn)
-                *warn += failure.reason + "\n";
             return false;
-        }
         if (!content_.CountWork(bytes.size() / kLibraryBytesPerStep))
             return false;
         Failure numbers;
@@ -145,15 +151,16 @@ public:
         }
         SpanBuffer buffer(bytes);
         std::istream stream(&buffer);
-        const std::size_t first = materials->size();
+        std::vector<tinyobj::material_t>& materials = content_.materials;
+        const std::size_t first = materials.size();
         std::string warnings, errors;
-        tinyobj::LoadMtl(names, materials, &stream, &warnings, &errors);
-        if (!content_.CountWork((materials->size() - first) * kNewMaterialSteps))
+        tinyobj::LoadMtl(&content_.materialNames, &materials, &stream, &warnings, &errors);
+        if (!content_.CountWork((materials.size() - first) * kNewMaterialSteps))
             return false;
         const std::string folder = FolderPart(name);
-        for (std::size_t m = first; m < materials->size(); ++m)
+        for (std::size_t m = first; m < materials.size(); ++m)
         {
-            std::string& texture = (*materials)[m].diffuse_texname;
+            std::string& texture = materials[m].diffuse_texname;
             if (!texture.empty() && !IsAbsoluteName(texture))
                 texture = folder + texture;
         }
@@ -180,9 +187,8 @@ int Resolve(int raw, std::size_t count)
     return back >= 0 ? static_cast<int>(back) : -2;
 }
 
-void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z, tinyobj::real_t)
+void AddVertex(ObjContent& c, float x, float y, float z)
 {
-    auto& c = *static_cast<ObjContent*>(user);
     ++c.vertexCount;
     if (c.CountWork(1) && c.Keeping())
     {
@@ -191,9 +197,8 @@ void OnVertex(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t 
     }
 }
 
-void OnNormal(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t z)
+void AddNormal(ObjContent& c, float x, float y, float z)
 {
-    auto& c = *static_cast<ObjContent*>(user);
     if (c.CountWork(1) && c.Keeping() && c.normals.size() / 3 < kMaxModelVertices)
     {
         c.normals.insert(c.normals.end(), {x, y, z});
@@ -201,9 +206,8 @@ void OnNormal(void* user, tinyobj::real_t x, tinyobj::real_t y, tinyobj::real_t 
     }
 }
 
-void OnTexCoord(void* user, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_t)
+void AddTexCoord(ObjContent& c, float u, float v)
 {
-    auto& c = *static_cast<ObjContent*>(user);
     if (c.CountWork(1) && c.Keeping() && c.texCoords.size() / 2 < kMaxModelVertices)
     {
         c.texCoords.insert(c.texCoords.end(), {u, v});
@@ -211,19 +215,21 @@ void OnTexCoord(void* user, tinyobj::real_t u, tinyobj::real_t v, tinyobj::real_
     }
 }
 
-void OnFace(void* user, tinyobj::index_t* indices, int count)
+void AddFace(ObjContent& c, const std::vector<RawCorner>& raw)
 {
-    auto& c = *static_cast<ObjContent*>(user);
-    if (!c.CountWork(static_cast<std::uint64_t>(count)) || count < 3)
+    const auto count = static_cast<std::uint32_t>(raw.size());
+    if (!c.CountWork(count) || count < 3)
         return;
-    c.triangles += static_cast<std::uint64_t>(count - 2);
+    c.triangles += count - 2;
     if (!c.Keeping())
         return;
-    for (int i = 0; i < count; ++i)
+    const std::size_t positions = c.positions.size() / 3;
+    const std::size_t normals = c.normals.size() / 3;
+    const std::size_t texCoords = c.texCoords.size() / 2;
+    for (const RawCorner& r : raw)
     {
-        const std::array<int, 3> corner = {Resolve(indices[i].vertex_index, c.positions.size() / 3),
-                                           Resolve(indices[i].normal_index, c.normals.size() / 3),
-                                           Resolve(indices[i].texcoord_index, c.texCoords.size() / 2)};
+        const std::array<int, 3> corner = {Resolve(r.position, positions), Resolve(r.normal, normals),
+                                           Resolve(r.texCoord, texCoords)};
         if (corner[0] < 0 || corner[1] == -2 || corner[2] == -2)
         {
             c.error = {
@@ -233,27 +239,124 @@ void OnFace(void* user, tinyobj::index_t* indices, int count)
         }
         c.corners.push_back(corner);
     }
-    c.faceSizes.push_back(static_cast<std::uint32_t>(count));
+    c.faceSizes.push_back(count);
     c.faceMaterials.push_back(c.material);
-    c.Hold(sizeof(std::array<int, 3>) * static_cast<std::uint64_t>(count) + sizeof(std::uint32_t) +
-           sizeof(int));
+    c.Hold(sizeof(std::array<int, 3>) * std::uint64_t{count} + sizeof(std::uint32_t) + sizeof(int));
 }
 
-void OnMaterial(void* user, const char*, int material)
+// The names of an `mtllib` line: split at spaces, a backslash taking the byte after it as it is.
+std::vector<std::string> LibraryNames(const char* begin, const char* end)
 {
-    auto& c = *static_cast<ObjContent*>(user);
-    if (c.CountWork(1))
-        c.material = material;
+    std::vector<std::string> names;
+    std::string name;
+    bool escaped = false;
+    for (const char* p = begin; p < end; ++p)
+    {
+        if (!escaped && *p == '\\')
+        {
+            escaped = true;
+            continue;
+        }
+        if (!escaped && *p == ' ')
+        {
+            if (!name.empty())
+                names.push_back(std::move(name));
+            name.clear();
+            continue;
+        }
+        escaped = false;
+        name += *p;
+    }
+    names.push_back(std::move(name));
+    return names;
 }
 
-// The library parser hands over every material read so far at each `mtllib` line.
-void OnLibrary(void* user, const tinyobj::material_t* materials, int count)
+// Reads the first library of the line that can be read, passing over those read before, so that
+// a file naming its library on every line reads it once.
+void ReadLibraries(ObjContent& c, LibraryReader& libraries, const char* begin, const char* end)
 {
-    auto& c = *static_cast<ObjContent*>(user);
-    const auto handed = static_cast<std::uint64_t>(count);
-    const std::uint64_t fresh = handed > c.materials.size() ? handed - c.materials.size() : 0;
-    if (c.CountWork(handed * kHandedMaterialSteps + fresh * kNewMaterialSteps))
-        c.materials.assign(materials, materials + count);
+    for (const std::string& name : LibraryNames(begin, end))
+    {
+        if (c.librariesRead.count(name))
+            continue;
+        if (libraries.Read(name))
+        {
+            c.librariesRead.insert(name);
+            return;
+        }
+    }
+}
+
+bool StartsWith(const char* p, const char* end, std::string_view word)
+{
+    return static_cast<std::size_t>(end - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
+}
+
+// Reads the statements of the file into `c`, one line at a time: v, vn, vt, f, usemtl and mtllib;
+// every other line (comments, groups, objects, smoothing, points and lines) is passed over.
+void ReadStatements(std::span<const char> bytes, ObjContent& c, LibraryReader& libraries)
+{
+    const char* const end = bytes.data() + bytes.size();
+    ObjTextReader text(end);
+    std::vector<RawCorner> raw;
+    for (const char* line = bytes.data(); line < end && !c.error && !libraries.Refusal();)
+    {
+        const char* p = text.SkipBlanks(line);
+        const char first = text.At(p);
+        const char second = text.At(p + 1);
+        if (first == 'v' && IsObjBlank(second))
+        {
+            p += 2;
+            const float x = text.ReadReal(p, 0), y = text.ReadReal(p, 0), z = text.ReadReal(p, 0);
+            AddVertex(c, x, y, z);
+        }
+        else if (first == 'v' && second == 'n' && IsObjBlank(text.At(p + 2)))
+        {
+            p += 3;
+            const float x = text.ReadReal(p, 0), y = text.ReadReal(p, 0), z = text.ReadReal(p, 0);
+            AddNormal(c, x, y, z);
+        }
+        else if (first == 'v' && second == 't' && IsObjBlank(text.At(p + 2)))
+        {
+            // A third coordinate (3D textures) is passed over.
+            p += 3;
+            const float u = text.ReadReal(p, 0), v = text.ReadReal(p, 0);
+            AddTexCoord(c, u, v);
+        }
+        else if (first == 'f' && IsObjBlank(second))
+        {
+            raw.clear();
+            for (p = text.SkipBlanks(p + 2); !IsObjLineStop(text.At(p)); p = text.SkipBlanks(p))
+            {
+                // v, v/vt, v//vn or v/vt/vn; an empty or unreadable number is 0, none.
+                RawCorner& corner = raw.emplace_back();
+                corner.position = text.ReadCornerNumber(p);
+                if (text.At(p) != '/')
+                    continue;
+                if (text.At(++p) == '/')
+                {
+                    corner.normal = text.ReadCornerNumber(++p);
+                    continue;
+                }
+                corner.texCoord = text.ReadCornerNumber(p);
+                if (text.At(p) == '/')
+                    corner.normal = text.ReadCornerNumber(++p);
+            }
+            if (!raw.empty())
+                AddFace(c, raw);
+        }
+        else if (first == 'u' && StartsWith(p, end, "usemtl") && IsObjBlank(text.At(p + 6)))
+        {
+            // The name is the rest of the line, blanks included, as the library parser keeps it.
+            const std::string name(p + 7, text.StopOf(p + 7));
+            const auto found = c.materialNames.find(name);
+            if (c.CountWork(1))
+                c.material = found == c.materialNames.end() ? -1 : found->second;
+        }
+        else if (first == 'm' && StartsWith(p, end, "mtllib") && IsObjBlank(text.At(p + 6)))
+            ReadLibraries(c, libraries, p + 7, text.StopOf(p + 7));
+        line = text.NextLine(p);
+    }
 }
 
 // Whether a file without faces has point or line elements, which the reader leaves out.
@@ -450,20 +553,8 @@ bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMes
         if (!CheckObjNumbers(bytes, ObjText::Model, failure))
             return false;
         ObjContent content;
-        tinyobj::callback_t callbacks;
-        callbacks.vertex_cb = OnVertex;
-        callbacks.normal_cb = OnNormal;
-        callbacks.texcoord_cb = OnTexCoord;
-        callbacks.index_cb = OnFace;
-        callbacks.usemtl_cb = OnMaterial;
-        callbacks.mtllib_cb = OnLibrary;
-        SpanBuffer buffer(bytes);
-        content.source = &buffer;
-        std::istream stream(&buffer);
         LibraryReader libraries(files, content);
-        std::string warn, err;
-        tinyobj::LoadObjWithCallback(stream, callbacks, &content, &libraries, &warn, &err);
-        content.source = nullptr;
+        ReadStatements(bytes, content, libraries);
         if (!content.error)
             content.work.SpendCounted(content.error);
         if (libraries.Refusal())

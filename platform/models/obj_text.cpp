@@ -1,0 +1,197 @@
+// This file contains the reading of OBJ text: the line breaks found 16 bytes at a time, plain
+// numbers read from the byte classes of the block they lie in, and the general reading of the
+// decimals and integers those decline (signs, exponents, a token that is partly a number).
+#include "platform/models/obj_text.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <limits>
+#include <system_error>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace platform
+{
+namespace
+{
+
+bool IsDigit(char c)
+{
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// Enough bytes after a block's start for its classes and for the eight-byte loads of a number
+// that ends inside it.
+constexpr std::ptrdiff_t kClassifiedReach = 64 + 16;
+// A block's classes serve a number that starts this far before the block's end; a number further
+// on is classified afresh from its own start.
+constexpr std::ptrdiff_t kNumberReach = 24;
+
+} // namespace
+
+float ReadObjDecimal(const char* begin, const char* end, float fallback)
+{
+    const char* q = begin;
+    const bool negative = q < end && *q == '-';
+    if (q < end && (*q == '+' || *q == '-'))
+        ++q;
+    const char* const unsigned_ = q;
+    if (!(q < end && (*q == '.' || IsDigit(*q))))
+        return fallback;
+    std::size_t digits = 0;
+    for (; q < end && IsDigit(*q); ++q)
+        ++digits;
+    if (q < end && *q == '.')
+        for (++q; q < end && IsDigit(*q); ++q)
+            ++digits;
+    bool exponentNegative = false;
+    if (q < end && (*q == 'e' || *q == 'E'))
+    {
+        ++q;
+        if (q < end && (*q == '+' || *q == '-'))
+            exponentNegative = *q++ == '-';
+        const char* const exponentDigits = q;
+        std::uint32_t exponent = 0;
+        for (; q < end && IsDigit(*q); ++q)
+        {
+            // An exponent beyond an int is no number (obj_number_check refuses far smaller ones).
+            if (exponent > std::numeric_limits<int>::max() / 10)
+                return fallback;
+            exponent = exponent * 10 + static_cast<std::uint32_t>(*q - '0');
+        }
+        if (q == exponentDigits)
+            return fallback;
+    }
+    // A point with no digits around it ("." or "-.") reads as zero.
+    if (digits == 0)
+        return negative ? -0.0f : 0.0f;
+    double value = 0;
+    const auto [stop, error] = std::from_chars(unsigned_, q, value);
+    (void)stop;
+    if (error == std::errc::result_out_of_range)
+        value = exponentNegative ? 0.0 : std::numeric_limits<double>::infinity();
+    else if (error != std::errc())
+        return fallback;
+    return static_cast<float>(negative ? -value : value);
+}
+
+int ReadObjInteger(const char* p, const char* end)
+{
+    while (p < end && (IsObjBlank(*p) || *p == '\v' || *p == '\f'))
+        ++p;
+    const bool negative = p < end && *p == '-';
+    if (p < end && (*p == '+' || *p == '-'))
+        ++p;
+    // Held within an int: obj_number_check refuses face numbers beyond it before they are read.
+    constexpr std::int64_t kLimit = std::int64_t{std::numeric_limits<int>::max()} + 1;
+    std::int64_t value = 0;
+    for (; p < end && IsDigit(*p); ++p)
+        value = std::min(kLimit, value * 10 + (*p - '0'));
+    value = negative ? -value : std::min<std::int64_t>(value, std::numeric_limits<int>::max());
+    return static_cast<int>(value);
+}
+
+const char* ObjTextReader::NextLine(const char* p) const
+{
+#if defined(__SSE2__)
+    while (end_ - p >= 16)
+    {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const int breaks = _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n')),
+                                                          _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))));
+        if (breaks != 0)
+        {
+            p += std::countr_zero(static_cast<unsigned>(breaks));
+            break;
+        }
+        p += 16;
+    }
+#endif
+    while (p < end_ && *p != '\n' && *p != '\r')
+        ++p;
+    if (p == end_)
+        return end_;
+    if (*p == '\r' && p + 1 < end_ && p[1] == '\n')
+        return p + 2;
+    return p + 1;
+}
+
+const char* ObjTextReader::StopOf(const char* p) const
+{
+    while (p < end_ && !IsObjLineStop(*p))
+        ++p;
+    return p;
+}
+
+const ByteClasses64* ObjTextReader::ClassesAt(const char* p)
+{
+    if (p >= block_ && p + kNumberReach <= block_ + 64)
+        return &classes_;
+    if (end_ - p < kClassifiedReach)
+        return nullptr;
+    block_ = p;
+    classes_ = ClassifyBytes64(p);
+    return &classes_;
+}
+
+float ObjTextReader::ReadReal(const char*& p, float fallback)
+{
+    p = SkipBlanks(p);
+    if (p >= end_ || IsObjLineStop(*p))
+        return fallback;
+    if (const ByteClasses64* classes = ClassesAt(p))
+    {
+        // A run of digits, points and a leading '-' that a blank or the line's end closes is a
+        // plain number, read from the bits; anything else is left to the general reading.
+        const int at = static_cast<int>(p - block_);
+        const int run = std::countr_one((classes->digit | classes->point | classes->minus) >> at);
+        if (run > 0 && at + run < 64)
+        {
+            const std::uint64_t innerMinus = (classes->minus >> at) & ((std::uint64_t{1} << run) - 2);
+            const char next = p[run];
+            std::uint32_t bits = 0;
+            if (innerMinus == 0 && (IsObjBlank(next) || IsObjLineStop(next)) &&
+                ReadPlainFloat(p, run, *classes, at, bits))
+            {
+                p += run;
+                return std::bit_cast<float>(bits);
+            }
+        }
+    }
+    const char* tokenEnd = p;
+    while (tokenEnd < end_ && !IsObjBlank(*tokenEnd) && !IsObjLineStop(*tokenEnd))
+        ++tokenEnd;
+    const float value = ReadObjDecimal(p, tokenEnd, fallback);
+    p = tokenEnd;
+    return value;
+}
+
+int ObjTextReader::ReadCornerNumber(const char*& p)
+{
+    if (const ByteClasses64* classes = ClassesAt(p))
+    {
+        const int at = static_cast<int>(p - block_);
+        const int sign = *p == '-' ? 1 : 0;
+        const int digits = std::countr_one(classes->digit >> (at + sign));
+        if (digits > 0 && digits <= 8 && at + sign + digits < 64)
+        {
+            const char next = p[sign + digits];
+            if (next == '/' || IsObjBlank(next) || IsObjLineStop(next))
+            {
+                const auto value = static_cast<int>(DigitsValue(LoadBytes8(p + sign), digits));
+                p += sign + digits;
+                return sign ? -value : value;
+            }
+        }
+    }
+    const int value = ReadObjInteger(p, end_);
+    while (p < end_ && *p != '/' && !IsObjBlank(*p) && !IsObjLineStop(*p))
+        ++p;
+    return value;
+}
+
+} // namespace platform
