@@ -1,7 +1,8 @@
 // This file contains the OBJ reader. The statements are read where the file lies, a line at a time
-// (obj_text.h), into arrays of what it holds; tinyobjloader reads the material libraries. The faces
-// are kept as the file gives them and split here by ear clipping, so that concave polygons stay
-// inside themselves.
+// (obj_text.h); tinyobjloader reads the material libraries. Each face is built as it is read, while
+// what it names is at hand: split by ear clipping, so that concave polygons stay inside themselves,
+// its corners made vertices (obj_corner_vertices.h) and its triangles kept until the materials the
+// faces use are known.
 //
 // Index:
 //   [SECTION] Reading the file
@@ -14,6 +15,7 @@
 #include "platform/core/load_limits.h"
 #include "platform/mesh/mesh_assembly.h"
 #include "platform/mesh/model_bounds.h"
+#include "platform/models/obj_corner_vertices.h"
 #include "platform/models/obj_number_check.h"
 #include "platform/models/obj_text.h"
 #include "platform/models/polygon_triangulation.h"
@@ -83,15 +85,14 @@ struct RawCorner
 // What the file holds, face corners resolved to zero-based numbers (-1 for none).
 struct ObjContent
 {
-    std::vector<float> positions; // 3 per vertex
-    std::vector<float> normals;   // 3 per normal
-    std::vector<float> texCoords; // 2 per coordinate
-    std::vector<std::array<int, 3>> corners;
-    std::vector<std::uint32_t> faceSizes;
-    std::vector<int> faceMaterials;
-    std::vector<tinyobj::material_t> materials; // of every library read, in the order read
-    std::map<std::string, int> materialNames;   // to their place in `materials`
-    std::set<std::string> librariesRead;        // by the names the file gives them
+    std::vector<float> positions;                // 3 per vertex
+    std::vector<float> normals;                  // 3 per normal
+    std::vector<float> texCoords;                // 2 per coordinate
+    std::vector<std::array<int, 3>> faceCorners; // of the face being read
+    std::uint64_t faces = 0;                     // kept
+    std::vector<tinyobj::material_t> materials;  // of every library read, in the order read
+    std::map<std::string, int> materialNames;    // to their place in `materials`
+    std::set<std::string> librariesRead;         // by the names the file gives them
     int material = -1;
     std::uint64_t vertexCount = 0; // counted on past the bound, so that a refusal says how many
     std::uint64_t triangles = 0;
@@ -99,6 +100,21 @@ struct ObjContent
     LoadWorkTally work;
     LoadReservation held;
     std::uint64_t unreserved = 0; // kept since the last reservation
+
+    explicit ObjContent(XMesh& mesh) : assembly(mesh) {}
+
+    // The mesh as it is built.
+    MeshAssembly assembly;
+    ObjCornerVertices vertices;
+    std::vector<std::uint32_t> madeTriangles;              // three vertices each, fronts clockwise
+    std::vector<std::pair<int, std::size_t>> materialRuns; // a material and its first triangle
+    std::uint64_t triangulationBudget = kTriangulationBudget;
+    bool fansTold = false;
+    std::vector<float> points;        // of the polygon being split
+    std::vector<std::uint32_t> split; // its triangles' corners
+    Failure refusal;                  // the vertex bound passed by the vertices made; building ends
+    LoadReservation meshHeld;
+    std::uint64_t meshUnreserved = 0;
 
     // Whether what comes next is kept: not after a fault, nor beyond a bound.
     bool Keeping() const
@@ -120,7 +136,17 @@ struct ObjContent
         if (unreserved >= (std::uint64_t{1} << 20) && !error && held.Add(unreserved, "OBJ values", error))
             unreserved = 0;
     }
+    // The same for the mesh's arrays.
+    void HoldMesh(std::uint64_t bytes)
+    {
+        meshUnreserved += bytes;
+        if (meshUnreserved >= (std::uint64_t{1} << 20) && !error &&
+            meshHeld.Add(meshUnreserved, "mesh arrays", error))
+            meshUnreserved = 0;
+    }
 };
+
+void BuildFace(ObjContent& c);
 
 // Material libraries read through the model's file access; a library in another folder names its
 // textures from that folder, so they are renamed from the model's. Every attempt counts as the
@@ -226,6 +252,7 @@ void AddFace(ObjContent& c, const std::vector<RawCorner>& raw)
     const std::size_t positions = c.positions.size() / 3;
     const std::size_t normals = c.normals.size() / 3;
     const std::size_t texCoords = c.texCoords.size() / 2;
+    c.faceCorners.clear();
     for (const RawCorner& r : raw)
     {
         const std::array<int, 3> corner = {Resolve(r.position, positions), Resolve(r.normal, normals),
@@ -237,11 +264,10 @@ void AddFace(ObjContent& c, const std::vector<RawCorner>& raw)
                 "a face names a vertex, normal or texture coordinate the file does not have before it"};
             return;
         }
-        c.corners.push_back(corner);
+        c.faceCorners.push_back(corner);
     }
-    c.faceSizes.push_back(count);
-    c.faceMaterials.push_back(c.material);
-    c.Hold(sizeof(std::array<int, 3>) * std::uint64_t{count} + sizeof(std::uint32_t) + sizeof(int));
+    ++c.faces;
+    BuildFace(c);
 }
 
 // The names of an `mtllib` line: split at spaces, a backslash taking the byte after it as it is.
@@ -388,7 +414,7 @@ bool CheckContent(const ObjContent& c, std::span<const char> bytes, Failure& fai
         // Any bytes read as OBJ, their unknown lines passed over: a file that names no vertex holds
         // nothing of a model.
         failure = {FailureKind::WrongFormat, "the file holds no OBJ vertex or face"};
-    else if (c.faceSizes.empty())
+    else if (c.faces == 0)
         failure = {FailureKind::Damaged,
                    HasPointsOrLines(bytes)
                        ? "the model holds only points and lines, which this program does not draw"
@@ -418,124 +444,133 @@ XMaterial ToMaterial(const tinyobj::material_t& m)
     return out;
 }
 
-struct CornerHash
+// What the mesh holds, near enough: a vertex its arrays as they grow and its entry in the table of
+// vertices made, a triangle its indices (kept here, in the assembly and in the mesh) and its
+// subset's.
+constexpr std::uint64_t kHeldPerVertex = 96;
+constexpr std::uint64_t kHeldPerTriangle = 80;
+
+// Makes the vertex of `corner`, or finds the one made before.
+std::uint32_t VertexOf(ObjContent& c, const std::array<int, 3>& corner)
 {
-    std::size_t operator()(const std::array<int, 3>& c) const
+    const std::uint32_t found = c.vertices.Find(corner);
+    if (found != ObjCornerVertices::kNone)
+        return found;
+    const float* p = &c.positions[static_cast<std::size_t>(corner[0]) * 3];
+    // z turned around into the left-handed space (0 - z keeps a zero positive); texture rows
+    // counted from the top.
+    const float position[3] = {p[0], p[1], 0.0f - p[2]};
+    float normal[3] = {0, 0, 0};
+    if (corner[1] >= 0)
     {
-        std::uint64_t h = static_cast<std::uint32_t>(c[0]);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(c[1]);
-        h = h * 0x9E3779B97F4A7C15ull ^ static_cast<std::uint32_t>(c[2]);
-        return static_cast<std::size_t>(h ^ (h >> 29));
+        const float* n = &c.normals[static_cast<std::size_t>(corner[1]) * 3];
+        normal[0] = n[0], normal[1] = n[1], normal[2] = 0.0f - n[2];
     }
-};
+    float texCoord[2] = {0, 0};
+    if (corner[2] >= 0)
+    {
+        const float* t = &c.texCoords[static_cast<std::size_t>(corner[2]) * 2];
+        texCoord[0] = t[0], texCoord[1] = 1.0f - t[1];
+    }
+    c.vertices.Add(corner);
+    return c.assembly.AddVertex(position, corner[1] >= 0 ? normal : nullptr,
+                                corner[2] >= 0 ? texCoord : nullptr);
+}
 
-// What the assembly holds, near enough: a corner may become a vertex (its arrays as they grow, its
-// entry in the table of corners made), a triangle its indices and its subset's.
-constexpr std::uint64_t kHeldPerCorner = 144;
-constexpr std::uint64_t kHeldPerTriangle = 48;
-
-bool Build(const ObjContent& c, XMesh& mesh, Failure& failure)
+// Splits the face just read into triangles of its vertices. Once the vertices made pass the bound,
+// building ends with that refusal, while reading goes on so that a fault of the file comes first.
+void BuildFace(ObjContent& c)
 {
-    LoadWorkTally work;
-    MeshAssembly assembly(mesh);
-    LoadReservation held;
-    if (!held.Add(kHeldPerCorner * c.corners.size() + kHeldPerTriangle * c.triangles, "mesh arrays",
-                  failure) ||
-        !assembly.Reserve(0, c.triangles, failure))
+    if (c.refusal)
+        return;
+    const std::vector<std::array<int, 3>>& corners = c.faceCorners;
+    const auto size = static_cast<std::uint32_t>(corners.size());
+    c.vertices.Cover(c.positions.size() / 3);
+    c.split.clear();
+    const std::uint64_t budgetBefore = c.triangulationBudget;
+    bool clipped = true;
+    if (size == 3)
+        c.split.insert(c.split.end(), {0, 1, 2});
+    else
+    {
+        c.points.clear();
+        for (const std::array<int, 3>& corner : corners)
+        {
+            const float* p = &c.positions[static_cast<std::size_t>(corner[0]) * 3];
+            c.points.insert(c.points.end(), p, p + 3);
+        }
+        clipped = TriangulatePolygon(c.points, c.split, c.triangulationBudget);
+    }
+    if (!c.CountWork(size + (budgetBefore - c.triangulationBudget) / kCornerChecksPerStep))
+        return;
+    if (!clipped)
+    {
+        // Out of time for ear clipping: this polygon and the rest are split as fans, which is
+        // right for convex ones, so that the model still loads in bounded time.
+        if (!c.fansTold)
+            OutputDebugStringA("OBJ: polygons too many or too large for ear clipping are split as fans\n");
+        c.fansTold = true;
+        c.split.clear();
+        for (std::uint32_t i = 1; i + 1 < size; ++i)
+            c.split.insert(c.split.end(), {0, i, i + 1});
+    }
+    if (c.materialRuns.empty() || c.materialRuns.back().first != c.material)
+        c.materialRuns.emplace_back(c.material, c.madeTriangles.size() / 3);
+    const std::uint32_t verticesBefore = c.assembly.VertexCount();
+    for (std::size_t t = 0; t < c.split.size(); t += 3)
+    {
+        // The file's fronts run counter-clockwise; with z turned around they run clockwise
+        // when the corners are reversed.
+        const std::uint32_t a = VertexOf(c, corners[c.split[t]]);
+        const std::uint32_t b = VertexOf(c, corners[c.split[t + 1]]);
+        const std::uint32_t d = VertexOf(c, corners[c.split[t + 2]]);
+        c.madeTriangles.insert(c.madeTriangles.end(), {a, d, b});
+    }
+    c.HoldMesh(kHeldPerVertex * (c.assembly.VertexCount() - verticesBefore) +
+               kHeldPerTriangle * (c.split.size() / 3));
+    if (c.assembly.VertexCount() > kMaxModelVertices)
+        CheckModelSize(c.assembly.VertexCount(), 0, c.refusal);
+}
+
+// Hands the triangles to the assembly, one subset per material the faces use in the libraries'
+// order and the white one for faces without a material last, and writes the mesh.
+bool FinishMesh(ObjContent& c, Failure& failure)
+{
+    if (c.refusal)
+    {
+        failure = c.refusal;
         return false;
-    // Subsets in the libraries' order, the white one for faces without a material last.
+    }
+    const auto subsetKey = [&](int m)
+    { return m >= 0 && static_cast<std::size_t>(m) < c.materials.size() ? m : -1; };
     std::set<int> used;
-    for (int m : c.faceMaterials)
-        used.insert(m >= 0 && static_cast<std::size_t>(m) < c.materials.size() ? m : -1);
+    for (const auto& run : c.materialRuns)
+        used.insert(subsetKey(run.first));
     std::unordered_map<int, std::uint32_t> subsets;
     for (int m : used)
     {
-        if (!work.Count(kMaterialLoadSteps, failure))
+        if (!c.work.Count(kMaterialLoadSteps, failure))
             return false;
         if (m >= 0)
-            subsets[m] = assembly.AddMaterial(ToMaterial(c.materials[static_cast<std::size_t>(m)]));
+            subsets[m] = c.assembly.AddMaterial(ToMaterial(c.materials[static_cast<std::size_t>(m)]));
     }
     if (used.count(-1))
-        subsets[-1] = assembly.AddDefaultMaterial();
-
-    std::unordered_map<std::array<int, 3>, std::uint32_t, CornerHash> vertices;
-    const auto vertexOf = [&](const std::array<int, 3>& corner)
-    {
-        const auto found = vertices.find(corner);
-        if (found != vertices.end())
-            return found->second;
-        const float* p = &c.positions[static_cast<std::size_t>(corner[0]) * 3];
-        // z turned around into the left-handed space (0 - z keeps a zero positive); texture rows
-        // counted from the top.
-        const float position[3] = {p[0], p[1], 0.0f - p[2]};
-        float normal[3] = {0, 0, 0};
-        if (corner[1] >= 0)
-        {
-            const float* n = &c.normals[static_cast<std::size_t>(corner[1]) * 3];
-            normal[0] = n[0], normal[1] = n[1], normal[2] = 0.0f - n[2];
-        }
-        float texCoord[2] = {0, 0};
-        if (corner[2] >= 0)
-        {
-            const float* t = &c.texCoords[static_cast<std::size_t>(corner[2]) * 2];
-            texCoord[0] = t[0], texCoord[1] = 1.0f - t[1];
-        }
-        const std::uint32_t index = assembly.AddVertex(position, corner[1] >= 0 ? normal : nullptr,
-                                                       corner[2] >= 0 ? texCoord : nullptr);
-        vertices.emplace(corner, index);
-        return index;
-    };
-
-    std::uint64_t budget = kTriangulationBudget;
-    bool fansTold = false;
-    std::vector<float> points;
-    std::vector<std::uint32_t> triangles;
-    std::size_t first = 0;
-    for (std::size_t f = 0; f < c.faceSizes.size(); ++f)
-    {
-        const std::uint32_t size = c.faceSizes[f];
-        const int material = c.faceMaterials[f];
-        const std::uint32_t subset = subsets.at(
-            material >= 0 && static_cast<std::size_t>(material) < c.materials.size() ? material : -1);
-        points.clear();
-        triangles.clear();
-        for (std::uint32_t i = 0; i < size; ++i)
-        {
-            const float* p = &c.positions[static_cast<std::size_t>(c.corners[first + i][0]) * 3];
-            points.insert(points.end(), p, p + 3);
-        }
-        const std::uint64_t budgetBefore = budget;
-        const bool clipped = TriangulatePolygon(points, triangles, budget);
-        if (!work.Count(size + (budgetBefore - budget) / kCornerChecksPerStep, failure))
-            return false;
-        if (!clipped)
-        {
-            // Out of time for ear clipping: this polygon and the rest are split as fans, which is
-            // right for convex ones, so that the model still loads in bounded time.
-            if (!fansTold)
-                OutputDebugStringA(
-                    "OBJ: polygons too many or too large for ear clipping are split as fans\n");
-            fansTold = true;
-            triangles.clear();
-            for (std::uint32_t i = 1; i + 1 < size; ++i)
-                triangles.insert(triangles.end(), {0, i, i + 1});
-        }
-        for (std::size_t t = 0; t < triangles.size(); t += 3)
-        {
-            // The file's fronts run counter-clockwise; with z turned around they run clockwise
-            // when the corners are reversed.
-            const std::uint32_t a = vertexOf(c.corners[first + triangles[t]]);
-            const std::uint32_t b = vertexOf(c.corners[first + triangles[t + 1]]);
-            const std::uint32_t d = vertexOf(c.corners[first + triangles[t + 2]]);
-            assembly.AddTriangle(subset, a, d, b);
-        }
-        if (assembly.VertexCount() > kMaxModelVertices)
-            return CheckModelSize(assembly.VertexCount(), 0, failure);
-        first += size;
-    }
-    if (!work.SpendCounted(failure) || !assembly.Finish(failure))
+        subsets[-1] = c.assembly.AddDefaultMaterial();
+    const std::size_t triangleCount = c.madeTriangles.size() / 3;
+    if (!c.assembly.Reserve(0, triangleCount, failure))
         return false;
-    TellMendedNumbers("OBJ", assembly.MendedNormals(), assembly.MendedTexCoords());
+    for (std::size_t r = 0; r < c.materialRuns.size(); ++r)
+    {
+        const std::uint32_t subset = subsets.at(subsetKey(c.materialRuns[r].first));
+        const std::size_t end = r + 1 < c.materialRuns.size() ? c.materialRuns[r + 1].second : triangleCount;
+        for (std::size_t t = c.materialRuns[r].second; t < end; ++t)
+            c.assembly.AddTriangle(subset, c.madeTriangles[3 * t], c.madeTriangles[3 * t + 1],
+                                   c.madeTriangles[3 * t + 2]);
+    }
+    c.madeTriangles = {};
+    if (!c.work.SpendCounted(failure) || !c.assembly.Finish(failure))
+        return false;
+    TellMendedNumbers("OBJ", c.assembly.MendedNormals(), c.assembly.MendedTexCoords());
     return true;
 }
 
@@ -552,14 +587,14 @@ bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMes
     {
         if (!CheckObjNumbers(bytes, ObjText::Model, failure))
             return false;
-        ObjContent content;
+        ObjContent content(mesh);
         LibraryReader libraries(files, content);
         ReadStatements(bytes, content, libraries);
         if (!content.error)
             content.work.SpendCounted(content.error);
         if (libraries.Refusal())
             failure = libraries.Refusal();
-        else if (CheckContent(content, bytes, failure) && Build(content, mesh, failure))
+        else if (CheckContent(content, bytes, failure) && FinishMesh(content, failure))
         {
             mesh.source = XMeshSource::Obj;
             return true;
