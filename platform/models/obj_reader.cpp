@@ -218,7 +218,9 @@ void AddVertex(ObjContent& c, float x, float y, float z)
     ++c.vertexCount;
     if (c.CountWork(1) && c.Keeping())
     {
-        c.positions.insert(c.positions.end(), {x, y, z});
+        c.positions.push_back(x);
+        c.positions.push_back(y);
+        c.positions.push_back(z);
         c.Hold(3 * sizeof(float));
     }
 }
@@ -227,7 +229,9 @@ void AddNormal(ObjContent& c, float x, float y, float z)
 {
     if (c.CountWork(1) && c.Keeping() && c.normals.size() / 3 < kMaxModelVertices)
     {
-        c.normals.insert(c.normals.end(), {x, y, z});
+        c.normals.push_back(x);
+        c.normals.push_back(y);
+        c.normals.push_back(z);
         c.Hold(3 * sizeof(float));
     }
 }
@@ -236,7 +240,8 @@ void AddTexCoord(ObjContent& c, float u, float v)
 {
     if (c.CountWork(1) && c.Keeping() && c.texCoords.size() / 2 < kMaxModelVertices)
     {
-        c.texCoords.insert(c.texCoords.end(), {u, v});
+        c.texCoords.push_back(u);
+        c.texCoords.push_back(v);
         c.Hold(2 * sizeof(float));
     }
 }
@@ -490,7 +495,7 @@ void BuildFace(ObjContent& c)
     const std::uint64_t budgetBefore = c.triangulationBudget;
     bool clipped = true;
     if (size == 3)
-        c.split.insert(c.split.end(), {0, 1, 2});
+        c.split.assign({0, 1, 2});
     else
     {
         c.points.clear();
@@ -524,7 +529,9 @@ void BuildFace(ObjContent& c)
         const std::uint32_t a = VertexOf(c, corners[c.split[t]]);
         const std::uint32_t b = VertexOf(c, corners[c.split[t + 1]]);
         const std::uint32_t d = VertexOf(c, corners[c.split[t + 2]]);
-        c.madeTriangles.insert(c.madeTriangles.end(), {a, d, b});
+        c.madeTriangles.push_back(a);
+        c.madeTriangles.push_back(d);
+        c.madeTriangles.push_back(b);
     }
     c.HoldMesh(kHeldPerVertex * (c.assembly.VertexCount() - verticesBefore) +
                kHeldPerTriangle * (c.split.size() / 3));

@@ -27,9 +27,11 @@ bool IsDigit(char c)
 // Enough bytes after a block's start for its classes and for the eight-byte loads of a number
 // that ends inside it.
 constexpr std::ptrdiff_t kClassifiedReach = 64 + 16;
-// A block's classes serve a number that starts this far before the block's end; a number further
-// on is classified afresh from its own start.
-constexpr std::ptrdiff_t kNumberReach = 24;
+// How far a block's classes must reach past a number's start to hold it and the byte after it: a
+// plain float has at most 18 bytes, a face corner's number 9 (a sign and eight digits). A number
+// whose reach passes the block's end is classified afresh from its own start.
+constexpr std::ptrdiff_t kRealReach = 20;
+constexpr std::ptrdiff_t kCornerReach = 10;
 
 } // namespace
 
@@ -127,9 +129,9 @@ const char* ObjTextReader::StopOf(const char* p) const
     return p;
 }
 
-const ByteClasses64* ObjTextReader::ClassesAt(const char* p)
+const ByteClasses64* ObjTextReader::ClassesAt(const char* p, std::ptrdiff_t reach)
 {
-    if (p >= block_ && p + kNumberReach <= block_ + 64)
+    if (p >= block_ && p + reach <= block_ + 64)
         return &classes_;
     if (end_ - p < kClassifiedReach)
         return nullptr;
@@ -143,7 +145,7 @@ float ObjTextReader::ReadReal(const char*& p, float fallback)
     p = SkipBlanks(p);
     if (p >= end_ || IsObjLineStop(*p))
         return fallback;
-    if (const ByteClasses64* classes = ClassesAt(p))
+    if (const ByteClasses64* classes = ClassesAt(p, kRealReach))
     {
         // A run of digits, points and a leading '-' that a blank or the line's end closes is a
         // plain number, read from the bits; anything else is left to the general reading.
@@ -172,7 +174,7 @@ float ObjTextReader::ReadReal(const char*& p, float fallback)
 
 int ObjTextReader::ReadCornerNumber(const char*& p)
 {
-    if (const ByteClasses64* classes = ClassesAt(p))
+    if (const ByteClasses64* classes = ClassesAt(p, kCornerReach))
     {
         const int at = static_cast<int>(p - block_);
         const int sign = *p == '-' ? 1 : 0;

@@ -7,6 +7,7 @@
 
 #include "platform/core/text_scan.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace platform
@@ -60,9 +61,9 @@ public:
     int ReadCornerNumber(const char*& p);
 
 private:
-    // The classes of 64 bytes covering [p, p + 24), when 64 bytes can be read from p; null
+    // The classes of 64 bytes covering [p, p + reach), when 64 bytes can be read from p; null
     // otherwise (the end of the text is near), which leaves the general reading.
-    const ByteClasses64* ClassesAt(const char* p);
+    const ByteClasses64* ClassesAt(const char* p, std::ptrdiff_t reach);
 
     const char* end_;
     const char* block_;
