@@ -56,10 +56,9 @@ bool LoadModelFile(const std::string& path, XMesh& mesh, ModelLoadFailure& failu
         ownScope.emplace(*ownBudget);
     }
     Failure found;
-    const bool loaded =
-        format == ModelFileFormat::X
-            ? LoadXMeshFile(path, mesh, found, withAdjacency)
-            : LoadModelWith(format == ModelFileFormat::Gltf ? LoadGltfMesh : LoadObjMesh, path, mesh, found);
+    const bool loaded = format == ModelFileFormat::X     ? LoadXMeshFile(path, mesh, found, withAdjacency)
+                        : format == ModelFileFormat::Obj ? LoadObjMeshFile(path, mesh, found)
+                                                         : LoadModelWith(LoadGltfMesh, path, mesh, found);
     if (loaded && withAdjacency && format != ModelFileFormat::X)
     {
         try

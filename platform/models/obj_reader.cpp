@@ -13,6 +13,7 @@
 #include "platform/core/debug_output.h"
 #include "platform/core/load_budget.h"
 #include "platform/core/load_limits.h"
+#include "platform/core/regular_file.h"
 #include "platform/mesh/mesh_assembly.h"
 #include "platform/mesh/model_bounds.h"
 #include "platform/models/obj_corner_vertices.h"
@@ -23,7 +24,9 @@
 #include <tiny_obj_loader.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <istream>
 #include <map>
 #include <set>
@@ -31,6 +34,9 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 namespace platform
 {
@@ -323,15 +329,28 @@ bool StartsWith(const char* p, const char* end, std::string_view word)
     return static_cast<std::size_t>(end - p) >= word.size() && std::memcmp(p, word.data(), word.size()) == 0;
 }
 
+// Hands back the pages of a mapped file in [begin, end) once they are read; empty for bytes that
+// are not mapped.
+using PageRelease = std::function<void(const char* begin, const char* end)>;
+// How far the reading gets before the pages behind it are handed back.
+constexpr std::ptrdiff_t kReleaseStride = std::ptrdiff_t{8} << 20;
+
 // Reads the statements of the file into `c`, one line at a time: v, vn, vt, f, usemtl and mtllib;
 // every other line (comments, groups, objects, smoothing, points and lines) is passed over.
-void ReadStatements(std::span<const char> bytes, ObjContent& c, LibraryReader& libraries)
+void ReadStatements(std::span<const char> bytes, ObjContent& c, LibraryReader& libraries,
+                    const PageRelease& release)
 {
     const char* const end = bytes.data() + bytes.size();
     ObjTextReader text(end);
     std::vector<RawCorner> raw;
+    const char* kept = bytes.data(); // the first byte whose page is still held
     for (const char* line = bytes.data(); line < end && !c.error && !libraries.Refusal();)
     {
+        if (release && line - kept >= kReleaseStride)
+        {
+            release(kept, line);
+            kept = line;
+        }
         const char* p = text.SkipBlanks(line);
         const char first = text.At(p);
         const char second = text.At(p + 1);
@@ -587,16 +606,22 @@ bool FinishMesh(ObjContent& c, Failure& failure)
 // [SECTION] Entry points
 //-----------------------------------------------------------------------------
 
-bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure)
+namespace
+{
+
+bool LoadObjBytes(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure,
+                  const PageRelease& release)
 {
     mesh = XMesh{};
     try
     {
         if (!CheckObjNumbers(bytes, ObjText::Model, failure))
             return false;
+        if (release)
+            release(bytes.data(), bytes.data() + bytes.size());
         ObjContent content(mesh);
         LibraryReader libraries(files, content);
-        ReadStatements(bytes, content, libraries);
+        ReadStatements(bytes, content, libraries, release);
         if (!content.error)
             content.work.SpendCounted(content.error);
         if (libraries.Refusal())
@@ -617,6 +642,48 @@ bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMes
     }
     mesh = XMesh{};
     return false;
+}
+
+} // namespace
+
+bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure)
+{
+    return LoadObjBytes(bytes, files, mesh, failure, nullptr);
+}
+
+bool LoadObjMeshFile(const std::string& path, XMesh& mesh, Failure& failure)
+{
+    mesh = XMesh{};
+    RegularFile file;
+    if (!OpenModelFile(path, file, failure))
+        return false;
+    const auto size = static_cast<std::size_t>(file.Size());
+    // Held until the load ends, as every model file read is.
+    if (!ReserveLoadBytes(size, "model files", failure))
+        return false;
+    // Mapped, so the bytes are read once, straight from the page cache; the pages read are handed
+    // back as the reading goes on, so that the file's size is never held at once.
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.Descriptor(), 0);
+    if (mapped == MAP_FAILED)
+    {
+        failure = {FailureKind::Unreadable, "cannot read " + path + ": " + std::strerror(errno)};
+        return false;
+    }
+    const auto* bytes = static_cast<const char*>(mapped);
+    const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const PageRelease release = [&](const char* begin, const char* end)
+    {
+        // Whole pages only: the page a line goes on in stays.
+        const std::uintptr_t first =
+            (reinterpret_cast<std::uintptr_t>(begin) + pageSize - 1) & ~(pageSize - 1);
+        const std::uintptr_t last = reinterpret_cast<std::uintptr_t>(end) & ~(pageSize - 1);
+        if (last > first)
+            ::madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    };
+    const bool loaded = LoadObjBytes(std::span<const char>(bytes, size),
+                                     FolderFileReader(ModelFolderOf(path)), mesh, failure, release);
+    ::munmap(mapped, size);
+    return loaded;
 }
 
 } // namespace platform

@@ -28,4 +28,10 @@ namespace platform
 // clipping may take are split as fans.
 bool LoadObjMesh(std::span<const char> bytes, const ModelFileReader& files, XMesh& mesh, Failure& failure);
 
+// Reads the model file at `path` as LoadModelWith(LoadObjMesh, ...) does (model_source.h), the
+// file mapped instead of copied and its pages handed back as they are read. False with the
+// failure of the file's opening (OpenModelFile), Unreadable when it cannot be mapped, or the
+// reader's; `mesh` is then empty.
+bool LoadObjMeshFile(const std::string& path, XMesh& mesh, Failure& failure);
+
 } // namespace platform
