@@ -230,9 +230,9 @@ int main(int argc, char** argv)
         const bool bareSpeed = ours.cpu <= bare.cpu * kBareShareTarget;
         const bool bareMemory = ours.peak <= bare.peak * kBareShareTarget;
         allMet = allMet && bareSpeed && bareMemory;
-        std::printf("  target: cpu <= tinyobjloader's: %.2f of it, %s; peak <= its (%.1f MiB): %.2f of it, %s\n",
-                    ours.cpu / bare.cpu, Verdict(bareSpeed), bare.peak, ours.peak / bare.peak,
-                    Verdict(bareMemory));
+        std::printf(
+            "  target: cpu <= tinyobjloader's: %.2f of it, %s; peak <= its (%.1f MiB): %.2f of it, %s\n",
+            ours.cpu / bare.cpu, Verdict(bareSpeed), bare.peak, ours.peak / bare.peak, Verdict(bareMemory));
 #ifdef VIVERUZI_HAVE_ASSIMP
         const Figures& theirs = figures[2];
         const bool speed = theirs.cpu / ours.cpu >= kAssimpRatioTarget;

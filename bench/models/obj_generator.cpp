@@ -62,7 +62,8 @@ std::string GenerateObjGrid(std::uint32_t side, bool quads)
                 text += '\n';
                 continue;
             }
-            for (const auto& triangle : {std::array<std::uint32_t, 3>{a, b, c}, std::array<std::uint32_t, 3>{a, c, d}})
+            for (const auto& triangle :
+                 {std::array<std::uint32_t, 3>{a, b, c}, std::array<std::uint32_t, 3>{a, c, d}})
             {
                 text += 'f';
                 for (std::uint32_t v : triangle)

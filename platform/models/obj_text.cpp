@@ -110,6 +110,9 @@ float ReadObjDecimal(const char* begin, const char* end, float fallback)
         value = exponentNegative ? 0.0 : std::numeric_limits<double>::infinity();
     else if (error != std::errc())
         return fallback;
+    // Beyond the largest float by half a step or more is infinite (a cast would be undefined).
+    if (value >= 0x1.ffffffp127)
+        return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
     return static_cast<float>(negative ? -value : value);
 }
 
