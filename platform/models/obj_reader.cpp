@@ -617,8 +617,6 @@ bool LoadObjBytes(std::span<const char> bytes, const ModelFileReader& files, XMe
     {
         if (!CheckObjNumbers(bytes, ObjText::Model, failure))
             return false;
-        if (release)
-            release(bytes.data(), bytes.data() + bytes.size());
         ObjContent content(mesh);
         LibraryReader libraries(files, content);
         ReadStatements(bytes, content, libraries, release);

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <system_error>
 
 #if defined(__SSE2__)
@@ -23,15 +24,6 @@ bool IsDigit(char c)
 {
     return static_cast<unsigned char>(c - '0') < 10;
 }
-
-// Enough bytes after a block's start for its classes and for the eight-byte loads of a number
-// that ends inside it.
-constexpr std::ptrdiff_t kClassifiedReach = 64 + 16;
-// How far a block's classes must reach past a number's start to hold it and the byte after it: a
-// plain float has at most 18 bytes, a face corner's number 9 (a sign and eight digits). A number
-// whose reach passes the block's end is classified afresh from its own start.
-constexpr std::ptrdiff_t kRealReach = 20;
-constexpr std::ptrdiff_t kCornerReach = 10;
 
 // The float nearest the plain decimal `run` (as ReadPlainFloat takes it) of up to fifteen digits,
 // up to eight before the point, as its bits: the fractions of nine digits and more that
@@ -164,10 +156,8 @@ const char* ObjTextReader::StopOf(const char* p) const
     return p;
 }
 
-const ByteClasses64* ObjTextReader::ClassesAt(const char* p, std::ptrdiff_t reach)
+const ByteClasses64* ObjTextReader::Classify(const char* p)
 {
-    if (p >= block_ && p + reach <= block_ + 64)
-        return &classes_;
     if (end_ - p < kClassifiedReach)
         return nullptr;
     block_ = p;
@@ -175,31 +165,18 @@ const ByteClasses64* ObjTextReader::ClassesAt(const char* p, std::ptrdiff_t reac
     return &classes_;
 }
 
-float ObjTextReader::ReadReal(const char*& p, float fallback)
+float ObjTextReader::ReadRealGenerally(const char*& p, float fallback)
 {
-    p = SkipBlanks(p);
-    if (p >= end_ || IsObjLineStop(*p))
-        return fallback;
     if (const ByteClasses64* classes = ClassesAt(p, kRealReach))
-    {
-        // A run of digits, points and a leading '-' that a blank or the line's end closes is a
-        // plain number, read from the bits; anything else is left to the general reading.
-        const int at = static_cast<int>(p - block_);
-        const int run = std::countr_one((classes->digit | classes->point | classes->minus) >> at);
-        if (run > 0 && at + run < 64)
+        if (const std::optional<std::uint32_t> run = PlainRun(p, *classes))
         {
-            const std::uint64_t innerMinus = (classes->minus >> at) & ((std::uint64_t{1} << run) - 2);
-            const char next = p[run];
             std::uint32_t bits = 0;
-            if (innerMinus == 0 && (IsObjBlank(next) || IsObjLineStop(next)) &&
-                (ReadPlainFloat(p, run, *classes, at, bits) ||
-                 ReadLongPlainFloat(p, run, *classes, at, bits)))
+            if (ReadLongPlainFloat(p, static_cast<int>(*run), *classes, static_cast<int>(p - block_), bits))
             {
-                p += run;
+                p += *run;
                 return std::bit_cast<float>(bits);
             }
         }
-    }
     const char* tokenEnd = p;
     while (tokenEnd < end_ && !IsObjBlank(*tokenEnd) && !IsObjLineStop(*tokenEnd))
         ++tokenEnd;
@@ -208,24 +185,8 @@ float ObjTextReader::ReadReal(const char*& p, float fallback)
     return value;
 }
 
-int ObjTextReader::ReadCornerNumber(const char*& p)
+int ObjTextReader::ReadCornerNumberGenerally(const char*& p)
 {
-    if (const ByteClasses64* classes = ClassesAt(p, kCornerReach))
-    {
-        const int at = static_cast<int>(p - block_);
-        const int sign = *p == '-' ? 1 : 0;
-        const int digits = std::countr_one(classes->digit >> (at + sign));
-        if (digits > 0 && digits <= 8 && at + sign + digits < 64)
-        {
-            const char next = p[sign + digits];
-            if (next == '/' || IsObjBlank(next) || IsObjLineStop(next))
-            {
-                const auto value = static_cast<int>(DigitsValue(LoadBytes8(p + sign), digits));
-                p += sign + digits;
-                return sign ? -value : value;
-            }
-        }
-    }
     const int value = ReadObjInteger(p, end_);
     while (p < end_ && *p != '/' && !IsObjBlank(*p) && !IsObjLineStop(*p))
         ++p;

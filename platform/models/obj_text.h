@@ -7,8 +7,10 @@
 
 #include "platform/core/text_scan.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 namespace platform
 {
@@ -55,15 +57,80 @@ public:
 
     // The next number of a v, vn or vt line after `p` (blanks first), `p` left past its token;
     // `fallback` where the line has none left or the token is none.
-    float ReadReal(const char*& p, float fallback);
+    float ReadReal(const char*& p, float fallback)
+    {
+        p = SkipBlanks(p);
+        if (p >= end_ || IsObjLineStop(*p))
+            return fallback;
+        if (const ByteClasses64* classes = ClassesAt(p, kRealReach))
+            if (const std::optional<std::uint32_t> run = PlainRun(p, *classes))
+            {
+                std::uint32_t bits = 0;
+                if (ReadPlainFloat(p, static_cast<int>(*run), *classes, static_cast<int>(p - block_), bits))
+                {
+                    p += *run;
+                    return std::bit_cast<float>(bits);
+                }
+            }
+        return ReadRealGenerally(p, fallback);
+    }
+
     // One number of a face corner at `p` as atoi reads it, `p` left at the first '/', blank, or end
     // of what the line says.
-    int ReadCornerNumber(const char*& p);
+    int ReadCornerNumber(const char*& p)
+    {
+        if (const ByteClasses64* classes = ClassesAt(p, kCornerReach))
+        {
+            const int at = static_cast<int>(p - block_);
+            const int sign = *p == '-' ? 1 : 0;
+            const int digits = std::countr_one(classes->digit >> (at + sign));
+            const char next = p[sign + digits];
+            if (digits > 0 && digits <= 8 && (next == '/' || IsObjBlank(next) || IsObjLineStop(next)))
+            {
+                const auto value = static_cast<int>(DigitsValue(LoadBytes8(p + sign), digits));
+                p += sign + digits;
+                return sign ? -value : value;
+            }
+        }
+        return ReadCornerNumberGenerally(p);
+    }
 
 private:
+    // Enough bytes after a block's start for its classes and for the eight-byte loads of a number
+    // that ends inside it.
+    static constexpr std::ptrdiff_t kClassifiedReach = 64 + 16;
+    // How far a block's classes must reach past a number's start to hold it and the byte after it:
+    // a plain float has at most 18 bytes, a face corner's number 9 (a sign and eight digits). A
+    // number whose reach passes the block's end is classified afresh from its own start.
+    static constexpr std::ptrdiff_t kRealReach = 20;
+    static constexpr std::ptrdiff_t kCornerReach = 10;
+
     // The classes of 64 bytes covering [p, p + reach), when 64 bytes can be read from p; null
     // otherwise (the end of the text is near), which leaves the general reading.
-    const ByteClasses64* ClassesAt(const char* p, std::ptrdiff_t reach);
+    const ByteClasses64* ClassesAt(const char* p, std::ptrdiff_t reach)
+    {
+        if (p >= block_ && p + reach <= block_ + 64)
+            return &classes_;
+        return Classify(p);
+    }
+    const ByteClasses64* Classify(const char* p);
+    // The length of the plain number at `p` that a blank or the end of what the line says closes
+    // within the block; none for any other token.
+    std::optional<std::uint32_t> PlainRun(const char* p, const ByteClasses64& classes) const
+    {
+        const int at = static_cast<int>(p - block_);
+        const int run = std::countr_one((classes.digit | classes.point | classes.minus) >> at);
+        // A '-' past the first byte is no part of a plain number.
+        if (run == 0 || at + run >= 64 || ((classes.minus >> at) & ((std::uint64_t{1} << run) - 2)) != 0)
+            return std::nullopt;
+        const char next = p[run];
+        if (!IsObjBlank(next) && !IsObjLineStop(next))
+            return std::nullopt;
+        return static_cast<std::uint32_t>(run);
+    }
+    // The readings of what the byte classes decline.
+    float ReadRealGenerally(const char*& p, float fallback);
+    int ReadCornerNumberGenerally(const char*& p);
 
     const char* end_;
     const char* block_;
