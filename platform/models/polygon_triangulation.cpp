@@ -48,7 +48,7 @@ bool TriangulatePolygon(std::span<const float> points, std::vector<std::uint32_t
     for (std::uint32_t i = 0; i < corners; ++i)
     {
         const float* p = &points[std::size_t{i} * 3];
-        const float* q = &points[std::size_t{(i + 1) % corners} * 3];
+        const float* q = &points[std::size_t{i + 1 == corners ? 0 : i + 1} * 3];
         normal[0] += (double{p[1]} - q[1]) * (double{p[2]} + q[2]);
         normal[1] += (double{p[2]} - q[2]) * (double{p[0]} + q[0]);
         normal[2] += (double{p[0]} - q[0]) * (double{p[1]} + q[1]);
