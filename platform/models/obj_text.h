@@ -39,7 +39,7 @@ int ReadObjInteger(const char* p, const char* end);
 class ObjTextReader
 {
 public:
-    explicit ObjTextReader(const char* end) : end_(end), block_(end) {}
+    explicit ObjTextReader(const char* end) : end_(end) {}
 
     const char* End() const { return end_; }
     // The byte at `p`, a NUL at the end of the text.
@@ -109,7 +109,7 @@ private:
     // otherwise (the end of the text is near), which leaves the general reading.
     const ByteClasses64* ClassesAt(const char* p, std::ptrdiff_t reach)
     {
-        if (p >= block_ && p + reach <= block_ + 64)
+        if (block_ && p >= block_ && p - block_ <= 64 - reach)
             return &classes_;
         return Classify(p);
     }
@@ -133,7 +133,7 @@ private:
     int ReadCornerNumberGenerally(const char*& p);
 
     const char* end_;
-    const char* block_;
+    const char* block_ = nullptr; // where the classified 64 bytes begin; none before the first
     ByteClasses64 classes_;
 };
 

@@ -10,14 +10,17 @@
 #include <bit>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace
 {
 
-// The text of a statement's rest: `token` and what follows it, then as many blanks as `padding`.
-std::string Padded(const std::string& token, std::size_t padding)
+// The text of a statement's rest: `token` and what follows it, then as many blanks as `padding`;
+// held in a buffer of its own size, so that a reading past its end is caught by the sanitizers.
+std::vector<char> Padded(const std::string& token, std::size_t padding)
 {
-    return token + std::string(padding, ' ');
+    const std::string text = token + std::string(padding, ' ');
+    return std::vector<char>(text.begin(), text.end());
 }
 
 struct RealCase
@@ -41,7 +44,7 @@ TEST_P(ObjRealReading, GivesTheSameBitsNearTheEndOfTheTextAndFarFromIt)
     const RealCase& c = GetParam();
     for (const std::size_t padding : {std::size_t{0}, std::size_t{1}, std::size_t{100}})
     {
-        const std::string text = Padded(c.token, padding);
+        const std::vector<char> text = Padded(c.token, padding);
         platform::ObjTextReader reader(text.data() + text.size());
         const char* p = text.data();
         const float value = reader.ReadReal(p, -7.0f);
@@ -80,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ObjTextReading, ReadsTheNumbersOfALineInTurnAndStopsAtItsEnd)
 {
-    const std::string text = Padded("v  1.5\t-2 3e1\r\nv 9 9 9\n", 100);
+    const std::string line = "v  1.5\t-2 3e1\r\nv 9 9 9\n";
+    const std::vector<char> text = Padded(line, 100);
     platform::ObjTextReader reader(text.data() + text.size());
     const char* p = text.data() + 1;
     EXPECT_EQ(reader.ReadReal(p, 0), 1.5f);
@@ -89,12 +93,12 @@ TEST(ObjTextReading, ReadsTheNumbersOfALineInTurnAndStopsAtItsEnd)
     // The line has no fourth number: the default, and the reading stays at the line's end.
     EXPECT_EQ(reader.ReadReal(p, 4), 4.0f);
     EXPECT_EQ(*p, '\r');
-    EXPECT_EQ(reader.NextLine(p), text.data() + text.find("v 9"));
+    EXPECT_EQ(reader.NextLine(p), text.data() + line.find("v 9"));
 }
 
 TEST(ObjTextReading, ANulEndsWhatALineSaysButNotTheLine)
 {
-    const std::string text = std::string("v 1\0 2 3\nv 4", 12);
+    const std::vector<char> text = Padded(std::string("v 1\0 2 3\nv 4", 12), 0);
     platform::ObjTextReader reader(text.data() + text.size());
     const char* p = text.data() + 1;
     EXPECT_EQ(reader.ReadReal(p, 0), 1.0f);
@@ -118,9 +122,9 @@ TEST(ObjTextReading, LinesEndAtLfCrLfOrCr)
                  {std::string(40, 'x'), 40}};
     for (const auto& c : cases)
     {
-        platform::ObjTextReader reader(c.text.data() + c.text.size());
-        EXPECT_EQ(reader.NextLine(c.text.data()) - c.text.data(), static_cast<std::ptrdiff_t>(c.next))
-            << c.text;
+        const std::vector<char> text = Padded(c.text, 0);
+        platform::ObjTextReader reader(text.data() + text.size());
+        EXPECT_EQ(reader.NextLine(text.data()) - text.data(), static_cast<std::ptrdiff_t>(c.next)) << c.text;
     }
 }
 
@@ -145,7 +149,7 @@ TEST_P(ObjCornerReading, ReadsAsAtoiNearTheEndOfTheTextAndFarFromIt)
     const CornerCase& c = GetParam();
     for (const std::size_t padding : {std::size_t{0}, std::size_t{100}})
     {
-        const std::string text = Padded(c.text, padding);
+        const std::vector<char> text = Padded(c.text, padding);
         platform::ObjTextReader reader(text.data() + text.size());
         const char* p = text.data();
         EXPECT_EQ(reader.ReadCornerNumber(p), c.expected) << "padding " << padding;
