@@ -353,7 +353,7 @@ void ReadStatements(std::span<const char> bytes, ObjContent& c, LibraryReader& l
         }
         const char* p = text.SkipBlanks(line);
         const char first = text.At(p);
-        const char second = text.At(p + 1);
+        const char second = p < end ? text.At(p + 1) : '\0';
         if (first == 'v' && IsObjBlank(second))
         {
             p += 2;
