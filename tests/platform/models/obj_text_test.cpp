@@ -76,10 +76,10 @@ INSTANTIATE_TEST_SUITE_P(
                     RealCase{"-0", -0.0f}, RealCase{".", 0.0f}, RealCase{"-.", -0.0f}, RealCase{"1.5x", 1.5f},
                     RealCase{"1,5", 1.0f}, RealCase{"1.5.3", 1.5f}, RealCase{"1-2", 1.0f},
                     RealCase{"1.#QNAN0", 1.0f}, RealCase{"1e400", kInfinity}, RealCase{"-1e400", -kInfinity},
-                    RealCase{"1e-400", 0.0f}, RealCase{"3.5e38", kInfinity}, RealCase{"abc", -7.0f},
-                    RealCase{"-", -7.0f}, RealCase{"1e", -7.0f}, RealCase{"1.5e+", -7.0f},
-                    RealCase{"e5", -7.0f}, RealCase{"", -7.0f}, RealCase{"0.3\t9", 0.3f},
-                    RealCase{"7\n8", 7.0f}));
+                    RealCase{"1e-400", 0.0f}, RealCase{"0e500", 0.0f}, RealCase{"3.5e38", kInfinity},
+                    RealCase{"abc", -7.0f}, RealCase{"-", -7.0f}, RealCase{"1e", -7.0f},
+                    RealCase{"1.5e+", -7.0f}, RealCase{"e5", -7.0f}, RealCase{"", -7.0f},
+                    RealCase{"0.3\t9", 0.3f}, RealCase{"7\n8", 7.0f}));
 
 TEST(ObjTextReading, ReadsTheNumbersOfALineInTurnAndStopsAtItsEnd)
 {
