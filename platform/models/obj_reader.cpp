@@ -469,9 +469,9 @@ XMaterial ToMaterial(const tinyobj::material_t& m)
 }
 
 // What the mesh holds, near enough: a vertex its arrays as they grow and its entry in the table of
-// vertices made, a triangle its indices (kept here, in the assembly and in the mesh) and its
-// subset's.
-constexpr std::uint64_t kHeldPerVertex = 96;
+// vertices made (a hash table's node where a position has many), a triangle its indices (kept
+// here, in the assembly and in the mesh) and its subset's.
+constexpr std::uint64_t kHeldPerVertex = 160;
 constexpr std::uint64_t kHeldPerTriangle = 80;
 
 // Makes the vertex of `corner`, or finds the one made before.
