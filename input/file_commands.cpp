@@ -10,6 +10,7 @@
 #include "input/file_choosers.h"
 #include "input/recent_book_list.h"
 #include "input/undo_history.h"
+#include "input/unsaved_changes.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
@@ -140,7 +141,8 @@ bool OpenBookCommand()
 
 bool OpenBookFile(const std::string& path)
 {
-    if (!g_pCarousel)
+    // The unsaved book the user changed would go without a trace: the user decides first.
+    if (!g_pCarousel || !SettleUnsavedChanges())
         return false;
     const std::string openPath = g_pCarousel->m_strPath;
     const Book* openBook = g_pCarousel->m_pBook;
@@ -177,6 +179,12 @@ void SaveBookCommand()
 {
     if (!HasBook())
         return;
+    // A book without a file gets one as Save As gives it.
+    if (g_pCarousel->IsUnsaved())
+    {
+        SaveBookAsChosenFile();
+        return;
+    }
     if (!g_pCarousel->Save())
         TellBookNotSaved(g_pCarousel->m_strPath, g_pCarousel->m_failure.reason);
     else
