@@ -151,6 +151,8 @@ public:
     void ForgetUnsavedChanges();
     // The file name of the unsaved book's first model, which names it; empty for any other book.
     std::string UnsavedName() const;
+    // The open book as messages name it: its path, or "<first model> (not saved)" for an unsaved one.
+    std::string ShownName() const;
     // Inserts the content row of a sample model: path = base + folder + "/" + file.
     bool AddDefaultContent(int ref, const std::string& base, const std::string& folder,
                            const std::string& file);

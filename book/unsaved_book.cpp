@@ -117,6 +117,11 @@ std::string CCarousel::UnsavedName() const
     return IsUnsaved() ? m_strUnsavedName : std::string();
 }
 
+std::string CCarousel::ShownName() const
+{
+    return IsUnsaved() ? m_strUnsavedName + " (not saved)" : m_strPath;
+}
+
 void CCarousel::ForgetUnsaved()
 {
     m_bUnsaved = false;

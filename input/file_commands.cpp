@@ -208,6 +208,7 @@ SaveAsOutcome SaveBookAsChosenFile()
     if (!ChosenPathToUtf8(file, path) || !HasBook())
         return SaveAsOutcome::Failed;
     const std::string oldPath = g_pCarousel->m_strPath;
+    const std::string oldName = g_pCarousel->ShownName();
     if (g_pCarousel->SaveAs(path))
     {
         RememberRecentBook(g_pCarousel->m_strPath);
@@ -215,7 +216,7 @@ SaveAsOutcome SaveBookAsChosenFile()
     }
     // Only when the old file is gone as well does the book stay on a copy it could not write.
     if (g_pCarousel->m_strPath == oldPath)
-        TellBookNotSavedAs(oldPath, path, g_pCarousel->m_failure.reason);
+        TellBookNotSavedAs(oldName, path, g_pCarousel->m_failure.reason);
     else
         TellBookNotSaved(path, g_pCarousel->m_failure.reason);
     return SaveAsOutcome::Failed;
@@ -229,7 +230,7 @@ void AddModelCommand(int id)
     // A model chosen for a full book could only be dropped: the user learns the limit first.
     if (HasWritableBook() && g_pCarousel->GetCount() >= kMaxBookObjects)
     {
-        TellBookFull(g_pCarousel->m_strPath, kMaxBookObjects);
+        TellBookFull(g_pCarousel->ShownName(), kMaxBookObjects);
         return;
     }
     WCHAR file[kChooserPathUnits];

@@ -51,6 +51,7 @@ TEST(UnsavedBook, HoldsTheChainsInTheirOrderWithTheFirstModelCurrentAndNoFile)
     EXPECT_FALSE(carousel.HasUnsavedChanges());
     EXPECT_EQ("", carousel.m_strPath);
     EXPECT_EQ("teapot.x", carousel.UnsavedName());
+    EXPECT_EQ("teapot.x (not saved)", carousel.ShownName());
     EXPECT_EQ("teapot.x", carousel.GetName());
     EXPECT_EQ(6, carousel.GetCount());
     EXPECT_EQ((Chains{chains[0], chains[2], chains[3]}), PathsByChain(carousel));
@@ -91,6 +92,7 @@ TEST(UnsavedBook, SaveIsRefusedAndSaveAsMakesItAnOrdinaryBookOfThatFile)
     EXPECT_FALSE(carousel.IsUnsaved());
     EXPECT_FALSE(carousel.HasUnsavedChanges());
     EXPECT_EQ("", carousel.UnsavedName());
+    EXPECT_EQ(path, carousel.ShownName());
     EXPECT_EQ(path, carousel.m_strPath);
     EXPECT_EQ(3u, QueryRows(path, "SELECT ref FROM tb_content").size());
     EXPECT_EQ(3, ReadStoredGrid(path).title.at(2));
