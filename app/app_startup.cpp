@@ -189,7 +189,11 @@ bool OpenCommandLineFiles(const std::vector<std::string>& files)
     if (files.empty())
         return false;
     if (!IsQuickViewLine(files))
-        return OpenCommandLineBook(files.front());
+    {
+        const bool opened = OpenCommandLineBook(files.front());
+        TellFilesBesideBook(files);
+        return opened;
+    }
     InstallSamplesOnFirstRun();
     return OpenQuickView(files);
 }

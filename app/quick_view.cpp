@@ -174,3 +174,11 @@ bool OpenQuickView(const std::vector<std::string>& files)
     TellLeftOut(leftOut, true);
     return true;
 }
+
+void TellFilesBesideBook(const std::vector<std::string>& files)
+{
+    std::vector<LeftOut> leftOut;
+    for (std::size_t i = 1; i < files.size(); ++i)
+        leftOut.push_back({files[i], "a book was named first, and a book opens by itself"});
+    TellLeftOut(leftOut, true);
+}

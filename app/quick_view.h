@@ -11,3 +11,6 @@
 bool IsQuickViewLine(const std::vector<std::string>& files);
 // Opens the models of `files` as an unsaved book in place of any open book. True when it opened.
 bool OpenQuickView(const std::vector<std::string>& files);
+// Tells that the files after the first of `files`, a book, were not opened: a book opens alone.
+// Nothing for a line of one file.
+void TellFilesBesideBook(const std::vector<std::string>& files);

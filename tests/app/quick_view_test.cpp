@@ -252,9 +252,9 @@ TEST_F(QuickViewTest, TheCloseAfterAChangeAsksAndEachAnswerEndsAsItSays)
         run.Command(IDM_DELETE_OBJECT);
         ASSERT_TRUE(g_pCarousel->HasUnsavedChanges());
 
-        // Cancel, and Escape in the box, keep the window and the book.
+        // Escape closes the window as Exit does; Cancel keeps the window and the book.
         answers = {kUnsavedCancelLabel};
-        SendMessageW(run.Window(), WM_CLOSE, 0, 0);
+        run.Key(VK_ESCAPE);
         EXPECT_TRUE(IsWindow(run.Window()));
         EXPECT_TRUE(g_pCarousel->HasUnsavedChanges());
 
@@ -321,6 +321,20 @@ TEST_F(QuickViewTest, PathsThatCannotBeOpenedAreToldAndTheOthersOpen)
           u"\"" + Wide(shapes + "/readme.txt") +
               u"\": it is not a model file (.x, .gltf, .glb or .obj) nor a folder."})
         EXPECT_NE(std::u16string::npos, text.find(line)) << platform::WideToUtf8(line);
+    EXPECT_EQ(0, viewer.Exit());
+}
+
+TEST_F(QuickViewTest, ABookNamedFirstOpensAndTheModelsAfterItAreTold)
+{
+    ASSERT_EQ(S_OK, StartOn({otherBook, models + "/teapot.x", shapes}));
+    EXPECT_FALSE(g_pCarousel->IsUnsaved());
+    EXPECT_EQ(otherBook, g_pCarousel->m_strPath);
+    ASSERT_EQ(1u, viewer.boxes.size());
+    for (const std::string& path : {models + "/teapot.x", shapes})
+        EXPECT_NE(std::u16string::npos,
+                  viewer.boxes[0].text.find(u"\"" + Wide(path) +
+                                            u"\": a book was named first, and a book opens by itself."))
+            << path;
     EXPECT_EQ(0, viewer.Exit());
 }
 
