@@ -38,6 +38,15 @@ bool IsBookFileName(const std::string& path)
     return extension == ".trvx";
 }
 
+// `path` from the root: the book is read from other folders than the one the program started in,
+// and a book saved from it must find its models from anywhere. A path that cannot be made so stays.
+std::string FromRoot(const std::string& path)
+{
+    std::error_code error;
+    const fs::path absolute = fs::absolute(path, error);
+    return error ? path : absolute.lexically_normal().string();
+}
+
 // A path the quick view left out, and why, in the user's words.
 struct LeftOut
 {
@@ -90,7 +99,7 @@ std::vector<std::vector<std::string>> ChainsOf(const std::vector<std::string>& f
         std::string reason;
         if (IsFolder(path))
         {
-            std::vector<std::string> models = ModelFilesIn(path, reason);
+            std::vector<std::string> models = ModelFilesIn(FromRoot(path), reason);
             if (models.empty())
                 leftOut.push_back({path, reason});
             else
@@ -113,7 +122,7 @@ std::vector<std::vector<std::string>> ChainsOf(const std::vector<std::string>& f
             directChain = chains.size();
             chains.emplace_back();
         }
-        chains[directChain].push_back(path);
+        chains[directChain].push_back(FromRoot(path));
     }
     return chains;
 }

@@ -324,6 +324,22 @@ TEST_F(QuickViewTest, PathsThatCannotBeOpenedAreToldAndTheOthersOpen)
     EXPECT_EQ(0, viewer.Exit());
 }
 
+TEST_F(QuickViewTest, PathsGivenFromTheStartingFolderAreKeptFromTheRoot)
+{
+    const std::filesystem::path started = std::filesystem::current_path();
+    std::filesystem::current_path(documents.File(""));
+    const HRESULT hr = StartOn({"Models/../Models/teapot.x", "Shapes"});
+    std::filesystem::current_path(started);
+    ASSERT_EQ(S_OK, hr);
+    EXPECT_EQ(std::filesystem::path(models + "/teapot.x").lexically_normal().string(),
+              g_pCarousel->GetPath());
+    g_pCarousel->MoveUp();
+    g_pCarousel->ReadContent();
+    EXPECT_EQ(std::filesystem::path(shapes + "/beta.x").lexically_normal().string(), g_pCarousel->GetPath());
+    g_pCarousel->MoveDown();
+    EXPECT_EQ(0, viewer.Exit());
+}
+
 TEST_F(QuickViewTest, ABookNamedFirstOpensAndTheModelsAfterItAreTold)
 {
     ASSERT_EQ(S_OK, StartOn({otherBook, models + "/teapot.x", shapes}));
