@@ -14,9 +14,11 @@ namespace
 {
 constexpr std::string_view kUsage =
     "usage: viveruzi [FLAGS] [FILE]\n"
+    "       viveruzi [FLAGS] MODEL...\n"
     "Shows the carousel book FILE (.trvx), or without one the default book in the program's folder\n"
     "under the documents folder; the first start copies the sample collection there and builds the\n"
-    "default book.\n"
+    "default book. Model files and folders (MODEL: .x, .gltf, .glb, .obj, or a folder of them) open\n"
+    "together as an unsaved book, a chain per folder; Save As keeps it as a book.\n"
     "\n"
     "Flags (a flag starts with '-' or '/', its value follows ':'):\n"
     "  -windowed, -fullscreen        start in a window or on the whole screen\n"
