@@ -5,6 +5,7 @@
 #include "app/app_startup.h"
 
 #include "app/after_first_picture.h"
+#include "app/quick_view.h"
 
 #include "scene/view_panels.h"
 #include "input/book_messages.h"
@@ -31,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -174,6 +176,23 @@ bool OpenCommandLineBook(const std::string& path)
     return true;
 }
 
+// The command line's files: a book, or models opened together. A quick view leaves the default
+// book alone and is no recent book, as it has no file; the program folder still gets what the
+// start needs.
+bool OpenCommandLineFiles(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return false;
+    if (!IsQuickViewLine(files))
+    {
+        const bool opened = OpenCommandLineBook(files.front());
+        TellFilesBesideBook(files);
+        return opened;
+    }
+    InstallSamplesOnFirstRun();
+    return OpenQuickView(files);
+}
+
 void FillObjectList()
 {
     // Every move reads the content row of the object it comes to: the file is locked once for all.
@@ -200,13 +219,13 @@ void FillObjectList()
 
 } // namespace
 
-void PrepareApplication(const std::string& bookFile)
+void PrepareApplication(const std::vector<std::string>& files)
 {
     PrepareDialogs();
     PrepareCamera();
 
     g_pCarousel = new CCarousel();
-    if (!OpenCommandLineBook(bookFile) && !OpenOrBuildDefaultBook())
+    if (!OpenCommandLineFiles(files) && !OpenOrBuildDefaultBook())
         return;
     BookSetSlot(g_pCarousel->m_pBook, 0);
     FillObjectList();

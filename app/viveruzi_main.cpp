@@ -76,7 +76,7 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
     // The menu's recent books are read once the first picture is up; it is made again then.
     HoldWorkForFirstPicture();
     DeferPastFirstPicture(RegisterMainMenu);
-    PrepareApplication(BookFileFromCommandLine(commandLine));
+    PrepareApplication(FilesFromCommandLine(commandLine));
 
     DXUTSetHotkeyHandling(true, true, true);
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
