@@ -22,14 +22,32 @@ bool Fail(Failure& failure, const std::string& step)
     return false;
 }
 
+// Video and the GL library stay loaded until the process ends: unloading the driver would hide its
+// own lifetime allocations from the leak checker's suppressions, and a picture run ends soon after.
+bool StartVideoOnce(Failure& failure)
+{
+    static std::string error;
+    static const bool started = [&]
+    {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            error = std::string("no offscreen video: ") + SDL_GetError();
+        else if (SDL_GL_LoadLibrary(nullptr) != 0)
+            error = std::string("no OpenGL library: ") + SDL_GetError();
+        return error.empty();
+    }();
+    if (!started)
+        failure = {FailureKind::Unreadable, error};
+    return started;
+}
+
 } // namespace
 
 bool OffscreenDevice::Open(int pictureWidth, int pictureHeight, Failure& failure)
 {
     Close();
-    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return Fail(failure, "no offscreen video");
+    if (!StartVideoOnce(failure))
+        return false;
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -96,10 +114,7 @@ void OffscreenDevice::Close()
         SDL_GL_DeleteContext(context_);
     context_ = nullptr;
     if (window_)
-    {
         SDL_DestroyWindow(window_);
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    }
     window_ = nullptr;
     width = 0;
     height = 0;

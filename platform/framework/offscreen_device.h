@@ -26,7 +26,8 @@ struct OffscreenDevice
     // depth 24 with stencil 8) and the device drawing into it. False with `failure` (Unreadable,
     // with SDL's or GL's words) when any step fails; everything made is released again.
     bool Open(int width, int height, Failure& failure);
-    // Releases the device, the frame buffer, the context and the window; safe when nothing is open.
+    // Releases the device, the frame buffer, the context and the window (SDL's video stays up for
+    // the process); safe when nothing is open.
     void Close();
     // The frame buffer's pixels as R, G, B, A bytes (alpha opaque), rows top first; empty without an
     // open device.
