@@ -15,7 +15,6 @@
 #include "platform/core/program_data.h"
 #include "platform/core/text_conversion.h"
 #include "platform/framework/resource_cache.h"
-#include "platform/win32/win_user.h"
 
 #include <algorithm>
 #include <cfloat>

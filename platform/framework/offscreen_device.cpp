@@ -27,7 +27,7 @@ bool Fail(Failure& failure, const std::string& step)
 bool StartVideoOnce(Failure& failure)
 {
     static std::string error;
-    static const bool started = [&]
+    static const bool started = []
     {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
