@@ -13,6 +13,7 @@
 #include "input/recent_book_list.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
+#include "scene/model_picture.h"
 
 #include "book/book_grid.h"
 #include "book/book_store.h"
@@ -27,7 +28,6 @@
 #include "platform/win32/win_user.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -63,13 +63,8 @@ void PrepareDialogs()
 // wheel zooms.
 void PrepareCamera()
 {
-    const D3DXVECTOR3 eye(0.0f, 2.4f, -5.0f);
-    const D3DXVECTOR3 lookAt(0.0f, 1.0f, -3.0f);
-    g_ViewCamera.SetViewParams(&eye, &lookAt);
+    PlaceRingCamera(g_ViewCamera);
     g_ViewCamera.SetButtonMasks(0, MOUSE_WHEEL, 0);
-    g_ViewCamera.SetRadius(5.0f, 1.0f, FLT_MAX);
-    g_ViewCamera.SetCurrentRadius(5.0f);
-    g_ViewCamera.SetChangedSinceLastFrameMove(true);
 }
 
 // A first run finds no program folder: it gets the sample collection the default book points

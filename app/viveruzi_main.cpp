@@ -10,6 +10,7 @@
 #include "app/command_line_book.h"
 #include "app/device_selection.h"
 #include "app/main_menu.h"
+#include "app/picture_command.h"
 #include "app/window_routing.h"
 #include "app/window_title.h"
 #include "input/key_input.h"
@@ -27,6 +28,7 @@
 #include "platform/win32/win_user.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace
@@ -114,6 +116,8 @@ int StopViewer()
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPWSTR commandLine,
                     int /*showCommand*/)
 {
+    if (const std::optional<int> pictureStatus = RunPictureCommand(commandLine))
+        return *pictureStatus;
     // The window shows a chain as soon as its models have had this long; the rest arrive while it
     // answers. A small book's models are all there by then.
     SetChainLoadWait(kFirstPictureWait);

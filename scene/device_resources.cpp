@@ -69,6 +69,56 @@ bool SceneEffectPath(WCHAR (&path)[MAX_PATH])
 
 } // namespace
 
+HRESULT CreateSceneDrawingObjects(IDirect3DDevice9* device, const std::u16string& cubePath)
+{
+    HRESULT hr = D3DXCreateEffectPool(&g_pSharedPool);
+    if (FAILED(hr))
+        return hr;
+
+    hr = device->CreateVertexDeclaration(g_SceneVertexElements, &g_pMeshDecl);
+    if (FAILED(hr))
+        return hr;
+    device->SetVertexDeclaration(g_pMeshDecl);
+
+    hr = CreateWhiteTexture(device);
+    if (FAILED(hr))
+        return hr;
+
+    if (cubePath.size() >= MAX_PATH)
+        return D3DERR_NOTFOUND;
+    // A missing cube is missing media, which the framework reports as such, not a failed callback.
+    if (!PathFileExistsW(cubePath.c_str()))
+    {
+        OutputDebugStringW((u"Missing " + cubePath + u"\n").c_str());
+        return DXUTERR_MEDIANOTFOUND;
+    }
+    hr = D3DXCreateCubeTextureFromFileW(device, cubePath.c_str(), &g_pLobbyCube);
+    if (FAILED(hr))
+    {
+        OutputDebugStringW((u"Cannot read the cube map " + cubePath + u"\n").c_str());
+        return hr;
+    }
+
+    WCHAR effectPath[MAX_PATH];
+    if (!SceneEffectPath(effectPath))
+        return D3DERR_NOTFOUND;
+    hr = DXUTGetGlobalResourceCache().CreateEffectFromFile(device, effectPath, nullptr, nullptr, g_dwFxFlags,
+                                                           g_pSharedPool, &g_pSceneEffect, nullptr);
+    if (FAILED(hr))
+        return hr;
+    return CreatePlaceholderBox(device);
+}
+
+void ReleaseSceneDrawingObjects()
+{
+    ReleasePlaceholderBox();
+    ReleaseAndClear(g_pSceneEffect);
+    ReleaseAndClear(g_pWhiteTex);
+    ReleaseAndClear(g_pSharedPool);
+    ReleaseAndClear(g_pMeshDecl);
+    ReleaseAndClear(g_pLobbyCube);
+}
+
 HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, void*)
 {
     CDXUTResourceCache& cache = DXUTGetGlobalResourceCache();
@@ -79,49 +129,12 @@ HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, vo
     if (FAILED(hr))
         return hr;
 
-    hr = D3DXCreateEffectPool(&g_pSharedPool);
+    hr = CreateSceneDrawingObjects(pd3dDevice, ProgramDocumentFolder() + u"/Lobby/lobbycube.dds");
     if (FAILED(hr))
         return hr;
-
-    hr = pd3dDevice->CreateVertexDeclaration(g_SceneVertexElements, &g_pMeshDecl);
-    if (FAILED(hr))
-        return hr;
-    pd3dDevice->SetVertexDeclaration(g_pMeshDecl);
-
-    hr = CreateWhiteTexture(pd3dDevice);
-    if (FAILED(hr))
-        return hr;
-
-    const std::u16string cubePath = ProgramDocumentFolder() + u"/Lobby/lobbycube.dds";
-    if (cubePath.size() >= MAX_PATH)
-        return D3DERR_NOTFOUND;
-    // A missing cube is missing media, which the framework reports as such, not a failed callback.
-    if (!PathFileExistsW(cubePath.c_str()))
-    {
-        OutputDebugStringW((u"Missing " + cubePath + u"\n").c_str());
-        return DXUTERR_MEDIANOTFOUND;
-    }
-    hr = D3DXCreateCubeTextureFromFileW(pd3dDevice, cubePath.c_str(), &g_pLobbyCube);
-    if (FAILED(hr))
-    {
-        OutputDebugStringW((u"Cannot read the cube map " + cubePath + u"\n").c_str());
-        return hr;
-    }
 
     hr = cache.CreateFont(pd3dDevice, 18, 0, FW_BOLD, 0, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                           DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, u"Arial", &g_pOverlayFont);
-    if (FAILED(hr))
-        return hr;
-
-    WCHAR effectPath[MAX_PATH];
-    if (!SceneEffectPath(effectPath))
-        return D3DERR_NOTFOUND;
-    hr = cache.CreateEffectFromFile(pd3dDevice, effectPath, nullptr, nullptr, g_dwFxFlags, g_pSharedPool,
-                                    &g_pSceneEffect, nullptr);
-    if (FAILED(hr))
-        return hr;
-
-    hr = CreatePlaceholderBox(pd3dDevice);
     if (FAILED(hr))
         return hr;
 
@@ -183,11 +196,6 @@ void OnDeviceDestroyed(void*)
     g_ChainMeshes.clear();
     g_ChainNormalizers.clear();
     g_nMeshes = 0;
-    ReleasePlaceholderBox();
-    ReleaseAndClear(g_pSceneEffect);
+    ReleaseSceneDrawingObjects();
     ReleaseAndClear(g_pOverlayFont);
-    ReleaseAndClear(g_pWhiteTex);
-    ReleaseAndClear(g_pSharedPool);
-    ReleaseAndClear(g_pMeshDecl);
-    ReleaseAndClear(g_pLobbyCube);
 }
