@@ -20,6 +20,8 @@
 #include "platform/framework/resource_cache.h"
 #include "platform/win32/win_user.h"
 #include "platform/graphics/d3dx_texture.h"
+#include "platform/ui/d3dx_font.h"
+#include "platform/ui/dialogs.h"
 
 #include <filesystem>
 #include <optional>
@@ -27,6 +29,11 @@
 
 namespace
 {
+
+// The overlay's font: the help, the statistics and the labels.
+constexpr INT kOverlayFontHeight = 18;
+constexpr UINT kOverlayFontWeight = FW_BOLD;
+constexpr const WCHAR* kOverlayFontFace = u"Arial";
 
 template <typename T> void ReleaseAndClear(T*& object)
 {
@@ -69,6 +76,15 @@ bool SceneEffectPath(WCHAR (&path)[MAX_PATH])
 
 } // namespace
 
+void PrepareDeviceResourcesAhead()
+{
+    platform::PrepareFontFacesAhead(
+        {platform::MakeFontDesc(kOverlayFontHeight, 0, kOverlayFontWeight, 0, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                kOverlayFontFace),
+         platform::DialogFontDesc()});
+}
+
 HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, void*)
 {
     CDXUTResourceCache& cache = DXUTGetGlobalResourceCache();
@@ -108,8 +124,9 @@ HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, vo
         return hr;
     }
 
-    hr = cache.CreateFont(pd3dDevice, 18, 0, FW_BOLD, 0, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, u"Arial", &g_pOverlayFont);
+    hr = cache.CreateFont(pd3dDevice, kOverlayFontHeight, 0, kOverlayFontWeight, 0, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kOverlayFontFace,
+                          &g_pOverlayFont);
     if (FAILED(hr))
         return hr;
 

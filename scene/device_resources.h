@@ -9,6 +9,11 @@
 // The scene effect's file name, looked for in the executable's folder.
 constexpr const char16_t* kSceneEffectFile = u"Lumishade.fx";
 
+// Starts preparing, on a thread of its own, what OnDeviceCreated makes without the device: the
+// faces of the overlay's and the panels' fonts, rasterised while the window and the device are
+// made. Whatever it cannot prepare is made by OnDeviceCreated as before.
+void PrepareDeviceResourcesAhead();
+
 HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc,
                         void* pUserContext);
 HRESULT OnDeviceReset(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc,
