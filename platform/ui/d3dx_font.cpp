@@ -499,6 +499,9 @@ FontFace MatchFontFace(const D3DXFONT_DESCW& desc)
 void PrepareFontFacesAhead(std::vector<D3DXFONT_DESCW> descriptions)
 {
     FinishFontFacesAhead();
+    // With a context, the thread's allocations would count into it while its owner runs.
+    if (ImGui::GetCurrentContext())
+        return;
     FaceCache& cache = Faces();
     const std::lock_guard<std::mutex> held(cache.aheadLock);
     try

@@ -95,7 +95,7 @@ void PrepareMenuFontAhead()
     ImGuiLayer& layer = Layer();
     FinishMenuFontAhead(layer);
     const std::lock_guard<std::mutex> held(layer.aheadLock);
-    if (layer.context || layer.fonts)
+    if (layer.context || layer.fonts || ImGui::GetCurrentContext())
         return;
     try
     {

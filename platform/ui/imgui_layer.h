@@ -13,8 +13,8 @@ namespace platform
 {
 
 // Starts rasterising the menu font on a thread of its own, so that CreateImGuiContext finds it
-// ready; nothing when a context or a prepared font exists, or no thread can be started (the
-// context then makes the font itself).
+// ready; nothing when a Dear ImGui context or a prepared font exists, or no thread can be started
+// (the context then makes the font itself).
 void PrepareMenuFontAhead();
 // Makes the ImGui context (no settings file) if there is none, with the menu font (waiting for its
 // preparation and that of PrepareFontFacesAhead); false when it cannot be made.
