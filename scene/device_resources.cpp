@@ -1,4 +1,5 @@
-// This file contains the scene's device callbacks. OnDeviceCreated makes the shared effect pool,
+// This file contains the scene's device callbacks, and the preparation of their fonts' faces
+// ahead of the device (PrepareDeviceResourcesAhead). OnDeviceCreated makes the shared effect pool,
 // the vertex declaration, the white texture, the environment cube, the overlay font and the scene
 // effect, then loads the chain; OnDeviceReset and OnDeviceLost rebuild and drop what lives in the
 // device's default pool; OnDeviceDestroyed releases everything. The first failing creation step

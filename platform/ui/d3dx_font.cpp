@@ -1,8 +1,9 @@
 // This file contains the fonts and sprites declared in d3dx_font.h. Sections:
 //   face matching    a description's face file and cell height
-//   glyph texture    the face's atlas is rasterised by Dear ImGui once per description, grown
-//                    between frames by the letters text lacked, and uploaded as a GL texture
-//                    for each font (again after each growth)
+//   glyph texture    the face's atlas is rasterised by Dear ImGui once per description (ahead of
+//                    the device on a thread of its own when prepared), grown between frames by
+//                    the letters text lacked, and uploaded as a coverage texture for each font
+//                    (again after each growth)
 //   font and sprite  the objects, text layout and drawing into the frame's background draw list
 // A creation that fails at any step frees what it made (atlas, texture) and returns the step's code.
 #include "platform/ui/d3dx_font.h"
