@@ -67,6 +67,8 @@ void RegisterCallbacks()
 HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
 {
     g_hInstance = instance;
+    // The fonts are rasterised while SDL's video and the GL driver start.
+    PrepareDeviceResourcesAhead();
     RegisterCallbacks();
     DXUTSetCursorSettings(true, true);
     // The framework starts before the book is opened: without a display the program ends with the

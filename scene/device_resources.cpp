@@ -1,4 +1,5 @@
-// This file contains the scene's device callbacks. OnDeviceCreated makes the shared effect pool,
+// This file contains the scene's device callbacks, and the preparation of their fonts' faces
+// ahead of the device (PrepareDeviceResourcesAhead). OnDeviceCreated makes the shared effect pool,
 // the vertex declaration, the white texture, the environment cube, the overlay font and the scene
 // effect, then loads the chain; OnDeviceReset and OnDeviceLost rebuild and drop what lives in the
 // device's default pool; OnDeviceDestroyed releases everything. The first failing creation step
@@ -20,6 +21,8 @@
 #include "platform/framework/resource_cache.h"
 #include "platform/win32/win_user.h"
 #include "platform/graphics/d3dx_texture.h"
+#include "platform/ui/d3dx_font.h"
+#include "platform/ui/dialogs.h"
 
 #include <filesystem>
 #include <optional>
@@ -27,6 +30,11 @@
 
 namespace
 {
+
+// The overlay's font: the help, the statistics and the labels.
+constexpr INT kOverlayFontHeight = 18;
+constexpr UINT kOverlayFontWeight = FW_BOLD;
+constexpr const WCHAR* kOverlayFontFace = u"Arial";
 
 template <typename T> void ReleaseAndClear(T*& object)
 {
@@ -119,6 +127,15 @@ void ReleaseSceneDrawingObjects()
     ReleaseAndClear(g_pLobbyCube);
 }
 
+void PrepareDeviceResourcesAhead()
+{
+    platform::PrepareFontFacesAhead(
+        {platform::MakeFontDesc(kOverlayFontHeight, 0, kOverlayFontWeight, 0, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                kOverlayFontFace),
+         platform::DialogFontDesc()});
+}
+
 HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, void*)
 {
     CDXUTResourceCache& cache = DXUTGetGlobalResourceCache();
@@ -133,8 +150,9 @@ HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, vo
     if (FAILED(hr))
         return hr;
 
-    hr = cache.CreateFont(pd3dDevice, 18, 0, FW_BOLD, 0, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, u"Arial", &g_pOverlayFont);
+    hr = cache.CreateFont(pd3dDevice, kOverlayFontHeight, 0, kOverlayFontWeight, 0, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kOverlayFontFace,
+                          &g_pOverlayFont);
     if (FAILED(hr))
         return hr;
 

@@ -20,6 +20,10 @@ HRESULT CreateSceneDrawingObjects(IDirect3DDevice9* device, const std::u16string
 // Releases what CreateSceneDrawingObjects made, whatever it reached; the models drawn with them
 // are to be released first.
 void ReleaseSceneDrawingObjects();
+// Starts preparing, on a thread of its own, what OnDeviceCreated makes without the device: the
+// faces of the overlay's and the panels' fonts, rasterised while the window and the device are
+// made. Whatever it cannot prepare is made by OnDeviceCreated as before.
+void PrepareDeviceResourcesAhead();
 
 HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC* pBackBufferSurfaceDesc,
                         void* pUserContext);
