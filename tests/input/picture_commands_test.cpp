@@ -1,13 +1,17 @@
 // Tests of the window's pictures in the whole viewer, with a scripted save chooser: Save Picture
 // writes the client area without the menu bar as the frame shows it, offers a numbered name in the
 // Pictures folder and adds ".png"; a write that is refused is told in a box; F12 numbers its
-// pictures without replacing one, also while time is paused, and says where each went; the menu
-// command, Ctrl+P and F12 reach the commands through the loop as the desktop's keys do.
+// pictures without replacing one, also while time is paused, after a resize and in full screen,
+// and says where each went; the menu command, Ctrl+P, the menu's letter and F12 reach the commands
+// through the loop as the desktop's keys do.
 #include "tests/support/key_events.h"
+#include "tests/support/slow_model_load.h"
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
 #include "input/command_ids.h"
+#include "scene/chain_loading.h"
+#include "scene/chain_state.h"
 #include "scene/picture_note.h"
 
 #include "tests/support/book_test_support.h"
@@ -22,6 +26,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -74,11 +79,7 @@ protected:
         ASSERT_EQ(S_OK, viewer.Start());
         viewer.Frames(1);
     }
-    void TearDown() override
-    {
-        ForgetPictureNote();
-        EXPECT_EQ(0, viewer.Exit());
-    }
+    void TearDown() override { EXPECT_EQ(0, viewer.Exit()); }
     void Answer(const std::string& path) { viewer.chooser.answers.push_back(platform::Utf8ToWide(path)); }
     std::string Pictures() const { return documents.programFolder() + "/Pictures"; }
     bool Exists(const std::string& path) const { return std::filesystem::exists(path); }
@@ -218,7 +219,7 @@ TEST_F(PictureCommandTest, F12ToldWhenThePicturesFolderCannotBeMade)
     EXPECT_EQ("a file where the folder goes", booktest::ReadBytes(Pictures()));
 }
 
-TEST_F(PictureCommandTest, CtrlPAndF12ReachThePicturesThroughTheLoop)
+TEST_F(PictureCommandTest, CtrlPTheMenuLetterAndF12ReachThePicturesThroughTheLoop)
 {
     PushKeyTap(SDLK_p, SDL_SCANCODE_P, KMOD_LCTRL);
     SDL_SetModState(KMOD_LCTRL);
@@ -228,8 +229,84 @@ TEST_F(PictureCommandTest, CtrlPAndF12ReachThePicturesThroughTheLoop)
     ASSERT_EQ(1u, viewer.chooser.requests.size()) << "Ctrl+P did not open the chooser";
     EXPECT_EQ(u"Save Picture", viewer.chooser.requests[0].title);
 
+    // P in the open File menu: Print 3D Model shares the letter but is grayed, so Save Picture has it.
+    PushKeyTap(SDLK_f, SDL_SCANCODE_F, KMOD_LALT);
+    for (int turn = 0; turn < 3; ++turn)
+        ASSERT_TRUE(platform::RunLoopIteration());
+    PushKeyTap(SDLK_p, SDL_SCANCODE_P, KMOD_NONE);
+    for (int turn = 0; turn < 3; ++turn)
+        ASSERT_TRUE(platform::RunLoopIteration());
+    ASSERT_EQ(2u, viewer.chooser.requests.size()) << "P in the File menu did not choose Save Picture";
+
     PushKeyTap(SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE);
     ASSERT_TRUE(platform::RunLoopIteration());
     ASSERT_TRUE(platform::RunLoopIteration());
     EXPECT_TRUE(Exists(Pictures() + "/tavrin 0001.png"));
+}
+
+TEST_F(PictureCommandTest, APictureAfterAResizeAndInFullScreenIsTheClientAreaOfThatMoment)
+{
+    SDL_Window* window = platform::Framework().window->sdl;
+    SDL_SetWindowSize(window, 520, 400 + platform::MenuBarPixels());
+    for (int turn = 0; turn < 3; ++turn)
+        ASSERT_TRUE(platform::RunLoopIteration());
+    ASSERT_EQ(520u, DXUTGetD3D9BackBufferSurfaceDesc()->Width);
+    ASSERT_EQ(400u, DXUTGetD3D9BackBufferSurfaceDesc()->Height);
+    viewer.Key(VK_F12);
+    const SavedPicture resized = ReadPicture(Pictures() + "/tavrin 0001.png");
+    EXPECT_EQ(520, resized.width);
+    EXPECT_EQ(400, resized.height);
+
+    ASSERT_EQ(S_OK, DXUTToggleFullScreen());
+    viewer.Frames(1);
+    ASSERT_EQ(0, platform::MenuBarPixels()) << "the menu is detached in full screen";
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(window, &drawableWidth, &drawableHeight);
+    const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc();
+    viewer.Key(VK_F12);
+    const SavedPicture fullScreen = ReadPicture(Pictures() + "/tavrin 0002.png");
+    // The whole screen is the back buffer's, with no strip above it.
+    EXPECT_EQ(static_cast<int>(backBuffer->Width), drawableWidth);
+    EXPECT_EQ(static_cast<int>(backBuffer->Height), drawableHeight);
+    EXPECT_EQ(drawableWidth, fullScreen.width);
+    EXPECT_EQ(drawableHeight, fullScreen.height);
+    ASSERT_EQ(S_OK, DXUTToggleFullScreen());
+}
+
+class PictureWhileLoadingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WriteSampleMedia(documents.programFolder());
+        // The ring is shown at once, every model arriving in the frames after.
+        SetChainLoadWait(std::chrono::milliseconds(0));
+    }
+    void TearDown() override
+    {
+        slow.Release();
+        EXPECT_EQ(0, viewer.Exit());
+        SetChainLoadWait(std::nullopt);
+    }
+
+    booktest::DocumentsFixture documents;
+    // Made before the session and ended after it, which waits for the loads.
+    SlowModelLoad slow{"airplane.x"};
+    ViewerSession viewer;
+};
+
+TEST_F(PictureWhileLoadingTest, F12SavesThePictureWhileAModelIsStillOnItsWay)
+{
+    ASSERT_EQ(S_OK, viewer.Start());
+    slow.WaitUntilStarted();
+    // Frames enough for the other small models, so that a load that never ends fails the test.
+    for (int frame = 0; frame < 20000 && g_nPendingModels > 1; ++frame)
+        viewer.Frames(1);
+    ASSERT_EQ(1, g_nPendingModels);
+
+    viewer.Key(VK_F12);
+    EXPECT_TRUE(viewer.boxes.empty());
+    EXPECT_EQ(viewer.Height(), ReadPicture(documents.programFolder() + "/Pictures/tavrin 0001.png").height);
+    EXPECT_EQ(1, g_nPendingModels) << "the picture waited for the load";
 }
