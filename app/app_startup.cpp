@@ -5,6 +5,7 @@
 #include "app/app_startup.h"
 
 #include "app/after_first_picture.h"
+#include "app/quick_view.h"
 
 #include "scene/view_panels.h"
 #include "input/book_messages.h"
@@ -12,6 +13,7 @@
 #include "input/recent_book_list.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
+#include "scene/model_picture.h"
 
 #include "book/book_grid.h"
 #include "book/book_store.h"
@@ -26,11 +28,11 @@
 #include "platform/win32/win_user.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -61,13 +63,8 @@ void PrepareDialogs()
 // wheel zooms.
 void PrepareCamera()
 {
-    const D3DXVECTOR3 eye(0.0f, 2.4f, -5.0f);
-    const D3DXVECTOR3 lookAt(0.0f, 1.0f, -3.0f);
-    g_ViewCamera.SetViewParams(&eye, &lookAt);
+    PlaceRingCamera(g_ViewCamera);
     g_ViewCamera.SetButtonMasks(0, MOUSE_WHEEL, 0);
-    g_ViewCamera.SetRadius(5.0f, 1.0f, FLT_MAX);
-    g_ViewCamera.SetCurrentRadius(5.0f);
-    g_ViewCamera.SetChangedSinceLastFrameMove(true);
 }
 
 // A first run finds no program folder: it gets the sample collection the default book points
@@ -179,6 +176,23 @@ bool OpenCommandLineBook(const std::string& path)
     return true;
 }
 
+// The command line's files: a book, or models opened together. A quick view leaves the default
+// book alone and is no recent book, as it has no file; the program folder still gets what the
+// start needs.
+bool OpenCommandLineFiles(const std::vector<std::string>& files)
+{
+    if (files.empty())
+        return false;
+    if (!IsQuickViewLine(files))
+    {
+        const bool opened = OpenCommandLineBook(files.front());
+        TellFilesBesideBook(files);
+        return opened;
+    }
+    InstallSamplesOnFirstRun();
+    return OpenQuickView(files);
+}
+
 void FillObjectList()
 {
     // Every move reads the content row of the object it comes to: the file is locked once for all.
@@ -205,13 +219,13 @@ void FillObjectList()
 
 } // namespace
 
-void PrepareApplication(const std::string& bookFile)
+void PrepareApplication(const std::vector<std::string>& files)
 {
     PrepareDialogs();
     PrepareCamera();
 
     g_pCarousel = new CCarousel();
-    if (!OpenCommandLineBook(bookFile) && !OpenOrBuildDefaultBook())
+    if (!OpenCommandLineFiles(files) && !OpenOrBuildDefaultBook())
         return;
     BookSetSlot(g_pCarousel->m_pBook, 0);
     FillObjectList();

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Sets up dialogs, camera, carousel and book, and fills the object list. Called once by wWinMain.
-// A `bookFile` that opens as a book is opened instead of the default book; one that does not is
-// told to the user, and the default book opens.
-void PrepareApplication(const std::string& bookFile = std::string());
+// `files` (the command line's) that open as a book, or as models opened together (a quick view:
+// the first is a model file or a folder), are opened instead of the default book; what does not
+// open is told to the user, and when nothing does the default book opens.
+void PrepareApplication(const std::vector<std::string>& files = {});

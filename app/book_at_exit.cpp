@@ -53,7 +53,7 @@ bool WriteBookAtExit()
 {
     if (!g_pCarousel || !g_pCarousel->m_pBook)
         return true;
-    if (g_pCarousel->m_bReadOnly)
+    if (g_pCarousel->m_bReadOnly || g_pCarousel->IsUnsaved())
         return g_pCarousel->Close();
     for (;;)
     {

@@ -9,7 +9,8 @@ inline constexpr char16_t kExitSaveAsLabel[] = u"Save As\u2026";
 inline constexpr char16_t kExitTryAgainLabel[] = u"Try Again";
 inline constexpr char16_t kExitQuitLabel[] = u"Quit Without Saving";
 
-// Writes the open book back and releases it; a read-only book is released unwritten. True when
+// Writes the open book back and releases it; a read-only book is released unwritten, and so is an
+// unsaved book, whose changes the close asked about (SettleUnsavedChanges). True when
 // the session's work is in a file (its own, or one chosen in Save As) or there was no book; false
 // when the user chose Quit Without Saving, or no box could be shown to ask.
 bool WriteBookAtExit();

@@ -1,14 +1,16 @@
-// This file contains the reading of the command line's book file. The framework reads its flags
-// from the same line itself, so the file may stand before, between or after them.
+// This file contains the reading of the command line's files. The framework reads its flags from
+// the same line itself, so the files may stand before, between or after them.
 #include "app/command_line_book.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/command_line.h"
 
-std::string BookFileFromCommandLine(LPCWSTR commandLine)
+std::vector<std::string> FilesFromCommandLine(LPCWSTR commandLine)
 {
+    std::vector<std::string> files;
     if (!commandLine)
-        return std::string();
-    const auto operands = platform::CommandLineOperands(commandLine);
-    return operands.empty() ? std::string() : platform::WideToUtf8(operands.front());
+        return files;
+    for (const std::u16string& operand : platform::CommandLineOperands(commandLine))
+        files.push_back(platform::WideToUtf8(operand));
+    return files;
 }

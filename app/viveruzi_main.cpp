@@ -10,6 +10,7 @@
 #include "app/command_line_book.h"
 #include "app/device_selection.h"
 #include "app/main_menu.h"
+#include "app/picture_command.h"
 #include "app/window_routing.h"
 #include "app/window_title.h"
 #include "input/key_input.h"
@@ -27,6 +28,7 @@
 #include "platform/win32/win_user.h"
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace
@@ -65,6 +67,8 @@ void RegisterCallbacks()
 HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
 {
     g_hInstance = instance;
+    // The fonts are rasterised while SDL's video and the GL driver start.
+    PrepareDeviceResourcesAhead();
     RegisterCallbacks();
     DXUTSetCursorSettings(true, true);
     // The framework starts before the book is opened: without a display the program ends with the
@@ -74,7 +78,7 @@ HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
     // The menu's recent books are read once the first picture is up; it is made again then.
     HoldWorkForFirstPicture();
     DeferPastFirstPicture(RegisterMainMenu);
-    PrepareApplication(BookFileFromCommandLine(commandLine));
+    PrepareApplication(FilesFromCommandLine(commandLine));
 
     DXUTSetHotkeyHandling(true, true, true);
     const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
@@ -114,6 +118,8 @@ int StopViewer()
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE /*previousInstance*/, LPWSTR commandLine,
                     int /*showCommand*/)
 {
+    if (const std::optional<int> pictureStatus = RunPictureCommand(commandLine))
+        return *pictureStatus;
     // The window shows a chain as soon as its models have had this long; the rest arrive while it
     // answers. A small book's models are all there by then.
     SetChainLoadWait(kFirstPictureWait);

@@ -16,6 +16,7 @@
 #include "app/recent_books.h"
 #include "input/pointer_input.h"
 #include "input/undo_commands.h"
+#include "input/unsaved_changes.h"
 
 #include "book/carousel.h"
 
@@ -99,6 +100,17 @@ LRESULT CALLBACK OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
     if (taken || !g_pCarousel)
         return 0;
 
+    // A changed unsaved book is asked about while the window can still stay: Cancel keeps it open.
+    if (uMsg == WM_CLOSE)
+    {
+        DoWorkPastFirstPicture();
+        const bool mayClose = SettleUnsavedChanges();
+        if (pbNoFurtherProcessing)
+            *pbNoFurtherProcessing = !mayClose;
+        // A Save at the close gave the book a file: the title names it while the window goes.
+        UpdateWindowTitle();
+        return 0;
+    }
     if (uMsg == WM_DROPFILES)
     {
         DropFilesCommand(reinterpret_cast<HDROP>(wParam));

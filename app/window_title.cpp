@@ -17,6 +17,8 @@ constexpr char16_t kProgramTitle[] = u"Tavrin 3D Viveruzi";
 
 std::u16string BookWindowTitle()
 {
+    if (g_pCarousel && g_pCarousel->IsUnsaved())
+        return platform::Utf8ToWide(g_pCarousel->UnsavedName()) + u" (not saved) - " + kProgramTitle;
     if (!g_pCarousel || !g_pCarousel->m_pBook || g_pCarousel->m_strPath.empty())
         return kProgramTitle;
     const std::string& path = g_pCarousel->m_strPath;

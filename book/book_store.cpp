@@ -842,6 +842,42 @@ int BookCreateFile(const char* path, platform::Failure* failure)
     return ok ? 1 : 0;
 }
 
+Book* BookCreateInMemory(platform::Failure* failure)
+{
+    sqlite3* db = nullptr;
+    const int opened = sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (opened != SQLITE_OK)
+    {
+        NoteFailure(db, opened, Access::Writing, failure);
+        sqlite3_close(db);
+        return nullptr;
+    }
+    // The tables a file's book has, with a title of no cells: the cells come as the first change,
+    // so the book's image of its rows is the store's own from the start.
+    BookTitle title{};
+    title.tagrow = 16;
+    title.tagcol = 16;
+    const bool made = Execute(db, kCreateTitle, failure) &&
+                      ExecuteFormatted(db, failure, kTitleInsert, title.header, title.current, title.total,
+                                       title.loop, title.prompt, title.nref, title.tagrow, title.tagcol) &&
+                      Execute(db, kCreateBook, failure) && Execute(db, kCreateContent, failure);
+    Book* book = nullptr;
+    try
+    {
+        book = made ? BuildBook(db, title, {}) : nullptr;
+    }
+    catch (const std::bad_alloc&)
+    {
+        book = nullptr;
+    }
+    if (made && book == nullptr)
+        platform::ReportFailure(failure, platform::FailureKind::OutOfMemory,
+                                "there is not enough memory to open it");
+    if (book == nullptr)
+        sqlite3_close(db);
+    return book;
+}
+
 int BookCheckHeader(const char* path)
 {
     if (path == nullptr || !IsRegularFileOrMissing(path, false, nullptr))

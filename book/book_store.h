@@ -53,6 +53,12 @@ bool BookHasJournal(const char* path);
 // 0 for a missing, unwritable, short or other file.
 int BookCheckHeader(const char* path);
 
+// Makes a new book of no cells that lives in memory only (an SQLite ":memory:" database): it takes
+// changes, undo and Save As (BookCopyToNewFile, BookMoveToFile) as a book file does, needs no file
+// or writer lock, and is gone once closed or discarded. None (the failure says why) when memory
+// runs out or a table cannot be made.
+Book* BookCreateInMemory(platform::Failure* failure = nullptr);
+
 // Opens an existing book file for reading and writing, after taking the book's writer lock (an
 // advisory lock that dies with the process and that the book holds until it is closed or
 // discarded). While another window holds that lock the book opens for reading only instead, with

@@ -342,6 +342,7 @@ bool CCarousel::EndChange()
         m_failure = std::move(failure);
         return false;
     }
+    m_bUnsavedChanged = m_bUnsaved;
     return true;
 }
 
@@ -359,7 +360,7 @@ bool CCarousel::Open(const std::string& path)
 {
     // This window is that file's writer: the book in memory is newer than the file, and a second
     // open would find the writer lock taken, by this very window.
-    if (m_pBook != nullptr && !m_bReadOnly && IsSameFile(m_strPath, path))
+    if (m_pBook != nullptr && !m_bReadOnly && !m_bUnsaved && IsSameFile(m_strPath, path))
     {
         m_report = BookFileReport{};
         m_report.kind = BookFileKind::Book;
@@ -377,9 +378,10 @@ bool CCarousel::Open(const std::string& path)
         return false;
     }
     // The open book is written back before it is released; one that cannot be written stays open,
-    // and the book just read is released instead.
+    // and the book just read is released instead. An unsaved book has nowhere to be written: whether
+    // its changes are kept was asked before.
     platform::Failure failure;
-    if (m_pBook != nullptr && !m_bReadOnly && BookSave(m_pBook, &failure) == 0)
+    if (m_pBook != nullptr && !m_bReadOnly && !m_bUnsaved && BookSave(m_pBook, &failure) == 0)
     {
         BookDiscard(book);
         m_failure = std::move(failure);
@@ -397,6 +399,12 @@ bool CCarousel::Save()
 {
     if (m_pBook == nullptr)
         return false;
+    // Its only place is memory: the user names a file first (Save As).
+    if (m_bUnsaved)
+    {
+        m_failure = {platform::FailureKind::NotFound, "it has not been saved in a file yet"};
+        return false;
+    }
     if (IsOpenElsewhere())
     {
         m_failure = {platform::FailureKind::Busy, "it is open in another window"};
@@ -429,7 +437,7 @@ bool CCarousel::SaveAs(const std::string& path)
     if (m_pBook == nullptr)
         return false;
     // Copying a file onto itself would empty it before reading it.
-    if (IsSameFile(m_strPath, path))
+    if (!m_bUnsaved && IsSameFile(m_strPath, path))
         return Save();
     // Copied over, another window's book would be a mix of its grid and this book's rows.
     if (BookIsOpenElsewhere(path.c_str()))
@@ -445,8 +453,9 @@ bool CCarousel::SaveAs(const std::string& path)
                      "the file there has an unfinished write beside it; open that file first"};
         return false;
     }
-    // The old file gets the session's grid too where it can; the copy is what must succeed.
-    if (!m_bReadOnly && !IsGone(m_strPath))
+    // The old file gets the session's grid too where it can; the copy is what must succeed. An
+    // unsaved book's grid is written into its memory, which the copy is made from.
+    if (!m_bReadOnly && (m_bUnsaved || !IsGone(m_strPath)))
         BookSave(m_pBook);
     platform::Failure failure;
     if (BookCopyToNewFile(m_pBook, path.c_str(), &failure) == 0)
@@ -459,9 +468,17 @@ bool CCarousel::SaveAs(const std::string& path)
     {
         m_strPath = path;
         m_bReadOnly = false;
+        ForgetUnsaved();
         return true;
     }
     m_failure = std::move(failure);
+    // An unsaved book's memory closed as it moved: the copy is all there is, and the book stays on it.
+    if (moved < 0 && m_bUnsaved)
+    {
+        m_strPath = path;
+        ForgetUnsaved();
+        return false;
+    }
     // A copy that could not take the session's grid is no saved book: the book goes back to its
     // old file, and the copy this call made goes.
     if (moved < 0 && BookMoveToFile(m_pBook, m_strPath.c_str()) == 0)
@@ -489,6 +506,7 @@ bool CCarousel::Close()
     platform::Failure failure;
     const int written = BookClose(m_pBook, &failure);
     m_pBook = nullptr;
+    ForgetUnsaved();
     if (written == 0)
         m_failure = std::move(failure);
     return written != 0;
@@ -504,4 +522,5 @@ void CCarousel::Discard()
     BookDiscard(m_pBook);
     m_pBook = nullptr;
     m_bReadOnly = false;
+    ForgetUnsaved();
 }

@@ -113,17 +113,19 @@ public:
     // open, and m_failure says why.
     bool Open(const std::string& path);
     // Writes the open book's title and grid to its file and keeps it open. False without a book,
-    // for a read-only book, a file that was moved or deleted (NotFound) or a failed write
-    // (m_failure); the book stays as it is in memory.
+    // for an unsaved book (NotFound: it has no file; Save As gives it one), for a read-only book, a file that
+    // was moved or deleted (NotFound) or a failed write (m_failure); the book stays as it is in memory.
     bool Save();
     // Writes the open book to `path` (a copy of its file, made as a new file of the user whatever
     // the old file's mode, with the book's title and grid) and keeps it open there, for writing.
     // False when the copy or its write fails (m_failure): the book then stays open on its old file
     // and no copy is left at `path` (unless the old file is gone too: then the copy is the book's).
-    // A book another window holds at `path` is not copied over (Busy).
+    // A book another window holds at `path` is not copied over (Busy). An unsaved book copied
+    // there becomes an ordinary book of that file.
     bool SaveAs(const std::string& path);
-    // Writes and releases the open book. True when a book was open and written in full, or was a
-    // read-only book (released unwritten); false otherwise (m_failure says why).
+    // Writes and releases the open book (an unsaved one is let go with its memory). True when a book was open
+    // and written in full, or was a read-only book (released unwritten); false otherwise (m_failure says
+    // why).
     bool Close();
     // Releases the open book without writing it.
     void Discard();
@@ -134,6 +136,23 @@ public:
     // Creates the default book at `path`, fills it with the sample chains and keeps it open.
     // False when the file cannot be created or is not a new book (an existing book is not touched).
     bool BuildDefault(const std::string& path);
+    // Opens, in place of the open book (written back first), a book that lives in memory only and
+    // holds the model files `chains` (UTF-8 paths, one chain each, in their order; empty chains are
+    // passed over), the first chain's first object current. It has no file (m_strPath empty) and
+    // takes every command as a book does; Save As makes it an ordinary book. False (m_failure says
+    // why) without models, for a path over 1023 bytes or when memory runs out:
+    // no book is open then.
+    bool OpenUnsaved(const std::vector<std::vector<std::string>>& chains);
+    // True while the open book is an unsaved one, which lives in memory only.
+    bool IsUnsaved() const;
+    // True when an edit command changed the unsaved book since it was opened: closing it loses work.
+    bool HasUnsavedChanges() const;
+    // Lets the unsaved book go without its changes: the user chose not to save them.
+    void ForgetUnsavedChanges();
+    // The file name of the unsaved book's first model, which names it; empty for any other book.
+    std::string UnsavedName() const;
+    // The open book as messages name it: its path, or "<first model> (not saved)" for an unsaved one.
+    std::string ShownName() const;
     // Inserts the content row of a sample model: path = base + folder + "/" + file.
     bool AddDefaultContent(int ref, const std::string& base, const std::string& folder,
                            const std::string& file);
@@ -150,6 +169,14 @@ public:
     // Why the latest Open, Save, SaveAs, Close, change or content row failed: its kind, and a few
     // words for the user.
     platform::Failure m_failure;
+
+private:
+    // Forgets that the open book was an unsaved one: it was released, or now has a file.
+    void ForgetUnsaved();
+
+    bool m_bUnsaved = false;        // the open book lives in memory only
+    bool m_bUnsavedChanged = false; // an edit command changed it since it was opened
+    std::string m_strUnsavedName;   // the file name of its first model
 };
 
 // The one document of the process: none before start-up and after shut-down.

@@ -1,8 +1,8 @@
 # Installation and the Debian package. `cmake --install` puts the program and its tools in bin,
 # the scene effect and the sample collection (which the program copies on its first start) in
-# share/viveruzi, the desktop's files in share (the desktop entry, the MIME type of books, the
-# icons of the hicolor theme, the AppStream metainfo and the manual pages) and the package's
-# papers, its copyright file and its changelog, in share/doc/viveruzi. `cpack -G DEB` on a Release
+# share/viveruzi, the desktop's files in share (the desktop entry, the MIME types of books and .x
+# models, the thumbnailer, the icons of the hicolor theme, the AppStream metainfo and the manual
+# pages) and the package's papers, its copyright file and its changelog, in share/doc/viveruzi. `cpack -G DEB` on a Release
 # build makes viveruzi_VERSION_ARCH.deb of the same files, with its dependencies computed from the
 # binaries by dpkg-shlibdeps.
 include(GNUInstallDirs)
@@ -53,6 +53,7 @@ install(DIRECTORY ${VIVERUZI_MEDIA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}/vi
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/viveruzi.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/viveruzi-mime.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages
         RENAME viveruzi.xml)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/viveruzi.thumbnailer DESTINATION ${CMAKE_INSTALL_DATADIR}/thumbnailers)
 install(DIRECTORY ${VIVERUZI_ICON_DIR}/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 install(FILES ${VIVERUZI_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)

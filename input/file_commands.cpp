@@ -10,6 +10,7 @@
 #include "input/file_choosers.h"
 #include "input/recent_book_list.h"
 #include "input/undo_history.h"
+#include "input/unsaved_changes.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 
@@ -140,7 +141,8 @@ bool OpenBookCommand()
 
 bool OpenBookFile(const std::string& path)
 {
-    if (!g_pCarousel)
+    // The unsaved book the user changed would go without a trace: the user decides first.
+    if (!g_pCarousel || !SettleUnsavedChanges())
         return false;
     const std::string openPath = g_pCarousel->m_strPath;
     const Book* openBook = g_pCarousel->m_pBook;
@@ -177,6 +179,12 @@ void SaveBookCommand()
 {
     if (!HasBook())
         return;
+    // A book without a file gets one as Save As gives it.
+    if (g_pCarousel->IsUnsaved())
+    {
+        SaveBookAsChosenFile();
+        return;
+    }
     if (!g_pCarousel->Save())
         TellBookNotSaved(g_pCarousel->m_strPath, g_pCarousel->m_failure.reason);
     else
@@ -200,6 +208,7 @@ SaveAsOutcome SaveBookAsChosenFile()
     if (!ChosenPathToUtf8(file, path) || !HasBook())
         return SaveAsOutcome::Failed;
     const std::string oldPath = g_pCarousel->m_strPath;
+    const std::string oldName = g_pCarousel->ShownName();
     if (g_pCarousel->SaveAs(path))
     {
         RememberRecentBook(g_pCarousel->m_strPath);
@@ -207,7 +216,7 @@ SaveAsOutcome SaveBookAsChosenFile()
     }
     // Only when the old file is gone as well does the book stay on a copy it could not write.
     if (g_pCarousel->m_strPath == oldPath)
-        TellBookNotSavedAs(oldPath, path, g_pCarousel->m_failure.reason);
+        TellBookNotSavedAs(oldName, path, g_pCarousel->m_failure.reason);
     else
         TellBookNotSaved(path, g_pCarousel->m_failure.reason);
     return SaveAsOutcome::Failed;
@@ -221,7 +230,7 @@ void AddModelCommand(int id)
     // A model chosen for a full book could only be dropped: the user learns the limit first.
     if (HasWritableBook() && g_pCarousel->GetCount() >= kMaxBookObjects)
     {
-        TellBookFull(g_pCarousel->m_strPath, kMaxBookObjects);
+        TellBookFull(g_pCarousel->ShownName(), kMaxBookObjects);
         return;
     }
     WCHAR file[kChooserPathUnits];

@@ -19,9 +19,11 @@ constexpr int kMaxBookObjects = 100;
 // book stays open (a read-only book opens for viewing, and the user is told so).
 bool OpenBookCommand();
 // Opens the book at `path` (UTF-8) in place of the open one, as a book chosen in Open is: checked
-// first, failures told, the open book kept when it fails. True when it opened.
+// first, failures told, the open book kept when it fails. An unsaved book with changes asks
+// whether to save them first (SettleUnsavedChanges); Cancel keeps it open. True when it opened.
 bool OpenBookFile(const std::string& path);
-// Saves the open book to its file; a failure is reported and the book stays open.
+// Saves the open book to its file (an unsaved book as Save As does); a failure is reported and
+// the book stays open.
 void SaveBookCommand();
 // Asks for a file name and saves the book there (the copy becomes the open book). True when a file
 // was chosen, whatever the save did (a failure is reported); the ring is not reloaded.

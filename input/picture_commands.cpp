@@ -40,13 +40,12 @@ std::string PictureBaseName()
     return "Picture";
 }
 
-void TellPictureNotSaved(const std::string& path, const std::string& reason)
+// The reason names the file where the write itself failed.
+void TellPictureNotSaved(const std::string& reason)
 {
-    const std::u16string where = path.empty() ? u"" : u" as \"" + platform::Utf8ToWide(path) + u"\"";
-    MessageBoxW(
-        DXUTGetHWND(),
-        (u"The picture could not be saved" + where + u": " + platform::Utf8ToWide(reason) + u".").c_str(),
-        kSavePictureCaption, MB_OK | MB_ICONERROR);
+    MessageBoxW(DXUTGetHWND(),
+                (u"The picture could not be saved: " + platform::Utf8ToWide(reason) + u".").c_str(),
+                kSavePictureCaption, MB_OK | MB_ICONERROR);
 }
 
 // Where the note says the picture went: inside the program folder, its place there.
@@ -63,7 +62,7 @@ void WritePicture(const platform::FramePicture& picture, const std::string& path
     platform::Failure failure;
     if (!platform::WritePng(path, picture.width, picture.height, picture.rgba.data(), failure))
     {
-        TellPictureNotSaved(path, failure.reason);
+        TellPictureNotSaved(failure.reason);
         return;
     }
     ShowPictureNote(u"Saved " + ShownPicturePath(path));
@@ -74,7 +73,7 @@ bool TakePicture(platform::FramePicture& picture)
     platform::Failure failure;
     if (platform::DrawFramePicture(picture, failure))
         return true;
-    TellPictureNotSaved({}, failure.reason);
+    TellPictureNotSaved(failure.reason);
     return false;
 }
 
@@ -146,22 +145,22 @@ void QuickPictureCommand()
     std::string folder;
     if (!PictureFolder(folder))
     {
-        TellPictureNotSaved({}, "the path of the Pictures folder is too long");
+        TellPictureNotSaved("the path of the Pictures folder is too long");
         return;
     }
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     if (error || !std::filesystem::is_directory(folder, error))
     {
-        TellPictureNotSaved({}, "the folder \"" + folder + "\" cannot be made (" +
-                                    (error ? error.message() : std::string("a file is in the way")) + ")");
+        TellPictureNotSaved("the folder \"" + folder + "\" cannot be made (" +
+                            (error ? error.message() : std::string("a file is in the way")) + ")");
         return;
     }
     const std::string name = NextPictureName(folder);
     if (name.empty())
     {
-        TellPictureNotSaved({}, "the folder \"" + folder + "\" holds " + std::to_string(kMaxPictureNumber) +
-                                    " numbered pictures already");
+        TellPictureNotSaved("the folder \"" + folder + "\" holds " + std::to_string(kMaxPictureNumber) +
+                            " numbered pictures already");
         return;
     }
     WritePicture(picture, folder + "/" + name);

@@ -32,32 +32,6 @@ namespace
 
 int g_nChainWorkers = -1; // below 0: as many as the machine offers
 
-// Centres the model's bounding sphere at the origin and scales it to radius 1; identity when the
-// sphere cannot be computed, no scaling for a sphere without size.
-D3DXMATRIX NormalizingMatrix(ID3DXMesh* mesh)
-{
-    D3DXMATRIX normalizer;
-    D3DXMatrixIdentity(&normalizer);
-    void* vertices = nullptr;
-    if (!mesh || FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices)))
-        return normalizer;
-    D3DXVECTOR3 centre;
-    FLOAT radius = 0.0f;
-    if (SUCCEEDED(D3DXComputeBoundingSphere(static_cast<const D3DXVECTOR3*>(vertices), mesh->GetNumVertices(),
-                                            mesh->GetNumBytesPerVertex(), &centre, &radius)))
-    {
-        D3DXMATRIX scaling;
-        D3DXMatrixTranslation(&normalizer, -centre.x, -centre.y, -centre.z);
-        if (radius > 0.0f)
-        {
-            D3DXMatrixScaling(&scaling, 1.0f / radius, 1.0f / radius, 1.0f / radius);
-            D3DXMatrixMultiply(&normalizer, &normalizer, &scaling);
-        }
-    }
-    mesh->UnlockVertexBuffer();
-    return normalizer;
-}
-
 // The ring keeps its radius of 3 up to this many objects; beyond it the circumference grows with
 // the count, so neighbours keep the spacing they have at this count and never hide the front object.
 constexpr int kObjectsAtBaseRadius = 13;
@@ -241,6 +215,30 @@ void PlaceModel(int k, PreparedSceneMesh& prepared)
 }
 
 } // namespace
+
+D3DXMATRIX NormalizingMatrix(ID3DXMesh* mesh)
+{
+    D3DXMATRIX normalizer;
+    D3DXMatrixIdentity(&normalizer);
+    void* vertices = nullptr;
+    if (!mesh || FAILED(mesh->LockVertexBuffer(D3DLOCK_READONLY, &vertices)))
+        return normalizer;
+    D3DXVECTOR3 centre;
+    FLOAT radius = 0.0f;
+    if (SUCCEEDED(D3DXComputeBoundingSphere(static_cast<const D3DXVECTOR3*>(vertices), mesh->GetNumVertices(),
+                                            mesh->GetNumBytesPerVertex(), &centre, &radius)))
+    {
+        D3DXMATRIX scaling;
+        D3DXMatrixTranslation(&normalizer, -centre.x, -centre.y, -centre.z);
+        if (radius > 0.0f)
+        {
+            D3DXMatrixScaling(&scaling, 1.0f / radius, 1.0f / radius, 1.0f / radius);
+            D3DXMatrixMultiply(&normalizer, &normalizer, &scaling);
+        }
+    }
+    mesh->UnlockVertexBuffer();
+    return normalizer;
+}
 
 void LoadChain(IDirect3DDevice9* device)
 {

@@ -8,10 +8,13 @@
 #include "input/arcball.h"
 
 #include "platform/graphics/d3d9.h"
+#include "platform/graphics/d3dx_math.h"
 
 #include <chrono>
 #include <optional>
 #include <vector>
+
+struct ID3DXMesh;
 
 // Reads the current chain from the book (all of it, or a window of kMaxChainObjects objects centred
 // on the current one) and places entry g_nCurrent = the book's slot (brought into range and stored
@@ -55,6 +58,11 @@ void DiscardChainAhead();
 // How many worker threads read and build a chain's models: 0 loads every model on the calling
 // thread; below 0 (the default) takes as many as the machine offers, up to a handful.
 void SetChainWorkers(int workers);
+
+// Centres the model's bounding sphere at the origin and scales it to radius 1, as every object
+// stands on the ring; identity when the sphere cannot be computed, no scaling for a sphere without
+// size.
+D3DXMATRIX NormalizingMatrix(ID3DXMesh* mesh);
 
 // The orientation of the object at `entry`; none outside the ring.
 ArcBall* EntryArcBall(int entry);

@@ -1,4 +1,5 @@
-// This file contains the scene's device callbacks. OnDeviceCreated makes the shared effect pool,
+// This file contains the scene's device callbacks, and the preparation of their fonts' faces
+// ahead of the device (PrepareDeviceResourcesAhead). OnDeviceCreated makes the shared effect pool,
 // the vertex declaration, the white texture, the environment cube, the overlay font and the scene
 // effect, then loads the chain; OnDeviceReset and OnDeviceLost rebuild and drop what lives in the
 // device's default pool; OnDeviceDestroyed releases everything. The first failing creation step
@@ -20,6 +21,8 @@
 #include "platform/framework/resource_cache.h"
 #include "platform/win32/win_user.h"
 #include "platform/graphics/d3dx_texture.h"
+#include "platform/ui/d3dx_font.h"
+#include "platform/ui/dialogs.h"
 
 #include <filesystem>
 #include <optional>
@@ -27,6 +30,11 @@
 
 namespace
 {
+
+// The overlay's font: the help, the statistics and the labels.
+constexpr INT kOverlayFontHeight = 18;
+constexpr UINT kOverlayFontWeight = FW_BOLD;
+constexpr const WCHAR* kOverlayFontFace = u"Arial";
 
 template <typename T> void ReleaseAndClear(T*& object)
 {
@@ -69,6 +77,65 @@ bool SceneEffectPath(WCHAR (&path)[MAX_PATH])
 
 } // namespace
 
+HRESULT CreateSceneDrawingObjects(IDirect3DDevice9* device, const std::u16string& cubePath)
+{
+    HRESULT hr = D3DXCreateEffectPool(&g_pSharedPool);
+    if (FAILED(hr))
+        return hr;
+
+    hr = device->CreateVertexDeclaration(g_SceneVertexElements, &g_pMeshDecl);
+    if (FAILED(hr))
+        return hr;
+    device->SetVertexDeclaration(g_pMeshDecl);
+
+    hr = CreateWhiteTexture(device);
+    if (FAILED(hr))
+        return hr;
+
+    if (cubePath.size() >= MAX_PATH)
+        return D3DERR_NOTFOUND;
+    // A missing cube is missing media, which the framework reports as such, not a failed callback.
+    if (!PathFileExistsW(cubePath.c_str()))
+    {
+        OutputDebugStringW((u"Missing " + cubePath + u"\n").c_str());
+        return DXUTERR_MEDIANOTFOUND;
+    }
+    hr = D3DXCreateCubeTextureFromFileW(device, cubePath.c_str(), &g_pLobbyCube);
+    if (FAILED(hr))
+    {
+        OutputDebugStringW((u"Cannot read the cube map " + cubePath + u"\n").c_str());
+        return hr;
+    }
+
+    WCHAR effectPath[MAX_PATH];
+    if (!SceneEffectPath(effectPath))
+        return D3DERR_NOTFOUND;
+    hr = DXUTGetGlobalResourceCache().CreateEffectFromFile(device, effectPath, nullptr, nullptr, g_dwFxFlags,
+                                                           g_pSharedPool, &g_pSceneEffect, nullptr);
+    if (FAILED(hr))
+        return hr;
+    return CreatePlaceholderBox(device);
+}
+
+void ReleaseSceneDrawingObjects()
+{
+    ReleasePlaceholderBox();
+    ReleaseAndClear(g_pSceneEffect);
+    ReleaseAndClear(g_pWhiteTex);
+    ReleaseAndClear(g_pSharedPool);
+    ReleaseAndClear(g_pMeshDecl);
+    ReleaseAndClear(g_pLobbyCube);
+}
+
+void PrepareDeviceResourcesAhead()
+{
+    platform::PrepareFontFacesAhead(
+        {platform::MakeFontDesc(kOverlayFontHeight, 0, kOverlayFontWeight, 0, FALSE, DEFAULT_CHARSET,
+                                OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE,
+                                kOverlayFontFace),
+         platform::DialogFontDesc()});
+}
+
 HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, void*)
 {
     CDXUTResourceCache& cache = DXUTGetGlobalResourceCache();
@@ -79,49 +146,13 @@ HRESULT OnDeviceCreated(IDirect3DDevice9* pd3dDevice, const D3DSURFACE_DESC*, vo
     if (FAILED(hr))
         return hr;
 
-    hr = D3DXCreateEffectPool(&g_pSharedPool);
+    hr = CreateSceneDrawingObjects(pd3dDevice, ProgramDocumentFolder() + u"/Lobby/lobbycube.dds");
     if (FAILED(hr))
         return hr;
 
-    hr = pd3dDevice->CreateVertexDeclaration(g_SceneVertexElements, &g_pMeshDecl);
-    if (FAILED(hr))
-        return hr;
-    pd3dDevice->SetVertexDeclaration(g_pMeshDecl);
-
-    hr = CreateWhiteTexture(pd3dDevice);
-    if (FAILED(hr))
-        return hr;
-
-    const std::u16string cubePath = ProgramDocumentFolder() + u"/Lobby/lobbycube.dds";
-    if (cubePath.size() >= MAX_PATH)
-        return D3DERR_NOTFOUND;
-    // A missing cube is missing media, which the framework reports as such, not a failed callback.
-    if (!PathFileExistsW(cubePath.c_str()))
-    {
-        OutputDebugStringW((u"Missing " + cubePath + u"\n").c_str());
-        return DXUTERR_MEDIANOTFOUND;
-    }
-    hr = D3DXCreateCubeTextureFromFileW(pd3dDevice, cubePath.c_str(), &g_pLobbyCube);
-    if (FAILED(hr))
-    {
-        OutputDebugStringW((u"Cannot read the cube map " + cubePath + u"\n").c_str());
-        return hr;
-    }
-
-    hr = cache.CreateFont(pd3dDevice, 18, 0, FW_BOLD, 0, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                          DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, u"Arial", &g_pOverlayFont);
-    if (FAILED(hr))
-        return hr;
-
-    WCHAR effectPath[MAX_PATH];
-    if (!SceneEffectPath(effectPath))
-        return D3DERR_NOTFOUND;
-    hr = cache.CreateEffectFromFile(pd3dDevice, effectPath, nullptr, nullptr, g_dwFxFlags, g_pSharedPool,
-                                    &g_pSceneEffect, nullptr);
-    if (FAILED(hr))
-        return hr;
-
-    hr = CreatePlaceholderBox(pd3dDevice);
+    hr = cache.CreateFont(pd3dDevice, kOverlayFontHeight, 0, kOverlayFontWeight, 0, FALSE, DEFAULT_CHARSET,
+                          OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kOverlayFontFace,
+                          &g_pOverlayFont);
     if (FAILED(hr))
         return hr;
 
@@ -183,11 +214,6 @@ void OnDeviceDestroyed(void*)
     g_ChainMeshes.clear();
     g_ChainNormalizers.clear();
     g_nMeshes = 0;
-    ReleasePlaceholderBox();
-    ReleaseAndClear(g_pSceneEffect);
+    ReleaseSceneDrawingObjects();
     ReleaseAndClear(g_pOverlayFont);
-    ReleaseAndClear(g_pWhiteTex);
-    ReleaseAndClear(g_pSharedPool);
-    ReleaseAndClear(g_pMeshDecl);
-    ReleaseAndClear(g_pLobbyCube);
 }

@@ -51,19 +51,37 @@ void OnFrameAdvance(double, float fElapsedTime, void*)
         DXUTRequestNextFrame();
 }
 
+D3DXMATRIX ObjectWorldMatrix(const D3DXMATRIX& normalizer, const D3DXQUATERNION* orientation)
+{
+    D3DXMATRIX world = normalizer;
+    if (orientation)
+    {
+        D3DXMATRIX rotation;
+        D3DXMatrixRotationQuaternion(&rotation, orientation);
+        D3DXMatrixMultiply(&world, &world, &rotation);
+    }
+    return world;
+}
+
+D3DXMATRIX FrontWorldMatrix(const D3DXMATRIX& normalizer, const D3DXQUATERNION* orientation)
+{
+    D3DXMATRIX world = ObjectWorldMatrix(normalizer, orientation);
+    D3DXMATRIX front;
+    D3DXMatrixTranslation(&front, 0.0f, 0.0f, -kFrontDistance);
+    D3DXMatrixMultiply(&world, &world, &front);
+    return world;
+}
+
 D3DXMATRIX RingWorldMatrix(int index)
 {
     const std::size_t i = static_cast<std::size_t>(index);
-    D3DXMATRIX world;
-    D3DXMatrixIdentity(&world);
+    D3DXMATRIX normalizer;
+    D3DXMatrixIdentity(&normalizer);
     if (i < g_ChainNormalizers.size())
-        world = g_ChainNormalizers[i];
+        normalizer = g_ChainNormalizers[i];
+    const ArcBall* arcball = EntryArcBall(index);
+    D3DXMATRIX world = ObjectWorldMatrix(normalizer, arcball ? &arcball->qOrient : nullptr);
     D3DXMATRIX step;
-    if (const ArcBall* arcball = EntryArcBall(index))
-    {
-        D3DXMatrixRotationQuaternion(&step, &arcball->qOrient);
-        D3DXMatrixMultiply(&world, &world, &step);
-    }
     D3DXMatrixTranslation(&step, 0.0f, 0.0f, -g_fRingRadius);
     D3DXMatrixMultiply(&world, &world, &step);
     const float angleStep = g_nMeshes > 0 ? kTwoPi / static_cast<float>(g_nMeshes) : 0.0f;
@@ -79,29 +97,31 @@ D3DXMATRIX RingWorldMatrix(int index)
     return world;
 }
 
+void DrawSceneObject(IDirect3DDevice9* device, const CShadedMesh& mesh, const D3DXMATRIX& world,
+                     const D3DXMATRIX& view, const D3DXMATRIX& projection)
+{
+    if (!g_pSceneEffect)
+        return;
+    const D3DXVECTOR4 light(0.0f, 0.0f, -10.0f, 1.0f);
+    g_pSceneEffect->SetVector("g_vLight", &light);
+    g_pSceneEffect->SetMatrix("g_mWorld", &world);
+    g_pSceneEffect->SetMatrix("g_mView", &view);
+    g_pSceneEffect->SetMatrix("g_mProj", &projection);
+    if (mesh.pGeometry)
+        mesh.Draw(device);
+    else
+        DrawPlaceholderBox(device); // its effect reads the values above through the pool
+}
+
 void OnFrameDraw(IDirect3DDevice9* pd3dDevice, double, float fElapsedTime, void*)
 {
     pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSceneClearColor, 1.0f, 0);
     if (SUCCEEDED(pd3dDevice->BeginScene()))
     {
-        if (g_pSceneEffect)
-        {
-            const D3DXVECTOR4 light(0.0f, 0.0f, -10.0f, 1.0f);
-            g_pSceneEffect->SetVector("g_vLight", &light);
-        }
         const int meshCount = std::min(g_nMeshes, static_cast<int>(g_ChainMeshes.size()));
-        for (int i = 0; i < meshCount && g_pSceneEffect; ++i)
-        {
-            const D3DXMATRIX world = RingWorldMatrix(i);
-            g_pSceneEffect->SetMatrix("g_mWorld", &world);
-            g_pSceneEffect->SetMatrix("g_mView", g_ViewCamera.GetViewMatrix());
-            g_pSceneEffect->SetMatrix("g_mProj", g_ViewCamera.GetProjMatrix());
-            const CShadedMesh& mesh = g_ChainMeshes[static_cast<std::size_t>(i)];
-            if (mesh.pGeometry)
-                mesh.Draw(pd3dDevice);
-            else
-                DrawPlaceholderBox(pd3dDevice); // its effect reads the values above through the pool
-        }
+        for (int i = 0; i < meshCount; ++i)
+            DrawSceneObject(pd3dDevice, g_ChainMeshes[static_cast<std::size_t>(i)], RingWorldMatrix(i),
+                            *g_ViewCamera.GetViewMatrix(), *g_ViewCamera.GetProjMatrix());
         DrawOverlayText();
         g_TopPanel.OnRender(fElapsedTime);
         g_InfoPanel.OnRender(fElapsedTime);

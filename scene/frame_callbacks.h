@@ -4,6 +4,8 @@
 // skips the frame's drawing only.
 #pragma once
 
+#include "scene/shaded_mesh.h"
+
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/d3dx_math.h"
 #include "platform/win32/win_rect.h"
@@ -25,3 +27,11 @@ RECT HelpTextRect();
 
 // The world matrix of mesh `index` on the ring this frame (normaliser, arcball, ring place, spin).
 D3DXMATRIX RingWorldMatrix(int index);
+// A model's own part of its world matrix: its normaliser, then its orientation (none: as loaded).
+D3DXMATRIX ObjectWorldMatrix(const D3DXMATRIX& normalizer, const D3DXQUATERNION* orientation);
+// The world matrix of a model standing in the ring's front place with no spin running.
+D3DXMATRIX FrontWorldMatrix(const D3DXMATRIX& normalizer, const D3DXQUATERNION* orientation);
+// Draws one object of the scene, lit as the ring is: `mesh`, or the placeholder box when it holds
+// no model; inside a scene. Nothing without the scene effect.
+void DrawSceneObject(IDirect3DDevice9* device, const CShadedMesh& mesh, const D3DXMATRIX& world,
+                     const D3DXMATRIX& view, const D3DXMATRIX& projection);

@@ -96,6 +96,7 @@ package_files=(
     usr/bin/viveruzi usr/bin/trvx usr/bin/xinfo
     usr/share/viveruzi/Lumishade.fx usr/share/viveruzi/media/Lobby/lobbycube.dds
     usr/share/applications/viveruzi.desktop usr/share/mime/packages/viveruzi.xml
+    usr/share/thumbnailers/viveruzi.thumbnailer
     usr/share/metainfo/com.harwend.viveruzi.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/viveruzi.svg
     usr/share/man/man1/viveruzi.1.gz usr/share/man/man1/trvx.1.gz usr/share/man/man1/xinfo.1.gz

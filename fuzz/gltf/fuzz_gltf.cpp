@@ -4,6 +4,7 @@
 // give a kind and a reason. Inputs reach 2 MB, so deep JSON, long node chains and buffers of many
 // vertices are in reach.
 #include "fuzz/fuzz_defaults.h"
+#include "fuzz/fuzz_load_budget.h"
 #include "fuzz/mesh_promises.h"
 #include "platform/models/gltf_reader.h"
 
@@ -21,6 +22,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::span<const char> bytes(reinterpret_cast<const char*>(data), size);
+    const fuzz::FuzzLoadBudget budget;
     platform::XMesh mesh;
     platform::Failure failure;
     if (platform::LoadGltfMesh(bytes, platform::ModelFileReader(), mesh, failure))

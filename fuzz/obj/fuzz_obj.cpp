@@ -4,6 +4,7 @@
 // give a kind and a reason. Inputs reach 1 MB, so large polygons, many faces and the number checks'
 // long tokens are in reach.
 #include "fuzz/fuzz_defaults.h"
+#include "fuzz/fuzz_load_budget.h"
 #include "fuzz/mesh_promises.h"
 #include "platform/models/obj_reader.h"
 
@@ -31,6 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         bytes = platform::ModelBytes(std::vector<char>(library.begin(), library.end()));
         return true;
     };
+    const fuzz::FuzzLoadBudget budget;
     platform::XMesh mesh;
     platform::Failure failure;
     if (platform::LoadObjMesh(std::span<const char>(model.data(), model.size()), files, mesh, failure))

@@ -6,6 +6,7 @@
 // report, a broken mesh promise, a non-finite sphere or a refusal without a kind or a reason is a failure;
 // a refused file is not. Inputs reach about 1 MB, so large meshes and the bounds are in reach.
 #include "fuzz/fuzz_defaults.h"
+#include "fuzz/fuzz_load_budget.h"
 #include "fuzz/mesh_promises.h"
 #include "platform/loading/model_file.h"
 #include "platform/mesh/xmesh_geometry.h"
@@ -51,6 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (!WriteInput(data, size))
         return 0;
+    const fuzz::FuzzLoadBudget budget;
     platform::XMesh mesh;
     platform::ModelLoadFailure failure;
     if (!platform::LoadModelFile(InputPath(), mesh, failure, false))

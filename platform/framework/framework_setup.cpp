@@ -126,6 +126,9 @@ HRESULT DXUTInit(bool parseCommandLine, bool showMsgBoxOnError, const WCHAR* ext
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // The menu font is rasterised while SDL's video and the GL driver start; the window's
+    // creation takes it.
+    platform::PrepareMenuFontAhead();
     if (!platform::StartSdl())
     {
         // No window can be shown, so no box either: the reason goes where a terminal shows it.

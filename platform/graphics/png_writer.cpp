@@ -1,23 +1,12 @@
-// This file contains the PNG writer. The picture is encoded in memory first, so that the file is
-// opened only once there is something whole to put in it, and the write's own errors (which
-// stb_image_write's file output would swallow) reach the user as words. A file that could not be
-// written whole is removed again.
+// This file contains the PNG writer: stb_image_write encodes into memory and the file is written
+// here, so that a failure to create or write it carries the system's reason. Only a regular file
+// is written (a pipe or a device at the path is refused without waiting on it, and left as it
+// was); a file cut short by a failed write is removed again.
 #include "platform/graphics/png_writer.h"
 
-// The functions stay private to this file: other parts of the program may build the same header.
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wunused-function"
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-#pragma GCC diagnostic ignored "-Wsign-conversion"
-#pragma GCC diagnostic ignored "-Wconversion"
-#pragma GCC diagnostic ignored "-Wcast-qual"
-#pragma GCC diagnostic ignored "-Wold-style-cast"
-#pragma GCC diagnostic ignored "-Wuseless-cast"
-#pragma GCC diagnostic ignored "-Wdouble-promotion"
 #include <stb_image_write.h>
-#pragma GCC diagnostic pop
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -25,6 +14,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace platform
@@ -34,35 +24,12 @@ namespace
 
 void AppendBytes(void* context, void* data, int size)
 {
-    auto* bytes = static_cast<std::vector<std::uint8_t>*>(context);
-    const auto* begin = static_cast<const std::uint8_t*>(data);
+    auto* bytes = static_cast<std::vector<unsigned char>*>(context);
+    const auto* begin = static_cast<const unsigned char*>(data);
     bytes->insert(bytes->end(), begin, begin + size);
 }
 
-// The few words a person reads for the write's errno.
-std::string WriteErrorWords(int error)
-{
-    switch (error)
-    {
-    case EISDIR:
-        return "a folder of that name is in the way";
-    case ENOENT:
-    case ENOTDIR:
-        return "the folder does not exist";
-    case EACCES:
-    case EPERM:
-        return "no permission to write there";
-    case EROFS:
-        return "the disk is read-only";
-    case ENOSPC:
-    case EDQUOT:
-        return "the disk is full";
-    default:
-        return std::strerror(error);
-    }
-}
-
-bool WriteAll(int descriptor, const std::vector<std::uint8_t>& bytes, int& error)
+bool WriteAll(int descriptor, const std::vector<unsigned char>& bytes, int& error)
 {
     std::size_t written = 0;
     while (written < bytes.size())
@@ -80,44 +47,56 @@ bool WriteAll(int descriptor, const std::vector<std::uint8_t>& bytes, int& error
     return true;
 }
 
-} // namespace
-
-bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba, Failure& failure)
+// Opens `path` for a new picture: created or emptied, and only when it is a regular file. -1 with
+// `failure` set otherwise.
+int OpenPictureFile(const std::string& path, Failure& failure)
 {
-    if (width <= 0 || height <= 0 || !rgba)
-    {
-        failure = {FailureKind::WrongFormat, "the picture is empty"};
-        return false;
-    }
-    std::vector<std::uint8_t> encoded;
-    if (!stbi_write_png_to_func(AppendBytes, &encoded, width, height, 4, rgba, width * 4))
-    {
-        failure = {FailureKind::OutOfMemory, "the picture could not be encoded"};
-        return false;
-    }
     // Without O_NONBLOCK a named pipe would hold the program until some reader opened it.
     const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
     if (descriptor < 0)
     {
         failure = {FailureKind::WriteFailed,
-                   errno == ENXIO ? "it is not a regular file" : WriteErrorWords(errno)};
-        return false;
+                   "cannot create " + path + ": " +
+                       (errno == ENXIO ? "it is not a regular file" : std::strerror(errno))};
+        return -1;
     }
-    // A device or a pipe is no picture file, and removing one after a failed write would be worse.
     struct stat status = {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
     {
         close(descriptor);
-        failure = {FailureKind::WriteFailed, "it is not a regular file"};
-        return false;
+        failure = {FailureKind::WriteFailed, "cannot create " + path + ": it is not a regular file"};
+        return -1;
     }
     if (ftruncate(descriptor, 0) != 0)
     {
-        const int error = errno;
+        failure = {FailureKind::WriteFailed, "cannot write " + path + ": " + std::strerror(errno)};
         close(descriptor);
-        failure = {FailureKind::WriteFailed, WriteErrorWords(error)};
+        return -1;
+    }
+    return descriptor;
+}
+
+} // namespace
+
+bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba, Failure& failure)
+{
+    constexpr int kChannels = 4;
+    // stb counts a row's bytes in an int.
+    if (width < 1 || height < 1 || !rgba || width > std::numeric_limits<int>::max() / kChannels)
+    {
+        failure = {FailureKind::WrongFormat, "no picture to write: " + std::to_string(width) + " x " +
+                                                 std::to_string(height) + " pixels"};
         return false;
     }
+    std::vector<unsigned char> encoded;
+    if (!stbi_write_png_to_func(AppendBytes, &encoded, width, height, kChannels, rgba, width * kChannels))
+    {
+        failure = {FailureKind::OutOfMemory, "the picture could not be encoded as PNG"};
+        return false;
+    }
+    const int descriptor = OpenPictureFile(path, failure);
+    if (descriptor < 0)
+        return false;
     int error = 0;
     bool written = WriteAll(descriptor, encoded, error);
     if (close(descriptor) != 0 && written)
@@ -129,7 +108,7 @@ bool WritePng(const std::string& path, int width, int height, const std::uint8_t
     {
         // Half a PNG is no picture, and it would take a numbered name from the next one.
         unlink(path.c_str());
-        failure = {FailureKind::WriteFailed, WriteErrorWords(error)};
+        failure = {FailureKind::WriteFailed, "cannot write " + path + ": " + std::strerror(error)};
         return false;
     }
     failure = {};

@@ -1,7 +1,6 @@
-// This file contains the writing of a picture as a PNG file: RGBA bytes encoded with
-// stb_image_write and written to the path given, replacing what was there. A failed write says
-// why (a folder in the way, no permission, a full disk) and leaves no file of its own behind, but
-// an existing file it was to replace may be cut short.
+// This file contains the writing of an RGBA picture to a PNG file, the one way the program keeps
+// a picture it drew. A failed write says why in the caller's Failure and leaves no file, or the
+// part of one that the disk took before it refused, at the path.
 #pragma once
 
 #include "platform/core/failure.h"
@@ -12,10 +11,11 @@
 namespace platform
 {
 
-// Writes the `width` by `height` picture of R, G, B, A bytes (rows from the top, no padding) as a
-// PNG at `path` (UTF-8). False with a WriteFailed failure naming the cause when the file cannot be
-// made or written whole or `path` names something other than a regular file (left untouched), or with
-// WrongFormat for an empty size or no pixels; nothing is written then.
+// Writes `rgba` (width x height pixels of 4 bytes, rows top first, no padding) to `path` (UTF-8)
+// as an 8-bit RGBA PNG, replacing a file there. True when written; false with `failure` set
+// (WrongFormat for a size below 1 or without pixels, OutOfMemory when it cannot be encoded,
+// WriteFailed when the file cannot be created or written, with the system's words, or when the path
+// names something other than a regular file, which is left as it was).
 bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba, Failure& failure);
 
 } // namespace platform

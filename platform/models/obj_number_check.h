@@ -1,7 +1,7 @@
-// This file contains the check of an OBJ model's or MTL library's numbers made before tinyobjloader
-// reads them: its decimal reader keeps an exponent in an int (1e2147483648 overflows it, larger
-// ones read as 0) and its face indices come from atoi (4294967297 wraps to 1), so numbers outside
-// what either can hold are refused here, with their line, as the .x reader refuses them. The
+// This file contains the check of an OBJ model's or MTL library's numbers made before they are read:
+// tinyobjloader's MTL reader keeps an exponent in an int (1e2147483648 overflows it, larger ones
+// read as 0) and face indices beyond an int would wrap (4294967297 naming 1), so numbers outside
+// what an int holds are refused here, with their line, as the .x reader refuses them. The
 // check reads the bytes only and leaves nothing behind.
 #pragma once
 

@@ -48,7 +48,7 @@ bool TriangulatePolygon(std::span<const float> points, std::vector<std::uint32_t
     for (std::uint32_t i = 0; i < corners; ++i)
     {
         const float* p = &points[std::size_t{i} * 3];
-        const float* q = &points[std::size_t{(i + 1) % corners} * 3];
+        const float* q = &points[std::size_t{i + 1 == corners ? 0 : i + 1} * 3];
         normal[0] += (double{p[1]} - q[1]) * (double{p[2]} + q[2]);
         normal[1] += (double{p[2]} - q[2]) * (double{p[0]} + q[0]);
         normal[2] += (double{p[0]} - q[0]) * (double{p[1]} + q[1]);
@@ -66,6 +66,25 @@ bool TriangulatePolygon(std::span<const float> points, std::vector<std::uint32_t
     // polygon runs clockwise there, so that it always runs counter-clockwise.
     const int u = (drop + 1) % 3, v = (drop + 2) % 3;
     const double turn = normal[drop] > 0 ? 1.0 : -1.0;
+    if (corners == 4)
+    {
+        // Most polygons are convex quads: with no reflex corner the clipping below takes the ear at
+        // the first corner and leaves the other triangle, which is found here without its lists.
+        Point2 quad[4];
+        for (std::uint32_t i = 0; i < 4; ++i)
+            quad[i] = {points[std::size_t{i} * 3 + u], turn * points[std::size_t{i} * 3 + v]};
+        bool convex = true;
+        for (std::uint32_t i = 0; i < 4; ++i)
+            convex = convex && !(Cross(quad[(i + 3) % 4], quad[i], quad[(i + 1) % 4]) < 0);
+        if (convex)
+        {
+            if (budget == 0)
+                return false;
+            --budget;
+            triangles.insert(triangles.end(), {3, 0, 1, 3, 1, 2});
+            return true;
+        }
+    }
     std::vector<Point2> flat(corners);
     for (std::uint32_t i = 0; i < corners; ++i)
         flat[i] = {points[std::size_t{i} * 3 + u], turn * points[std::size_t{i} * 3 + v]};

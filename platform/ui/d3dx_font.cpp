@@ -1,8 +1,9 @@
 // This file contains the fonts and sprites declared in d3dx_font.h. Sections:
 //   face matching    a description's face file and cell height
-//   glyph texture    the face's atlas is rasterised by Dear ImGui once per description, grown
-//                    between frames by the letters text lacked, and uploaded as a GL texture
-//                    for each font (again after each growth)
+//   glyph texture    the face's atlas is rasterised by Dear ImGui once per description (ahead of
+//                    the device on a thread of its own when prepared), grown between frames by
+//                    the letters text lacked, and uploaded as a coverage texture for each font
+//                    (again after each growth)
 //   font and sprite  the objects, text layout and drawing into the frame's background draw list
 // A creation that fails at any step frees what it made (atlas, texture) and returns the step's code.
 #include "platform/ui/d3dx_font.h"
@@ -28,6 +29,8 @@
 #include <memory>
 #include <mutex>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 namespace platform
@@ -80,7 +83,9 @@ float CellHeight(INT height, const FontFace& face)
 
 // ===================================================================== glyph texture
 
-// Uploads RGBA pixels as a GL texture, restoring the binding and unpack state it changes.
+// Uploads coverage pixels (one byte each) as a GL texture that samples as white with that alpha,
+// restoring the binding and unpack state it changes. A quarter of the RGBA atlas's bytes: the
+// upload is on the first picture's path.
 GLuint UploadTexture(const unsigned char* pixels, int width, int height, HRESULT& hr)
 {
     GLint previousTexture = 0, previousAlignment = 4, previousRowLength = 0;
@@ -99,7 +104,9 @@ GLuint UploadTexture(const unsigned char* pixels, int width, int height, HRESULT
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    const GLint whiteWithCoverage[4] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, whiteWithCoverage);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
     const GLenum error = glGetError();
     glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previousTexture));
     glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
@@ -125,7 +132,7 @@ struct RasterisedFace
     std::vector<Font*> fonts; // the live fonts drawing from it; their textures follow its growth
     std::unique_ptr<ImFontAtlas> atlas;
     std::unique_ptr<GlyphAtlas> glyphs; // over atlas
-    std::vector<unsigned char> pixels;  // RGBA, width by height, of the glyphs' last build
+    std::vector<unsigned char> pixels;  // coverage, width by height, of the glyphs' last build
     int width = 0, height = 0;
     float cellHeight = 0.0f;
 
@@ -133,14 +140,19 @@ struct RasterisedFace
     unsigned Generation() const { return glyphs->Generation(); }
 };
 
-// Keeps the pixels of the atlas's last build and lets the atlas drop its own copies.
+// Keeps the coverage of the atlas's last build and lets the atlas drop its own copies. Every
+// letter of the atlas, the box too, is white (the text's colour tints it), so its alpha is all
+// that its RGBA pixels hold.
 HRESULT TakeAtlasPixels(RasterisedFace& face)
 {
     unsigned char* pixels = nullptr;
     face.atlas->GetTexDataAsRGBA32(&pixels, &face.width, &face.height);
     if (!pixels)
         return E_OUTOFMEMORY;
-    face.pixels.assign(pixels, pixels + static_cast<std::size_t>(face.width) * face.height * 4);
+    const std::size_t count = static_cast<std::size_t>(face.width) * static_cast<std::size_t>(face.height);
+    face.pixels.resize(count);
+    for (std::size_t i = 0; i < count; ++i)
+        face.pixels[i] = pixels[i * 4 + 3];
     face.atlas->ClearTexData();
     return S_OK;
 }
@@ -184,12 +196,15 @@ bool SameFace(const D3DXFONT_DESCW& a, const D3DXFONT_DESCW& b)
            FaceNameOf(a) == FaceNameOf(b);
 }
 
-// The rasterised faces by description, made on first use. Fonts are made on the thread that owns
-// the GL context, but the lock keeps the cache sound should that ever change.
+// The rasterised faces by description, made on first use or ahead of it. Fonts are made on the
+// thread that owns the GL context; the lock lets the preparation ahead fill the cache meanwhile.
+// The preparation's thread is the last member, so that it has ended before the faces go.
 struct FaceCache
 {
     std::mutex lock;
     std::vector<std::pair<D3DXFONT_DESCW, std::shared_ptr<RasterisedFace>>> faces;
+    std::mutex aheadLock;
+    std::jthread ahead;
 };
 
 FaceCache& Faces()
@@ -198,7 +213,7 @@ FaceCache& Faces()
     return cache;
 }
 
-std::shared_ptr<RasterisedFace> RasterisedFaceFor(const D3DXFONT_DESCW& desc, HRESULT& hr)
+std::shared_ptr<RasterisedFace> FindOrRasteriseFace(const D3DXFONT_DESCW& desc, HRESULT& hr)
 {
     FaceCache& cache = Faces();
     const std::lock_guard<std::mutex> held(cache.lock);
@@ -213,6 +228,12 @@ std::shared_ptr<RasterisedFace> RasterisedFaceFor(const D3DXFONT_DESCW& desc, HR
     if (made)
         faces.emplace_back(desc, made);
     return made;
+}
+
+std::shared_ptr<RasterisedFace> RasterisedFaceFor(const D3DXFONT_DESCW& desc, HRESULT& hr)
+{
+    FinishFontFacesAhead();
+    return FindOrRasteriseFace(desc, hr);
 }
 
 bool ImGuiFrameUnderway()
@@ -474,6 +495,41 @@ FontRequest FontRequestOf(const D3DXFONT_DESCW& desc)
 FontFace MatchFontFace(const D3DXFONT_DESCW& desc)
 {
     return MatchFace(FontRequestOf(desc));
+}
+
+void PrepareFontFacesAhead(std::vector<D3DXFONT_DESCW> descriptions)
+{
+    FinishFontFacesAhead();
+    // With a context, the thread's allocations would count into it while its owner runs.
+    if (ImGui::GetCurrentContext())
+        return;
+    FaceCache& cache = Faces();
+    const std::lock_guard<std::mutex> held(cache.aheadLock);
+    try
+    {
+        cache.ahead = std::jthread(
+            [descriptions = std::move(descriptions)]
+            {
+                for (const D3DXFONT_DESCW& desc : descriptions)
+                {
+                    // A face that fails here fails again, and is reported, when its font is created.
+                    HRESULT hr = S_OK;
+                    FindOrRasteriseFace(desc, hr);
+                }
+            });
+    }
+    catch (const std::system_error&)
+    {
+        // Without a thread the faces are rasterised as their fonts are created, as before.
+    }
+}
+
+void FinishFontFacesAhead()
+{
+    FaceCache& cache = Faces();
+    const std::lock_guard<std::mutex> held(cache.aheadLock);
+    if (cache.ahead.joinable())
+        cache.ahead.join();
 }
 
 bool GrowFontAtlases()

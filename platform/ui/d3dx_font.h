@@ -15,6 +15,7 @@
 #include "platform/win32/win_rect.h"
 
 #include <string>
+#include <vector>
 
 // Font weights, character sets, precisions, qualities and pitches of a font description.
 constexpr UINT FW_DONTCARE = 0;
@@ -131,6 +132,16 @@ namespace platform
 FontFace MatchFontFace(const D3DXFONT_DESCW& desc);
 // What the description asks fontconfig for: its face name, weight and slant.
 FontRequest FontRequestOf(const D3DXFONT_DESCW& desc);
+
+// Starts matching and rasterising the faces of `descriptions` on a thread of its own, so that fonts
+// created later with these descriptions (same face name, height, weight and slant) find them
+// ready instead of rasterising them while the first picture waits. A face that fails is left to
+// its font's creation, which fails as it would have; without a thread, or while a Dear ImGui
+// context exists, nothing is prepared. A call while a preparation runs waits for it first.
+void PrepareFontFacesAhead(std::vector<D3DXFONT_DESCW> descriptions);
+// Waits for the preparation under way, if any. Dear ImGui's allocator counts into the current
+// context without a lock, so a context is created only after this (CreateImGuiContext calls it).
+void FinishFontFacesAhead();
 
 // Adds to the fonts' atlases the letters their text lacked since the last call, each from the
 // face fontconfig's fallback list gives for it, and the fonts' textures with them (a font of a GL

@@ -79,9 +79,8 @@ HRESULT CDXUTDialogResourceManager::OnD3D9CreateDevice(IDirect3DDevice9* device)
 {
     platform::SafeRelease(font_);
     device_ = device;
-    return D3DXCreateFontW(device, kDialogFontHeight, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET,
-                           OUT_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kDialogFontFace,
-                           &font_);
+    const D3DXFONT_DESCW desc = platform::DialogFontDesc();
+    return D3DXCreateFontIndirectW(device, &desc, &font_);
 }
 
 HRESULT CDXUTDialogResourceManager::OnD3D9ResetDevice()
@@ -432,6 +431,12 @@ void CDXUTDialog::SendEvent(UINT event, bool, CDXUTControl* control)
 }
 
 // ===================================================================== text
+
+D3DXFONT_DESCW platform::DialogFontDesc()
+{
+    return MakeFontDesc(kDialogFontHeight, 0, FW_NORMAL, 1, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                        DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, kDialogFontFace);
+}
 
 void platform::DrawDialogText(const CDXUTDialog* dialog, const std::u16string& text, const RECT& rect,
                               D3DCOLOR color)

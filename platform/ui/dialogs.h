@@ -214,6 +214,9 @@ private:
 
 namespace platform
 {
+// The description of the font the dialogs draw with, so that its face can be prepared ahead
+// (PrepareFontFacesAhead) of the device the resource manager makes it on.
+D3DXFONT_DESCW DialogFontDesc();
 // Draws text centred in a rectangle of back-buffer pixels with the dialog font of `dialog`'s
 // manager, or Dear ImGui's font when there is none. Needs an ImGui frame under way.
 void DrawDialogText(const CDXUTDialog* dialog, const std::u16string& text, const RECT& rect, D3DCOLOR color);

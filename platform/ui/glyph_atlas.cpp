@@ -93,8 +93,10 @@ HRESULT GlyphAtlas::Build()
     // The chosen face first, then one merged source per fallback face with the letters it gives.
     std::vector<FontFace> faces{face_};
     ranges_.assign(1, baseLetters_);
-    for (const auto& [letter, face] : grown_)
+    for (const auto& grown : grown_)
     {
+        const auto letter = grown.first;
+        const FontFace& face = grown.second;
         const auto known =
             std::find_if(faces.begin(), faces.end(), [&](const FontFace& f) { return SameFace(f, face); });
         const std::size_t source = static_cast<std::size_t>(known - faces.begin());

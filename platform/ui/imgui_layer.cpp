@@ -13,20 +13,29 @@
 #include <imgui_impl_sdl.h>
 
 #include <memory>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace platform
 {
 namespace
 {
 
+// The context's font atlas is the layer's, so that the menu font can be rasterised before the
+// context exists, on the thread of PrepareMenuFontAhead; that thread is the last member, so that it
+// has ended before the atlas goes.
 struct ImGuiLayer
 {
     ImGuiContext* context = nullptr;
-    std::unique_ptr<GlyphAtlas> menuGlyphs; // over the context's atlas; null with the built-in font
+    std::unique_ptr<ImFontAtlas> fonts;     // the context's atlas; made before the context
+    std::unique_ptr<GlyphAtlas> menuGlyphs; // over fonts; null with the built-in font
     SDL_Window* window = nullptr;           // the backends' window, woken when letters are due
     bool sdlBackend = false;
     bool glBackend = false;
     bool frameOpen = false;
+    std::mutex aheadLock;
+    std::jthread menuFontAhead;
 };
 
 ImGuiLayer& Layer()
@@ -40,20 +49,29 @@ ImGuiLayer& Layer()
 const ImWchar kMenuLetters[] = {0x0020, 0x00FF, 0};
 
 // The menu bar and its menus read in the desktop's sans-serif face, as a native menu does; where
-// fontconfig finds none, Dear ImGui's built-in font stays.
-void UseDesktopMenuFont(ImGuiLayer& layer, ImGuiIO& io)
+// fontconfig finds none, Dear ImGui's built-in font stays. Makes the layer's atlas, without a
+// context: Dear ImGui's allocator then counts into none, so this may run on another thread.
+void MakeMenuFont(ImGuiLayer& layer)
 {
+    layer.fonts = std::make_unique<ImFontAtlas>();
     constexpr float kMenuFontPixels = 15.0f;
     const D3DXFONT_DESCW desc =
         MakeFontDesc(static_cast<INT>(kMenuFontPixels), 0, 400, 1, FALSE, 0, 0, 0, 0, u"Sans");
     const FontFace face = MatchFontFace(desc);
     if (face.file.empty())
         return;
-    layer.menuGlyphs =
-        std::make_unique<GlyphAtlas>(io.Fonts, FontRequestOf(desc), face, kMenuFontPixels, kMenuLetters);
+    layer.menuGlyphs = std::make_unique<GlyphAtlas>(layer.fonts.get(), FontRequestOf(desc), face,
+                                                    kMenuFontPixels, kMenuLetters);
     // Built now, so that the menu bar's height is known before the first frame sizes the window.
     if (FAILED(layer.menuGlyphs->Build()))
         layer.menuGlyphs.reset();
+}
+
+void FinishMenuFontAhead(ImGuiLayer& layer)
+{
+    const std::lock_guard<std::mutex> held(layer.aheadLock);
+    if (layer.menuFontAhead.joinable())
+        layer.menuFontAhead.join();
 }
 
 // Asks for another frame once the frame drawn has lacked letters: the loop may otherwise rest
@@ -72,20 +90,42 @@ void WakeForLetters(const ImGuiLayer& layer)
 
 } // namespace
 
+void PrepareMenuFontAhead()
+{
+    ImGuiLayer& layer = Layer();
+    FinishMenuFontAhead(layer);
+    const std::lock_guard<std::mutex> held(layer.aheadLock);
+    if (layer.context || layer.fonts || ImGui::GetCurrentContext())
+        return;
+    try
+    {
+        layer.menuFontAhead = std::jthread([&layer] { MakeMenuFont(layer); });
+    }
+    catch (const std::system_error&)
+    {
+        // Without a thread the menu font is made with the context, as before.
+    }
+}
+
 bool CreateImGuiContext()
 {
     ImGuiLayer& layer = Layer();
     if (layer.context)
         return true;
+    // Dear ImGui's allocator counts into the current context without a lock: no other thread
+    // may rasterise once the context exists.
+    FinishFontFacesAhead();
+    FinishMenuFontAhead(layer);
+    if (!layer.fonts)
+        MakeMenuFont(layer);
     IMGUI_CHECKVERSION();
-    layer.context = ImGui::CreateContext();
+    layer.context = ImGui::CreateContext(layer.fonts.get());
     if (!layer.context)
         return false;
     ImGuiIO& io = ImGui::GetIO();
     io.IniFilename = nullptr; // nothing of the UI is kept between runs
     io.LogFilename = nullptr;
     ImGui::StyleColorsLight();
-    UseDesktopMenuFont(layer, io);
     return true;
 }
 
@@ -207,10 +247,13 @@ void DestroyImGui()
     layer.glBackend = false;
     layer.sdlBackend = false;
     layer.window = nullptr;
-    layer.menuGlyphs.reset();
+    FinishMenuFontAhead(layer);
     if (layer.context)
         ImGui::DestroyContext(layer.context);
     layer.context = nullptr;
+    // The context does not own the atlas it was given; the glyphs point into it.
+    layer.menuGlyphs.reset();
+    layer.fonts.reset();
 }
 
 } // namespace platform

@@ -12,7 +12,12 @@
 namespace platform
 {
 
-// Makes the ImGui context (no settings file) if there is none; false when it cannot be made.
+// Starts rasterising the menu font on a thread of its own, so that CreateImGuiContext finds it
+// ready; nothing when a Dear ImGui context or a prepared font exists, or no thread can be started
+// (the context then makes the font itself).
+void PrepareMenuFontAhead();
+// Makes the ImGui context (no settings file) if there is none, with the menu font (waiting for its
+// preparation and that of PrepareFontFacesAhead); false when it cannot be made.
 bool CreateImGuiContext();
 // Starts the SDL2 and OpenGL 3 backends on the window and its current GL context; false on failure.
 bool StartImGuiBackends(SDL_Window* window, SDL_GLContext context);

@@ -12,7 +12,7 @@
 
 #include "platform/xfile/mszip_inflater.h"
 #include "platform/xfile/source_pages.h"
-#include "platform/xfile/text_scan.h"
+#include "platform/core/text_scan.h"
 #include "platform/xfile/xfile_token.h"
 
 #include <xxhash.h>

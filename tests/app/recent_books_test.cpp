@@ -253,3 +253,24 @@ TEST(RecentBookText, NamesTheBookAndItsFolderWithHomeAsTildeAndLongFoldersShorte
         EXPECT_LE(text.size() - text.find(u'\u2014') - 2, kRecentFolderShown + 1) << "a folder fits the menu";
     }
 }
+
+TEST_F(RecentBooksTest, ModelsOpenedTogetherAreNoRecentBookUntilSaveAsMakesThemOne)
+{
+    ASSERT_NE(nullptr, std::getenv("DISPLAY"))
+        << "GTK needs a display for the desktop's settings of the list";
+    const std::string model = documents.File("Models/teapot.x");
+    WriteCubeModel(model, {1.0f, 0.0f, 0.0f});
+    ASSERT_EQ(S_OK, viewer.Start(Wide("-width:640 -height:480 \"" + model + "\"").c_str()));
+    viewer.Frames(2);
+    // The first picture's held work, which puts a command line's book on the list, is done.
+    RegisterMainMenu();
+    EXPECT_TRUE(RecentBooksShown().empty());
+    EXPECT_FALSE(Listed("teapot"));
+    EXPECT_FALSE(Listed("tavrin.trvx"));
+
+    const std::string saved = documents.File("teapot book.trvx");
+    viewer.chooser.answers.push_back(Wide(saved));
+    viewer.Command(IDM_SAVE_BOOK_AS);
+    EXPECT_EQ(u"&1 teapot book.trvx" + (kDash + std::u16string(u"~")), RecentBooksShown().at(0));
+    EXPECT_EQ(0, viewer.Exit());
+}

@@ -157,7 +157,7 @@ TEST_F(PictureCommandTest, ARefusedWriteIsToldWithItsReasonAndLeavesNoFile)
     ASSERT_EQ(0, chmod(locked.c_str(), 0555));
     const Case cases[] = {
         {"a pipe in the way", pipe, u"it is not a regular file", false},
-        {"a read-only folder", locked + "/picture.png", u"no permission to write there", true},
+        {"a read-only folder", locked + "/picture.png", u"Permission denied", true},
     };
     for (const Case& c : cases)
     {

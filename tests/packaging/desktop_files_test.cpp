@@ -153,6 +153,31 @@ TEST(DesktopFiles, TheDesktopEntryValidates)
     EXPECT_EQ("", run.output);
 }
 
+// The value of `key` in the desktop entry's main group, empty when it has none.
+std::string DesktopEntryValue(const std::string& key)
+{
+    std::istringstream lines(ReadText(VIVERUZI_DESKTOP_ENTRY));
+    for (std::string line; std::getline(lines, line);)
+    {
+        if (line.rfind(key + "=", 0) == 0)
+            return line.substr(key.size() + 1);
+    }
+    return std::string();
+}
+
+TEST(DesktopFiles, TheDesktopEntryOffersTheProgramForBooksAndEveryModelTypeWithSeveralFiles)
+{
+    std::vector<std::string> types;
+    std::istringstream list(DesktopEntryValue("MimeType"));
+    for (std::string type; std::getline(list, type, ';');)
+        types.push_back(type);
+    EXPECT_EQ((std::vector<std::string>{"application/x-tavrin-viveruzi-book", "model/gltf+json",
+                                        "model/gltf-binary", "model/obj", "model/x-directx"}),
+              types);
+    // Several models chosen together open as one unsaved book.
+    EXPECT_EQ("viveruzi %F", DesktopEntryValue("Exec"));
+}
+
 TEST(DesktopFiles, TheMetainfoValidatesWithoutTheNetwork)
 {
     if (!ProgramInstalled("appstreamcli"))

@@ -14,9 +14,16 @@ namespace
 {
 constexpr std::string_view kUsage =
     "usage: viveruzi [FLAGS] [FILE]\n"
+    "       viveruzi [FLAGS] MODEL...\n"
+    "       viveruzi --render FILE OUT.png [-width:W -height:H]\n"
+    "       viveruzi --thumbnail SIZE FILE OUT.png\n"
     "Shows the carousel book FILE (.trvx), or without one the default book in the program's folder\n"
     "under the documents folder; the first start copies the sample collection there and builds the\n"
-    "default book.\n"
+    "default book. Model files and folders (MODEL: .x, .gltf, .glb, .obj, or a folder of them) open\n"
+    "together as an unsaved book, a chain per folder; Save As keeps it as a book. --render draws a\n"
+    "model, or a book's current object, into OUT.png without a window (800x600 unless -width and\n"
+    "-height say otherwise); --thumbnail draws a square of SIZE pixels, a book as a grid of its\n"
+    "first chains. Their statuses are in viveruzi(1).\n"
     "\n"
     "Flags (a flag starts with '-' or '/', its value follows ':'):\n"
     "  -windowed, -fullscreen        start in a window or on the whole screen\n"

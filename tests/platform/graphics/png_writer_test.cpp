@@ -1,121 +1,123 @@
-// Tests of the PNG writer: a picture read back by the program's own decoder has its size and its
-// pixels in place (rows from the top, alpha kept), a file in the way is replaced, and each refused
-// write names its cause and leaves no file behind.
-#include "platform/graphics/image_decoder.h"
+// Tests of the PNG writer: a picture read back as it was written (rows top first, alpha kept), a
+// file in its place replaced whole, the failures a caller reports (no picture, a path that cannot
+// be created) leaving no file, and a folder or a device at the path refused and left as it was.
 #include "platform/graphics/png_writer.h"
+#include "tests/support/png_file.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <array>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace
 {
 
-class PngWriterTest : public ::testing::Test
+std::filesystem::path ScratchFolder()
 {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/viveruzi-png-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern));
-        folder = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder); }
-
-    platform::DecodedImage Read(const std::string& path) const
-    {
-        std::ifstream file(path, std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(file), {}};
-        platform::DecodedImage image;
-        platform::Failure failure;
-        EXPECT_TRUE(platform::DecodeImage(bytes, &image, &failure)) << failure.reason;
-        return image;
-    }
-
-    std::string folder;
-};
-
-// Three by two pixels, each its own: red, green, blue on top, then white, half-transparent grey, black.
-const std::vector<std::uint8_t> kPicture = {
-    255, 0,   0,   255, 0,   255, 0,   255, 0, 0, 255, 255, //
-    255, 255, 255, 255, 128, 128, 128, 128, 0, 0, 0,   255,
-};
-
-} // namespace
-
-TEST_F(PngWriterTest, APictureReadsBackWithItsSizeAndPixelsInPlace)
-{
-    const std::string path = folder + "/picture.png";
-    platform::Failure failure;
-    ASSERT_TRUE(platform::WritePng(path, 3, 2, kPicture.data(), failure)) << failure.reason;
-    EXPECT_FALSE(failure);
-    const platform::DecodedImage image = Read(path);
-    ASSERT_EQ(3, image.width);
-    ASSERT_EQ(2, image.height);
-    ASSERT_EQ(kPicture.size(), image.bgra.size());
-    for (std::size_t at = 0; at < kPicture.size(); at += 4)
-    {
-        SCOPED_TRACE(at / 4);
-        const std::array<std::uint8_t, 4> rgba = {image.bgra[at + 2], image.bgra[at + 1], image.bgra[at],
-                                                  image.bgra[at + 3]};
-        EXPECT_EQ(
-            (std::array<std::uint8_t, 4>{kPicture[at], kPicture[at + 1], kPicture[at + 2], kPicture[at + 3]}),
-            rgba);
-    }
+    const auto folder =
+        std::filesystem::temp_directory_path() / ("png_writer_test." + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    return folder;
 }
 
-TEST_F(PngWriterTest, AnExistingFileIsReplacedWhole)
+TEST(PngWriter, PictureReadsBackWithItsRowsAndAlpha)
 {
-    const std::string path = folder + "/picture.png";
+    constexpr int kWidth = 3;
+    constexpr int kHeight = 2;
+    const std::vector<std::uint8_t> rgba = {255, 0,  0,  255, 0,   255, 0,  255, 0, 0, 255, 255,
+                                            10,  20, 30, 40,  200, 100, 50, 128, 0, 0, 0,   0};
+    const std::string path = (ScratchFolder() / "picture.png").string();
+    platform::Failure failure;
+    ASSERT_TRUE(platform::WritePng(path, kWidth, kHeight, rgba.data(), failure)) << failure.reason;
+    EXPECT_FALSE(failure);
+    const test::RgbaPicture picture = test::ReadPngFile(path);
+    EXPECT_EQ(picture.width, kWidth);
+    EXPECT_EQ(picture.height, kHeight);
+    EXPECT_EQ(picture.rgba, rgba);
+    std::filesystem::remove_all(ScratchFolder());
+}
+
+TEST(PngWriter, AFileInItsPlaceIsReplacedWhole)
+{
+    const std::string path = (ScratchFolder() / "picture.png").string();
     {
         std::ofstream old(path, std::ios::binary);
         old << std::string(100000, 'x');
     }
+    const std::vector<std::uint8_t> rgba(2 * 2 * 4, 200);
     platform::Failure failure;
-    ASSERT_TRUE(platform::WritePng(path, 3, 2, kPicture.data(), failure)) << failure.reason;
-    EXPECT_LT(std::filesystem::file_size(path), 1000u);
-    EXPECT_EQ(3, Read(path).width);
+    ASSERT_TRUE(platform::WritePng(path, 2, 2, rgba.data(), failure)) << failure.reason;
+    EXPECT_EQ(test::ReadPngFile(path).rgba, rgba);
+    std::filesystem::remove_all(ScratchFolder());
 }
 
-TEST_F(PngWriterTest, ARefusedWriteNamesItsCauseAndLeavesNoFile)
+TEST(PngWriter, AFolderOrADeviceAtThePathIsRefusedAndLeftAsItWas)
 {
-    std::filesystem::create_directories(folder + "/taken.png");
-    struct Case
+    const std::filesystem::path folder = ScratchFolder() / "taken.png";
+    std::filesystem::create_directories(folder);
+    const struct
     {
-        const char* name;
         std::string path;
-        int width;
-        const std::uint8_t* pixels;
-        platform::FailureKind kind;
-        const char* reason;
+        const char* words;
+    } cases[] = {
+        {folder.string(), "Is a directory"},
+        // A device is no picture file; the program must neither write it nor take it away.
+        {"/dev/null", "it is not a regular file"},
     };
-    const Case cases[] = {
-        {"a folder in the way", folder + "/taken.png", 3, kPicture.data(), platform::FailureKind::WriteFailed,
-         "a folder of that name is in the way"},
-        {"a missing folder", folder + "/missing/picture.png", 3, kPicture.data(),
-         platform::FailureKind::WriteFailed, "the folder does not exist"},
-        {"a device", "/dev/null", 3, kPicture.data(), platform::FailureKind::WriteFailed,
-         "it is not a regular file"},
-        {"no pixels", folder + "/empty.png", 3, nullptr, platform::FailureKind::WrongFormat,
-         "the picture is empty"},
-        {"no width", folder + "/empty.png", 0, kPicture.data(), platform::FailureKind::WrongFormat,
-         "the picture is empty"},
-    };
-    for (const Case& c : cases)
+    const std::vector<std::uint8_t> rgba(4, 1);
+    for (const auto& c : cases)
     {
-        SCOPED_TRACE(c.name);
+        SCOPED_TRACE(c.path);
         platform::Failure failure;
-        EXPECT_FALSE(platform::WritePng(c.path, c.width, 2, c.pixels, failure));
-        EXPECT_EQ(c.kind, failure.kind);
-        EXPECT_EQ(c.reason, failure.reason);
+        EXPECT_FALSE(platform::WritePng(c.path, 1, 1, rgba.data(), failure));
+        EXPECT_EQ(platform::FailureKind::WriteFailed, failure.kind);
+        EXPECT_NE(std::string::npos, failure.reason.find(c.words)) << failure.reason;
     }
-    EXPECT_TRUE(std::filesystem::is_directory(folder + "/taken.png"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
     EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
-    EXPECT_FALSE(std::filesystem::exists(folder + "/empty.png"));
+    std::filesystem::remove_all(ScratchFolder());
 }
+
+struct RefusedWrite
+{
+    const char* name;
+    int width;
+    int height;
+    bool withPixels;
+    const char* file; // below the scratch folder
+    platform::FailureKind kind;
+};
+
+class PngWriterRefuses : public ::testing::TestWithParam<RefusedWrite>
+{
+};
+
+TEST_P(PngWriterRefuses, WithTheReasonAndNoFile)
+{
+    const RefusedWrite& write = GetParam();
+    const std::vector<std::uint8_t> rgba(4 * 4, 7);
+    const std::filesystem::path path = ScratchFolder() / write.file;
+    platform::Failure failure;
+    EXPECT_FALSE(platform::WritePng(path.string(), write.width, write.height,
+                                    write.withPixels ? rgba.data() : nullptr, failure));
+    EXPECT_EQ(failure.kind, write.kind);
+    EXPECT_FALSE(failure.reason.empty());
+    EXPECT_FALSE(std::filesystem::exists(path));
+    std::filesystem::remove_all(ScratchFolder());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PngWriterRefuses,
+    ::testing::Values(
+        RefusedWrite{"ZeroWidth", 0, 2, true, "a.png", platform::FailureKind::WrongFormat},
+        RefusedWrite{"NegativeHeight", 2, -1, true, "a.png", platform::FailureKind::WrongFormat},
+        RefusedWrite{"NoPixels", 2, 2, false, "a.png", platform::FailureKind::WrongFormat},
+        RefusedWrite{"MissingFolder", 2, 2, true, "none/a.png", platform::FailureKind::WriteFailed}),
+    [](const auto& testCase) { return std::string(testCase.param.name); });
+
+} // namespace

@@ -1,9 +1,9 @@
 // Tests of the work one model load may take: files that ask for far more work than their size (a
 // node hierarchy placing a mesh of many primitives half a million times, an OBJ naming its material
-// library on every line or under many spellings) are refused as "too much work" once the load's
-// steps are spent, ordinary large models of every format spend a small share of them, and a load
-// stopped from another thread ends as Cancelled. The files are made by the tests in a temporary
-// folder; the time each load took is recorded, not asserted.
+// library under many spellings) are refused as "too much work" once the load's steps are spent,
+// an OBJ naming its library on every line reads it once, ordinary large models of every format
+// spend a small share of them, and a load stopped from another thread ends as Cancelled. The files are made
+// by the tests in a temporary folder; the time each load took is recorded, not asserted.
 #include "tests/support/model_fixtures.h"
 
 #include "platform/core/load_budget.h"
@@ -149,15 +149,6 @@ INSTANTIATE_TEST_SUITE_P(
         WorkFile{"node_dag_placing_empty_triangle_primitives", "empty.gltf",
                  [](const fs::path& f) { Write(f / "empty.gltf", NodeDagGltf(19, 20000, 4, 0)); },
                  std::uint64_t{1} << 24, "16,777,216"},
-        // The library parser hands over all 20,000 materials again at each of the 100,000 lines.
-        WorkFile{"obj_naming_its_library_on_every_line", "every_line.obj",
-                 [](const fs::path& f)
-                 {
-                     Write(f / "lib.mtl", LibraryOfMaterials(20000));
-                     Write(f / "every_line.obj",
-                           ObjNamingLibrary(100000, [](std::size_t) { return "lib.mtl"; }));
-                 },
-                 0, "268,435,456"},
         // Each spelling reads the library again: the bytes read count, whatever the library holds.
         WorkFile{"obj_naming_its_library_in_many_spellings", "spellings.obj",
                  [](const fs::path& f)
@@ -167,6 +158,22 @@ INSTANTIATE_TEST_SUITE_P(
                  },
                  std::uint64_t{1} << 22, "4,194,304"}),
     [](const testing::TestParamInfo<WorkFile>& file) { return std::string(file.param.name); });
+
+// A library named again is not read again: a file naming its library of 20,000 materials on each of
+// 100,000 lines loads on a small share of the steps, with the materials once.
+TEST_F(LoadWork, ObjNamingItsLibraryOnEveryLineReadsItOnce)
+{
+    Write(folder_ / "lib.mtl", LibraryOfMaterials(20000));
+    Write(folder_ / "every_line.obj", ObjNamingLibrary(100000, [](std::size_t) { return "lib.mtl"; }));
+    platform::LoadBudget budget(platform::kMaxModelLoadBytes, platform::kMaxLoadSteps);
+    platform::LoadBudgetScope scope(budget);
+    platform::XMesh mesh;
+    platform::ModelLoadFailure failure;
+    ASSERT_TRUE(platform::LoadModelFile((folder_ / "every_line.obj").string(), mesh, failure))
+        << failure.reason;
+    EXPECT_EQ(mesh.TriangleCount(), 1u);
+    EXPECT_LT(budget.StepsSpent(), platform::kMaxLoadSteps / 16);
+}
 
 // A square grid of `side` x `side` quads in each format, its vertices numbered row by row.
 struct Grid
@@ -312,20 +319,17 @@ TEST_P(StoppedLoadTest, EndsAsCancelledWhenItsBudgetIsCancelledFromAnotherThread
     EXPECT_EQ(mesh.VertexCount(), 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Files, StoppedLoadTest,
-                         testing::Values(EndlessFile{"gltf_node_dag", "dag.gltf",
-                                                     [](const fs::path& f) {
-                                                         Write(f / "dag.gltf", NodeDagGltf(19, 100000, 0, 1));
-                                                     }},
-                                         EndlessFile{"obj_naming_its_library_on_every_line", "every_line.obj",
-                                                     [](const fs::path& f)
-                                                     {
-                                                         Write(f / "lib.mtl", LibraryOfMaterials(20000));
-                                                         Write(f / "every_line.obj",
-                                                               ObjNamingLibrary(100000, [](std::size_t)
-                                                                                { return "lib.mtl"; }));
-                                                     }}),
-                         [](const testing::TestParamInfo<EndlessFile>& file)
-                         { return std::string(file.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Files, StoppedLoadTest,
+    testing::Values(EndlessFile{"gltf_node_dag", "dag.gltf",
+                                [](const fs::path& f)
+                                { Write(f / "dag.gltf", NodeDagGltf(19, 100000, 0, 1)); }},
+                    EndlessFile{"obj_naming_its_library_in_many_spellings", "spellings.obj",
+                                [](const fs::path& f)
+                                {
+                                    Write(f / "lib.mtl", Repeated("# a library of comments\n", 30000));
+                                    Write(f / "spellings.obj", ObjNamingLibrary(100000, Respelt));
+                                }}),
+    [](const testing::TestParamInfo<EndlessFile>& file) { return std::string(file.param.name); });
 
 } // namespace

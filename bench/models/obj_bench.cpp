@@ -1,0 +1,250 @@
+// This file contains the OBJ loader benchmark. It writes generated grids of about a million triangles
+// (as triangles and as quads) and, when the build found Assimp, the quad grid as Assimp's exporter
+// writes it, to a temporary folder; then loads each file in fresh processes, as a user's first load
+// is, in turn with our loader, Assimp's plain read and tinyobjloader's own parse. Each figure is the
+// median of the runs: processor time (user + system), wall time and the process's peak memory,
+// printed with the targets and the ratios. The temporary files are removed at the end; a failed load
+// stops the benchmark with an error.
+//
+// Usage: obj_bench [--runs N]              the whole comparison (default 7 runs per loader and file)
+//        obj_bench --load LOADER FILE      one process's load, used by the comparison
+//        obj_bench --write FOLDER          writes the files, used by the comparison
+#include "bench/models/obj_generator.h"
+#include "bench/xfile/fresh_process.h"
+#include "platform/loading/model_file.h"
+
+#include <tiny_obj_loader.h>
+
+#ifdef VIVERUZI_HAVE_ASSIMP
+#include <assimp/Exporter.hpp>
+#include <assimp/Importer.hpp>
+#include <assimp/scene.h>
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+
+constexpr std::uint32_t kGridSide = 709; // 2 * 708^2 = 1,002,528 triangles
+
+// Assimp's processor time over ours, at least; ours over tinyobjloader's parse, and our peak over
+// its peak, at most.
+constexpr double kAssimpRatioTarget = 3.0;
+constexpr double kBareShareTarget = 1.0;
+
+struct ObjFile
+{
+    const char* name;
+    const char* file;
+};
+constexpr ObjFile kFiles[] = {
+    {"triangles", "grid_triangles.obj"}, {"quads", "grid_quads.obj"}, {"exported quads", "exported.obj"}};
+
+// Loads `path` with the named loader; returns the triangles it holds (polygons counted as the
+// triangles they split into), 0 on failure.
+std::size_t LoadWith(const std::string& loader, const std::string& path)
+{
+    if (loader == "ours")
+    {
+        platform::XMesh mesh;
+        platform::ModelLoadFailure failure;
+        if (!platform::LoadModelFile(path, mesh, failure, false))
+        {
+            std::fprintf(stderr, "load failed: %s\n", failure.reason.c_str());
+            return 0;
+        }
+        return mesh.TriangleCount();
+    }
+    if (loader == "tinyobjloader")
+    {
+        tinyobj::attrib_t attrib;
+        std::vector<tinyobj::shape_t> shapes;
+        std::vector<tinyobj::material_t> materials;
+        std::string warn, err;
+        if (!tinyobj::LoadObj(&attrib, &shapes, &materials, &warn, &err, path.c_str()))
+        {
+            std::fprintf(stderr, "tinyobjloader failed: %s\n", err.c_str());
+            return 0;
+        }
+        std::size_t triangles = 0;
+        for (const tinyobj::shape_t& shape : shapes)
+            triangles += shape.mesh.num_face_vertices.size();
+        return triangles;
+    }
+#ifdef VIVERUZI_HAVE_ASSIMP
+    if (loader == "assimp")
+    {
+        Assimp::Importer importer;
+        const aiScene* scene = importer.ReadFile(path, 0);
+        if (!scene)
+        {
+            std::fprintf(stderr, "assimp failed: %s\n", importer.GetErrorString());
+            return 0;
+        }
+        std::size_t triangles = 0;
+        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
+            for (unsigned f = 0; f < scene->mMeshes[m]->mNumFaces; ++f)
+                triangles += scene->mMeshes[m]->mFaces[f].mNumIndices - 2;
+        return triangles;
+    }
+#endif
+    std::fprintf(stderr, "unknown loader %s\n", loader.c_str());
+    return 0;
+}
+
+bool WriteFile(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return static_cast<bool>(out);
+}
+
+// Writes the files of kFiles into `folder`; the exported one only when Assimp was found.
+bool WriteObjFiles(const std::string& folder)
+{
+    const std::string quads = folder + "/" + kFiles[1].file;
+    if (!WriteFile(folder + "/" + kFiles[0].file, bench::GenerateObjGrid(kGridSide, false)) ||
+        !WriteFile(quads, bench::GenerateObjGrid(kGridSide, true)))
+        return false;
+#ifdef VIVERUZI_HAVE_ASSIMP
+    Assimp::Importer importer;
+    const aiScene* scene = importer.ReadFile(quads, 0);
+    Assimp::Exporter exporter;
+    if (!scene || exporter.Export(scene, "objnomtl", folder + "/" + kFiles[2].file) != AI_SUCCESS)
+    {
+        std::fprintf(stderr, "assimp could not export the quads: %s\n", exporter.GetErrorString());
+        return false;
+    }
+#endif
+    return true;
+}
+
+struct Figures
+{
+    double cpu = 0, wall = 0, peak = 0;
+};
+
+// The medians of `runs` fresh processes of each loader, started in turn, after one warm-up round
+// that brings the file into the page cache.
+std::vector<Figures> Compare(const std::string& self, const std::vector<std::string>& loaders,
+                             const std::string& path, int runs)
+{
+    const std::size_t n = loaders.size();
+    std::vector<std::vector<double>> cpu(n), wall(n), peak(n);
+    for (int r = -1; r < runs; ++r)
+        for (std::size_t l = 0; l < n; ++l)
+        {
+            const bench::ProcessRun run = bench::RunProcess({self, "--load", loaders[l], path});
+            if (!run.ok)
+            {
+                std::fprintf(stderr, "the %s load of %s failed\n", loaders[l].c_str(), path.c_str());
+                std::exit(1);
+            }
+            if (r < 0)
+                continue;
+            cpu[l].push_back(run.cpuSeconds);
+            wall[l].push_back(run.wallSeconds);
+            peak[l].push_back(run.peakMiB);
+        }
+    std::vector<Figures> out;
+    for (std::size_t l = 0; l < n; ++l)
+        out.push_back({bench::Median(cpu[l]), bench::Median(wall[l]), bench::Median(peak[l])});
+    return out;
+}
+
+const char* Verdict(bool met)
+{
+    return met ? "met" : "NOT met";
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
+        return LoadWith(argv[2], argv[3]) == 0 ? 1 : 0;
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
+        return WriteObjFiles(argv[2]) ? 0 : 1;
+    int runs = 7;
+    for (int i = 1; i + 1 < argc; i += 2)
+    {
+        if (std::strcmp(argv[i], "--runs") != 0)
+        {
+            std::fprintf(stderr, "unknown option %s\n", argv[i]);
+            return 1;
+        }
+        runs = std::max(1, std::atoi(argv[i + 1]));
+    }
+
+    char self[4096] = {};
+    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+        return 1;
+    char folder[] = "/tmp/obj-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    // A child writes the files: a child started later inherits this process's peak memory as its
+    // own starting figure, so this process must never hold the generated files.
+    if (!bench::RunProcess({self, "--write", folder}).ok)
+    {
+        std::fprintf(stderr, "the OBJ files could not be written to %s\n", folder);
+        return 1;
+    }
+    std::vector<std::string> loaders{"ours", "tinyobjloader"};
+    std::size_t files = 2;
+#ifdef VIVERUZI_HAVE_ASSIMP
+    loaders.push_back("assimp");
+    files = std::size(kFiles);
+#endif
+    std::printf(
+        "Loads of OBJ grids of 1,002,528 triangles, each in a fresh process; medians of %d runs per\n"
+        "loader, the loaders started in turn. cpu = user + system seconds; peak = the process's peak\n"
+        "resident MiB. Targets: Assimp's cpu over ours at least %.0f; our cpu and peak at most\n"
+        "tinyobjloader's parse's.\n\n",
+        runs, kAssimpRatioTarget);
+    std::printf("%-15s %-14s %8s %8s %8s %12s %12s\n", "file", "loader", "cpu s", "wall s", "peak MiB",
+                "cpu / ours", "wall / ours");
+    bool allMet = true;
+    for (std::size_t i = 0; i < files; ++i)
+    {
+        const std::string path = std::string(folder) + "/" + kFiles[i].file;
+        const std::vector<Figures> figures = Compare(self, loaders, path, runs);
+        const Figures& ours = figures[0];
+        for (std::size_t l = 0; l < loaders.size(); ++l)
+        {
+            const Figures& f = figures[l];
+            std::printf("%-15s %-14s %8.3f %8.3f %8.1f", kFiles[i].name, loaders[l].c_str(), f.cpu, f.wall,
+                        f.peak);
+            if (l > 0)
+                std::printf(" %11.2fx %11.2fx", f.cpu / ours.cpu, f.wall / ours.wall);
+            std::printf("\n");
+        }
+        const Figures& bare = figures[1];
+        const bool bareSpeed = ours.cpu <= bare.cpu * kBareShareTarget;
+        const bool bareMemory = ours.peak <= bare.peak * kBareShareTarget;
+        allMet = allMet && bareSpeed && bareMemory;
+        std::printf(
+            "  target: cpu <= tinyobjloader's: %.2f of it, %s; peak <= its (%.1f MiB): %.2f of it, %s\n",
+            ours.cpu / bare.cpu, Verdict(bareSpeed), bare.peak, ours.peak / bare.peak, Verdict(bareMemory));
+#ifdef VIVERUZI_HAVE_ASSIMP
+        const Figures& theirs = figures[2];
+        const bool speed = theirs.cpu / ours.cpu >= kAssimpRatioTarget;
+        allMet = allMet && speed;
+        std::printf("  target: Assimp's cpu over ours >= %.0fx: %.2fx, %s\n", kAssimpRatioTarget,
+                    theirs.cpu / ours.cpu, Verdict(speed));
+#endif
+        std::remove(path.c_str());
+    }
+    for (std::size_t i = files; i < std::size(kFiles); ++i)
+        std::remove((std::string(folder) + "/" + kFiles[i].file).c_str());
+    rmdir(folder);
+    std::printf("\n%s\n", allMet ? "every target met" : "some targets NOT met");
+    return 0;
+}
