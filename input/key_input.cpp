@@ -17,6 +17,9 @@
 namespace
 {
 
+// A held key repeats its key-down: one press of F12 is one picture, not a folder full of them.
+bool g_bPictureKeyHeld = false;
+
 bool IsCtrlDown()
 {
     return GetKeyState(static_cast<int>(VK_CONTROL)) < 0;
@@ -60,6 +63,14 @@ void ChangeChain(bool towardsDown)
 
 void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
 {
+    if (key == VK_F12)
+    {
+        const bool firstPress = keyDown && !g_bPictureKeyHeld;
+        g_bPictureKeyHeld = keyDown;
+        if (firstPress)
+            QuickPictureCommand();
+        return;
+    }
     if (!keyDown)
         return;
     switch (key)
@@ -90,9 +101,6 @@ void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
         break;
     case VK_F1:
         g_bHelpVisible = !g_bHelpVisible;
-        break;
-    case VK_F12:
-        QuickPictureCommand();
         break;
     default:
         break;

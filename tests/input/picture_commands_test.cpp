@@ -21,6 +21,7 @@
 #include "platform/graphics/image_decoder.h"
 #include "platform/win32/client_area.h"
 #include "platform/win32/win_messages.h"
+#include "platform/win32/win_user.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -194,6 +195,18 @@ TEST_F(PictureCommandTest, F12TwiceGivesTheNextTwoFreeNumbersAndKeepsTheFileThat
     EXPECT_EQ("kept", booktest::ReadBytes(Pictures() + "/tavrin 0001.png"));
     EXPECT_EQ(viewer.Height(), ReadPicture(Pictures() + "/tavrin 0002.png").height);
     EXPECT_EQ(viewer.Height(), ReadPicture(Pictures() + "/tavrin 0003.png").height);
+}
+
+TEST_F(PictureCommandTest, F12HeldDownSavesOnePictureForItsPress)
+{
+    // The desktop repeats the key-down of a held key until its key-up.
+    for (int repeat = 0; repeat < 3; ++repeat)
+        SendMessageW(viewer.Window(), WM_KEYDOWN, VK_F12, repeat == 0 ? 1 : static_cast<LPARAM>(0x40000001u));
+    SendMessageW(viewer.Window(), WM_KEYUP, VK_F12, static_cast<LPARAM>(0xC0000001u));
+    EXPECT_TRUE(Exists(Pictures() + "/tavrin 0001.png"));
+    EXPECT_FALSE(Exists(Pictures() + "/tavrin 0002.png"));
+    viewer.Key(VK_F12);
+    EXPECT_TRUE(Exists(Pictures() + "/tavrin 0002.png")) << "the next press saves again";
 }
 
 TEST_F(PictureCommandTest, F12MakesTheMissingPicturesFolderAndWorksWhileTimeIsPaused)
