@@ -70,6 +70,8 @@ void WritePicture(const platform::FramePicture& picture, const std::string& path
 
 bool TakePicture(platform::FramePicture& picture)
 {
+    // The note of the picture before would stand in this one's text.
+    ForgetPictureNote();
     platform::Failure failure;
     if (platform::DrawFramePicture(picture, failure))
         return true;

@@ -13,5 +13,6 @@ void ShowPictureNote(std::u16string text);
 // The note to draw now, empty once its time is over or when none was shown. While one is shown the
 // framework is asked for the next frame, so that the note leaves the window when its time is over.
 std::u16string CurrentPictureNote();
-// Takes the note off the window at once, as a viewer that starts again has none.
+// Takes the note off the window at once: before the next picture is drawn, which should not show
+// it, and when a viewer starts again.
 void ForgetPictureNote();

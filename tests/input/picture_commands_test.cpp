@@ -215,9 +215,13 @@ TEST_F(PictureCommandTest, F12MakesTheMissingPicturesFolderAndWorksWhileTimeIsPa
     viewer.Key(VK_PAUSE);
     ASSERT_TRUE(DXUTIsTimePaused());
     viewer.Key(VK_F12);
+    viewer.Key(VK_F12);
     EXPECT_TRUE(viewer.boxes.empty());
     const SavedPicture picture = ReadPicture(Pictures() + "/tavrin 0001.png");
     EXPECT_EQ(viewer.Width(), picture.width);
+    // Nothing moves while time is paused; the note of the first picture is not in the second.
+    EXPECT_EQ(booktest::ReadBytes(Pictures() + "/tavrin 0001.png"),
+              booktest::ReadBytes(Pictures() + "/tavrin 0002.png"));
     viewer.Key(VK_PAUSE);
 }
 
