@@ -4,6 +4,7 @@
 // do nothing and the reload shows an empty ring.
 #include "input/key_input.h"
 
+#include "input/picture_commands.h"
 #include "input/turn_chain.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
@@ -15,6 +16,9 @@
 
 namespace
 {
+
+// A held key repeats its key-down: one press of F12 is one picture, not a folder full of them.
+bool g_bPictureKeyHeld = false;
 
 bool IsCtrlDown()
 {
@@ -59,6 +63,14 @@ void ChangeChain(bool towardsDown)
 
 void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
 {
+    if (key == VK_F12)
+    {
+        const bool firstPress = keyDown && !g_bPictureKeyHeld;
+        g_bPictureKeyHeld = keyDown;
+        if (firstPress)
+            QuickPictureCommand();
+        return;
+    }
     if (!keyDown)
         return;
     switch (key)
