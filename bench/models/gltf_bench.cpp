@@ -20,7 +20,6 @@
 #endif
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -122,10 +121,8 @@ bool WriteGridFiles(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
-        return LoadWith(argv[2], argv[3]) == 0 ? 1 : 0;
-    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return WriteGridFiles(argv[2]) ? 0 : 1;
+    if (const std::optional<int> status = bench::RunChildRole(argc, argv, LoadWith, WriteGridFiles))
+        return *status;
     bench::LoadComparison comparison("gltf-bench");
     if (!bench::PrepareLoadComparison(comparison, argc, argv, 5, {"--against"}, "grid files"))
         return 1;

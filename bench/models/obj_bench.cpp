@@ -22,7 +22,6 @@
 #endif
 
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -106,10 +105,8 @@ bool WriteObjFiles(const std::string& folder)
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
-        return LoadWith(argv[2], argv[3]) == 0 ? 1 : 0;
-    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return WriteObjFiles(argv[2]) ? 0 : 1;
+    if (const std::optional<int> status = bench::RunChildRole(argc, argv, LoadWith, WriteObjFiles))
+        return *status;
     bench::LoadComparison comparison("obj-bench");
     if (!bench::PrepareLoadComparison(comparison, argc, argv, 7, {}, "OBJ files"))
         return 1;

@@ -6,12 +6,24 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 
 #include <unistd.h>
 
 namespace bench
 {
+
+std::optional<int> RunChildRole(int argc, char** argv,
+                                std::size_t (*load)(const std::string& loader, const std::string& path),
+                                bool (*write)(const std::string& folder))
+{
+    if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
+        return load(argv[2], argv[3]) == 0 ? 1 : 0;
+    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
+        return write(argv[2]) ? 0 : 1;
+    return std::nullopt;
+}
 
 bool PrepareLoadComparison(LoadComparison& comparison, int argc, char** argv, int defaultRuns,
                            const std::vector<std::string>& others, const char* what)

@@ -9,6 +9,8 @@
 #include "bench/support/medians_in_turn.h"
 #include "bench/support/scratch_folder.h"
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +22,13 @@ struct Contender
 {
     std::string program, loader;
 };
+
+// What a child of a loader benchmark does, named by its arguments: "--load LOADER FILE" loads
+// FILE with LOADER (`load` answers the triangles, 0 on failure), "--write FOLDER" writes the
+// files. Answers the child's exit status, or nothing when the arguments name no child's role.
+std::optional<int> RunChildRole(int argc, char** argv,
+                                std::size_t (*load)(const std::string& loader, const std::string& path),
+                                bool (*write)(const std::string& folder));
 
 // The comparing process of a loader benchmark, ready to load: its options, its own path (which
 // starts the loads) and the scratch folder a child wrote the files into.
