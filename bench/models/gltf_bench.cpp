@@ -11,6 +11,7 @@
 //        gltf_bench --load LOADER FILE     one process's load, used by the comparison
 //        gltf_bench --write FOLDER         writes the grid files, used by the comparison
 #include "bench/models/gltf_generator.h"
+#include "bench/support/grid_surface.h"
 #include "bench/models/our_model_load.h"
 #include "bench/support/load_comparison.h"
 #include "platform/models/gltf_library.h"
@@ -28,8 +29,6 @@
 
 namespace
 {
-
-constexpr std::uint32_t kGridSide = 709; // 2 * 708^2 = 1,002,528 triangles
 
 struct GridFile
 {
@@ -112,7 +111,7 @@ std::size_t LoadWith(const std::string& loader, const std::string& path)
 bool WriteGridFiles(const std::string& folder)
 {
     for (const GridFile& file : kFiles)
-        if (!bench::WriteGltfGrid(folder + "/" + file.name, file.layout, kGridSide))
+        if (!bench::WriteGltfGrid(folder + "/" + file.name, file.layout, bench::kGridSide))
             return false;
     return true;
 }

@@ -11,6 +11,7 @@
 //        obj_bench --write FOLDER          writes the files, used by the comparison
 #include "bench/models/obj_generator.h"
 #include "bench/models/our_model_load.h"
+#include "bench/support/grid_surface.h"
 #include "bench/support/load_comparison.h"
 
 #include <tiny_obj_loader.h>
@@ -28,8 +29,6 @@
 
 namespace
 {
-
-constexpr std::uint32_t kGridSide = 709; // 2 * 708^2 = 1,002,528 triangles
 
 // Assimp's processor time over ours, at least; ours over tinyobjloader's parse, and our peak over
 // its peak, at most.
@@ -85,8 +84,8 @@ bool WriteFile(const std::string& path, const std::string& text)
 bool WriteObjFiles(const std::string& folder)
 {
     const std::string quads = folder + "/" + kFiles[1].file;
-    if (!WriteFile(folder + "/" + kFiles[0].file, bench::GenerateObjGrid(kGridSide, false)) ||
-        !WriteFile(quads, bench::GenerateObjGrid(kGridSide, true)))
+    if (!WriteFile(folder + "/" + kFiles[0].file, bench::GenerateObjGrid(bench::kGridSide, false)) ||
+        !WriteFile(quads, bench::GenerateObjGrid(bench::kGridSide, true)))
         return false;
 #ifdef VIVERUZI_HAVE_ASSIMP
     Assimp::Importer importer;

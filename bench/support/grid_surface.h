@@ -9,6 +9,9 @@
 namespace bench
 {
 
+// The side of the grids every loader benchmark compares on: 2 * 708^2 = 1,002,528 triangles.
+constexpr std::uint32_t kGridSide = 709;
+
 struct GridSurface
 {
     std::vector<float> positions;         // x, height, z of each vertex, row by row over [-1, 1]^2

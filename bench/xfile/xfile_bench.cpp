@@ -17,6 +17,7 @@
 //        xfile_bench --write FOLDER           writes the grid files, used by the comparison
 //        xfile_bench --large FOLDER SIDE      writes a bare binary grid of 2 (SIDE - 1)^2 triangles
 //                                             (2830: 16,004,882) to FOLDER and loads it
+#include "bench/support/grid_surface.h"
 #include "bench/support/load_comparison.h"
 #include "bench/xfile/xfile_generator.h"
 #include "mszip.h"
@@ -40,8 +41,6 @@
 
 namespace
 {
-
-constexpr std::uint32_t kGridSide = 709; // 2 * 708^2 = 1,002,528 triangles
 
 struct Encoding
 {
@@ -116,9 +115,9 @@ double CpuSeconds()
 // Writes the grid files into `folder`, named as kFileNames, in the order of kEncodings.
 bool WriteGridFiles(const std::string& folder)
 {
-    const std::string text = bench::GenerateGridText(kGridSide);
-    const std::string binary = bench::GenerateGridBinary(kGridSide);
-    const std::string flat = bench::GenerateFlatGridText(kGridSide);
+    const std::string text = bench::GenerateGridText(bench::kGridSide);
+    const std::string binary = bench::GenerateGridBinary(bench::kGridSide);
+    const std::string flat = bench::GenerateFlatGridText(bench::kGridSide);
     return WriteFile(folder + "/" + kFileNames[0], text.data(), text.size()) &&
            WriteFile(folder + "/" + kFileNames[1], binary.data(), binary.size()) &&
            WriteCompressed(folder + "/" + kFileNames[2], text, "tzip") &&
