@@ -6,12 +6,12 @@
 //
 // Usage: thumbnail_bench [--runs N]   (default 9 runs of each file)
 #include "bench/app/chain_book.h"
-#include "bench/xfile/fresh_process.h"
+#include "bench/support/bench_options.h"
+#include "bench/support/medians_in_turn.h"
+#include "bench/support/scratch_folder.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -34,13 +34,14 @@ struct Sample
 
 int main(int argc, char** argv)
 {
-    int runs = 9;
-    if (argc == 3 && std::strcmp(argv[1], "--runs") == 0)
-        runs = std::max(1, std::atoi(argv[2]));
-    std::string pattern = (fs::temp_directory_path() / "thumbnail-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
+    const std::optional<bench::BenchOptions> options = bench::ParseBenchOptions(argc, argv, 9);
+    if (!options)
         return 1;
-    const fs::path root = pattern;
+    const int runs = options->runs;
+    const bench::ScratchFolder scratch("thumbnail-bench");
+    if (!scratch.Ok())
+        return 1;
+    const fs::path root = scratch.Path();
     const fs::path media = VIVERUZI_SAMPLE_MEDIA;
     std::error_code error;
     fs::create_directories(root / "home", error);
@@ -70,29 +71,18 @@ int main(int argc, char** argv)
     bool targetMet = true;
     for (const Sample& sample : samples)
     {
-        std::vector<double> wall, cpu, peak;
-        for (int r = -1; r < runs; ++r)
+        const bench::TurnMedians medians = bench::MediansInTurn(
+            {{VIVERUZI_VIEWER, "--thumbnail", "256", sample.path, (root / "thumbnail.png").string()}}, runs);
+        if (medians.figures.empty())
         {
-            const bench::ProcessRun run = bench::RunProcess(
-                {VIVERUZI_VIEWER, "--thumbnail", "256", sample.path, (root / "thumbnail.png").string()});
-            if (!run.ok)
-            {
-                std::fprintf(stderr, "the thumbnailer failed on %s\n", sample.path.c_str());
-                return 1;
-            }
-            if (r < 0)
-                continue; // the warm-up run brings the program's files into the page cache
-            wall.push_back(run.wallSeconds);
-            cpu.push_back(run.cpuSeconds);
-            peak.push_back(run.peakMiB);
+            std::fprintf(stderr, "the thumbnailer failed on %s\n", sample.path.c_str());
+            return 1;
         }
-        const double medianWall = bench::Median(wall);
-        if (sample.model && medianWall > kModelTargetSeconds)
+        const bench::Figures& f = medians.figures[0];
+        if (sample.model && f.wall > kModelTargetSeconds)
             targetMet = false;
-        std::printf("%-22s %8.3f %8.3f %9.1f\n", sample.label, medianWall, bench::Median(cpu),
-                    bench::Median(peak));
+        std::printf("%-22s %8.3f %8.3f %9.1f\n", sample.label, f.wall, f.cpu, f.peak);
     }
-    std::printf("\nA sample model at most %.1f s: %s\n", kModelTargetSeconds, targetMet ? "met" : "NOT met");
-    fs::remove_all(root, error);
+    std::printf("\nA sample model at most %.1f s: %s\n", kModelTargetSeconds, bench::Verdict(targetMet));
     return 0;
 }

@@ -11,29 +11,24 @@
 //        gltf_bench --load LOADER FILE     one process's load, used by the comparison
 //        gltf_bench --write FOLDER         writes the grid files, used by the comparison
 #include "bench/models/gltf_generator.h"
-#include "bench/xfile/fresh_process.h"
-#include "platform/loading/model_file.h"
+#include "bench/support/grid_surface.h"
+#include "bench/models/our_model_load.h"
+#include "bench/support/load_comparison.h"
 #include "platform/models/gltf_library.h"
 
 #ifdef VIVERUZI_HAVE_ASSIMP
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
+#include "bench/support/assimp_triangles.h"
 #endif
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace
 {
-
-constexpr std::uint32_t kGridSide = 709; // 2 * 708^2 = 1,002,528 triangles
 
 struct GridFile
 {
@@ -84,16 +79,7 @@ bool WriteNothing(std::string*, const std::string&, const std::vector<unsigned c
 std::size_t LoadWith(const std::string& loader, const std::string& path)
 {
     if (loader == "ours")
-    {
-        platform::XMesh mesh;
-        platform::ModelLoadFailure failure;
-        if (!platform::LoadModelFile(path, mesh, failure, false))
-        {
-            std::fprintf(stderr, "load failed: %s\n", failure.reason.c_str());
-            return 0;
-        }
-        return mesh.TriangleCount();
-    }
+        return bench::LoadWithOurs(path);
     if (loader == "tinygltf")
     {
         tinygltf::Model model;
@@ -116,19 +102,7 @@ std::size_t LoadWith(const std::string& loader, const std::string& path)
     }
 #ifdef VIVERUZI_HAVE_ASSIMP
     if (loader == "assimp")
-    {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(path, 0);
-        if (!scene)
-        {
-            std::fprintf(stderr, "assimp failed: %s\n", importer.GetErrorString());
-            return 0;
-        }
-        std::size_t triangles = 0;
-        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
-            triangles += scene->mMeshes[m]->mNumFaces;
-        return triangles;
-    }
+        return bench::ReadWithAssimp(path, bench::AssimpFaces::Triangles);
 #endif
     std::fprintf(stderr, "unknown loader %s\n", loader.c_str());
     return 0;
@@ -137,92 +111,24 @@ std::size_t LoadWith(const std::string& loader, const std::string& path)
 bool WriteGridFiles(const std::string& folder)
 {
     for (const GridFile& file : kFiles)
-        if (!bench::WriteGltfGrid(folder + "/" + file.name, file.layout, kGridSide))
+        if (!bench::WriteGltfGrid(folder + "/" + file.name, file.layout, bench::kGridSide))
             return false;
     return true;
-}
-
-struct Figures
-{
-    double cpu = 0, wall = 0, peak = 0;
-};
-
-struct Contender
-{
-    std::string program, loader;
-};
-
-// The medians of `runs` fresh processes of each contender, started in turn (A B C A B C ...), after
-// one warm-up round that brings the files into the page cache.
-std::vector<Figures> Compare(const std::vector<Contender>& contenders, const std::string& path, int runs)
-{
-    const std::size_t n = contenders.size();
-    std::vector<std::vector<double>> cpu(n), wall(n), peak(n);
-    for (int r = -1; r < runs; ++r)
-        for (std::size_t l = 0; l < n; ++l)
-        {
-            const Contender& c = contenders[l];
-            const bench::ProcessRun run = bench::RunProcess({c.program, "--load", c.loader, path});
-            if (!run.ok)
-            {
-                std::fprintf(stderr, "the %s load of %s by %s failed\n", c.loader.c_str(), path.c_str(),
-                             c.program.c_str());
-                std::exit(1);
-            }
-            if (r < 0)
-                continue;
-            cpu[l].push_back(run.cpuSeconds);
-            wall[l].push_back(run.wallSeconds);
-            peak[l].push_back(run.peakMiB);
-        }
-    std::vector<Figures> out;
-    for (std::size_t l = 0; l < n; ++l)
-        out.push_back({bench::Median(cpu[l]), bench::Median(wall[l]), bench::Median(peak[l])});
-    return out;
-}
-
-const char* Verdict(bool met)
-{
-    return met ? "met" : "NOT met";
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
-        return LoadWith(argv[2], argv[3]) == 0 ? 1 : 0;
-    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return WriteGridFiles(argv[2]) ? 0 : 1;
-    int runs = 5;
-    std::string other;
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--against") == 0)
-            other = argv[i + 1];
-        else
-        {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
-            return 1;
-        }
-    }
-
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+    if (const std::optional<int> status = bench::RunChildRole(argc, argv, LoadWith, WriteGridFiles))
+        return *status;
+    bench::LoadComparison comparison("gltf-bench");
+    if (!bench::PrepareLoadComparison(comparison, argc, argv, 5, {"--against"}, "grid files"))
         return 1;
-    char folder[] = "/tmp/gltf-bench-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    // A child writes the files: a child started later inherits this process's peak memory as its
-    // own starting figure, so this process must never hold the generated files.
-    if (!bench::RunProcess({self, "--write", folder}).ok)
-    {
-        std::fprintf(stderr, "the grid files could not be written to %s\n", folder);
-        return 1;
-    }
-    std::vector<Contender> contenders{{self, "ours"}};
+    const int runs = comparison.options.runs;
+    const std::string other = comparison.options.Value("--against");
+    const std::string& self = comparison.self;
+    std::vector<bench::Contender> contenders{{self, "ours"}};
     if (!other.empty())
         contenders.push_back({other, "ours"});
     else
@@ -239,18 +145,18 @@ int main(int argc, char** argv)
         runs,
         other.empty() ? " Targets: Assimp's cpu over ours at least 3; tinygltf's bare parse's cpu\n"
                         "over ours at least 1, our peak at most its peak."
-                      : (std::string("\nthis = ") + self + "\nother = " + other).c_str());
+                      : ("\nthis = " + self + "\nother = " + other).c_str());
     std::printf("%-26s %-9s %8s %8s %8s %12s %12s %12s\n", "file", "loader", "cpu s", "wall s", "peak MiB",
                 "cpu ratio", "wall ratio", "peak ratio");
     bool allMet = true;
     for (const GridFile& file : kFiles)
     {
-        const std::string path = std::string(folder) + "/" + file.name;
-        const std::vector<Figures> figures = Compare(contenders, path, runs);
-        const Figures& ours = figures.front();
+        const std::vector<bench::Figures> figures =
+            bench::CompareLoads(contenders, comparison.folder.File(file.name), runs);
+        const bench::Figures& ours = figures.front();
         for (std::size_t l = 0; l < contenders.size(); ++l)
         {
-            const Figures& f = figures[l];
+            const bench::Figures& f = figures[l];
             const std::string name = other.empty() ? contenders[l].loader : l == 0 ? "this" : "other";
             std::printf("%-26s %-9s %8.3f %8.3f %8.1f", file.name, name.c_str(), f.cpu, f.wall, f.peak);
             // Theirs over ours: above 1 where ours is the faster or the smaller.
@@ -261,27 +167,23 @@ int main(int argc, char** argv)
         }
         if (!other.empty())
             continue;
-        const Figures& bare = figures[1];
+        const bench::Figures& bare = figures[1];
         const bool fasterThanBare = bare.cpu / ours.cpu >= kTinygltfCpuRatioTarget;
         const bool smallerThanBare = ours.peak <= bare.peak;
         allMet = allMet && fasterThanBare && smallerThanBare;
         std::printf(
             "  target: tinygltf cpu / ours >= %.0fx: %.2fx, %s; peak <= tinygltf's (%.1f MiB): %.1f MiB, "
             "%s\n",
-            kTinygltfCpuRatioTarget, bare.cpu / ours.cpu, Verdict(fasterThanBare), bare.peak, ours.peak,
-            Verdict(smallerThanBare));
+            kTinygltfCpuRatioTarget, bare.cpu / ours.cpu, bench::Verdict(fasterThanBare), bare.peak,
+            ours.peak, bench::Verdict(smallerThanBare));
 #ifdef VIVERUZI_HAVE_ASSIMP
-        const Figures& theirs = figures.back();
+        const bench::Figures& theirs = figures.back();
         const bool fasterThanAssimp = theirs.cpu / ours.cpu >= kAssimpCpuRatioTarget;
         allMet = allMet && fasterThanAssimp;
         std::printf("  target: Assimp cpu / ours >= %.0fx: %.2fx, %s\n", kAssimpCpuRatioTarget,
-                    theirs.cpu / ours.cpu, Verdict(fasterThanAssimp));
+                    theirs.cpu / ours.cpu, bench::Verdict(fasterThanAssimp));
 #endif
     }
-    for (const GridFile& file : kFiles)
-        std::remove((std::string(folder) + "/" + file.name).c_str());
-    std::remove((std::string(folder) + "/grid_bin.bin").c_str());
-    rmdir(folder);
     if (other.empty())
         std::printf("\n%s\n", allMet ? "every target met" : "some targets NOT met");
     return 0;

@@ -3,6 +3,8 @@
 // aligned to four bytes.
 #include "bench/models/gltf_generator.h"
 
+#include "bench/support/grid_surface.h"
+
 #include <cmath>
 #include <cstring>
 #include <fstream>
@@ -13,37 +15,25 @@ namespace bench
 namespace
 {
 
-struct Grid
+struct Grid : GridSurface
 {
     std::uint32_t vertices = 0, corners = 0;
-    std::vector<float> positions, normals, uvs;
-    std::vector<std::uint32_t> indices;
+    std::vector<float> normals;
 };
 
 Grid MakeGrid(std::uint32_t side)
 {
     Grid g;
-    for (std::uint32_t y = 0; y < side; ++y)
-        for (std::uint32_t x = 0; x < side; ++x)
-        {
-            const float fx = static_cast<float>(x) / static_cast<float>(side - 1);
-            const float fy = static_cast<float>(y) / static_cast<float>(side - 1);
-            const float h = 0.1f * std::sin(fx * 17.0f) * std::cos(fy * 13.0f);
-            g.positions.insert(g.positions.end(), {fx * 2 - 1, h, fy * 2 - 1});
-            // Tilted a little with the height, so that the normals are not all alike.
-            const float nx = -0.3f * h, nz = 0.2f * h, length = std::sqrt(nx * nx + 1 + nz * nz);
-            g.normals.insert(g.normals.end(), {nx / length, 1 / length, nz / length});
-            g.uvs.insert(g.uvs.end(), {fx, fy});
-        }
-    for (std::uint32_t y = 0; y + 1 < side; ++y)
-        for (std::uint32_t x = 0; x + 1 < side; ++x)
-        {
-            const std::uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-            // Counter-clockwise seen from above, as glTF's fronts run.
-            g.indices.insert(g.indices.end(), {a, c, b, b, c, d});
-        }
+    static_cast<GridSurface&>(g) = MakeGridSurface(side);
+    for (std::size_t i = 0; i < g.positions.size(); i += 3)
+    {
+        // Tilted a little with the height, so that the normals are not all alike.
+        const float h = g.positions[i + 1];
+        const float nx = -0.3f * h, nz = 0.2f * h, length = std::sqrt(nx * nx + 1 + nz * nz);
+        g.normals.insert(g.normals.end(), {nx / length, 1 / length, nz / length});
+    }
     g.vertices = side * side;
-    g.corners = static_cast<std::uint32_t>(g.indices.size());
+    g.corners = static_cast<std::uint32_t>(g.triangles.size());
     return g;
 }
 
@@ -81,7 +71,7 @@ std::string BufferAndViews(const Grid& g, bool interleaved, std::string& views)
     }
     views += "{\"buffer\":0,\"byteOffset\":" + std::to_string(v * 32) +
              ",\"byteLength\":" + std::to_string(std::size_t{g.corners} * 4) + ",\"target\":34963}";
-    Append(data, g.indices.data(), std::size_t{g.corners} * 4);
+    Append(data, g.triangles.data(), std::size_t{g.corners} * 4);
     return data;
 }
 

@@ -10,30 +10,25 @@
 //        obj_bench --load LOADER FILE      one process's load, used by the comparison
 //        obj_bench --write FOLDER          writes the files, used by the comparison
 #include "bench/models/obj_generator.h"
-#include "bench/xfile/fresh_process.h"
-#include "platform/loading/model_file.h"
+#include "bench/models/our_model_load.h"
+#include "bench/support/grid_surface.h"
+#include "bench/support/load_comparison.h"
 
 #include <tiny_obj_loader.h>
 
 #ifdef VIVERUZI_HAVE_ASSIMP
+#include "bench/support/assimp_triangles.h"
+
 #include <assimp/Exporter.hpp>
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
 #endif
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 namespace
 {
-
-constexpr std::uint32_t kGridSide = 709; // 2 * 708^2 = 1,002,528 triangles
 
 // Assimp's processor time over ours, at least; ours over tinyobjloader's parse, and our peak over
 // its peak, at most.
@@ -53,16 +48,7 @@ constexpr ObjFile kFiles[] = {
 std::size_t LoadWith(const std::string& loader, const std::string& path)
 {
     if (loader == "ours")
-    {
-        platform::XMesh mesh;
-        platform::ModelLoadFailure failure;
-        if (!platform::LoadModelFile(path, mesh, failure, false))
-        {
-            std::fprintf(stderr, "load failed: %s\n", failure.reason.c_str());
-            return 0;
-        }
-        return mesh.TriangleCount();
-    }
+        return bench::LoadWithOurs(path);
     if (loader == "tinyobjloader")
     {
         tinyobj::attrib_t attrib;
@@ -81,20 +67,7 @@ std::size_t LoadWith(const std::string& loader, const std::string& path)
     }
 #ifdef VIVERUZI_HAVE_ASSIMP
     if (loader == "assimp")
-    {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(path, 0);
-        if (!scene)
-        {
-            std::fprintf(stderr, "assimp failed: %s\n", importer.GetErrorString());
-            return 0;
-        }
-        std::size_t triangles = 0;
-        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
-            for (unsigned f = 0; f < scene->mMeshes[m]->mNumFaces; ++f)
-                triangles += scene->mMeshes[m]->mFaces[f].mNumIndices - 2;
-        return triangles;
-    }
+        return bench::ReadWithAssimp(path, bench::AssimpFaces::Polygons);
 #endif
     std::fprintf(stderr, "unknown loader %s\n", loader.c_str());
     return 0;
@@ -111,8 +84,8 @@ bool WriteFile(const std::string& path, const std::string& text)
 bool WriteObjFiles(const std::string& folder)
 {
     const std::string quads = folder + "/" + kFiles[1].file;
-    if (!WriteFile(folder + "/" + kFiles[0].file, bench::GenerateObjGrid(kGridSide, false)) ||
-        !WriteFile(quads, bench::GenerateObjGrid(kGridSide, true)))
+    if (!WriteFile(folder + "/" + kFiles[0].file, bench::GenerateObjGrid(bench::kGridSide, false)) ||
+        !WriteFile(quads, bench::GenerateObjGrid(bench::kGridSide, true)))
         return false;
 #ifdef VIVERUZI_HAVE_ASSIMP
     Assimp::Importer importer;
@@ -127,80 +100,21 @@ bool WriteObjFiles(const std::string& folder)
     return true;
 }
 
-struct Figures
-{
-    double cpu = 0, wall = 0, peak = 0;
-};
-
-// The medians of `runs` fresh processes of each loader, started in turn, after one warm-up round
-// that brings the file into the page cache.
-std::vector<Figures> Compare(const std::string& self, const std::vector<std::string>& loaders,
-                             const std::string& path, int runs)
-{
-    const std::size_t n = loaders.size();
-    std::vector<std::vector<double>> cpu(n), wall(n), peak(n);
-    for (int r = -1; r < runs; ++r)
-        for (std::size_t l = 0; l < n; ++l)
-        {
-            const bench::ProcessRun run = bench::RunProcess({self, "--load", loaders[l], path});
-            if (!run.ok)
-            {
-                std::fprintf(stderr, "the %s load of %s failed\n", loaders[l].c_str(), path.c_str());
-                std::exit(1);
-            }
-            if (r < 0)
-                continue;
-            cpu[l].push_back(run.cpuSeconds);
-            wall[l].push_back(run.wallSeconds);
-            peak[l].push_back(run.peakMiB);
-        }
-    std::vector<Figures> out;
-    for (std::size_t l = 0; l < n; ++l)
-        out.push_back({bench::Median(cpu[l]), bench::Median(wall[l]), bench::Median(peak[l])});
-    return out;
-}
-
-const char* Verdict(bool met)
-{
-    return met ? "met" : "NOT met";
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 4 && std::strcmp(argv[1], "--load") == 0)
-        return LoadWith(argv[2], argv[3]) == 0 ? 1 : 0;
-    if (argc == 3 && std::strcmp(argv[1], "--write") == 0)
-        return WriteObjFiles(argv[2]) ? 0 : 1;
-    int runs = 7;
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        if (std::strcmp(argv[i], "--runs") != 0)
-        {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
-            return 1;
-        }
-        runs = std::max(1, std::atoi(argv[i + 1]));
-    }
-
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+    if (const std::optional<int> status = bench::RunChildRole(argc, argv, LoadWith, WriteObjFiles))
+        return *status;
+    bench::LoadComparison comparison("obj-bench");
+    if (!bench::PrepareLoadComparison(comparison, argc, argv, 7, {}, "OBJ files"))
         return 1;
-    char folder[] = "/tmp/obj-bench-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    // A child writes the files: a child started later inherits this process's peak memory as its
-    // own starting figure, so this process must never hold the generated files.
-    if (!bench::RunProcess({self, "--write", folder}).ok)
-    {
-        std::fprintf(stderr, "the OBJ files could not be written to %s\n", folder);
-        return 1;
-    }
-    std::vector<std::string> loaders{"ours", "tinyobjloader"};
+    const int runs = comparison.options.runs;
+    const std::string& self = comparison.self;
+    std::vector<bench::Contender> contenders{{self, "ours"}, {self, "tinyobjloader"}};
     std::size_t files = 2;
 #ifdef VIVERUZI_HAVE_ASSIMP
-    loaders.push_back("assimp");
+    contenders.push_back({self, "assimp"});
     files = std::size(kFiles);
 #endif
     std::printf(
@@ -214,37 +128,34 @@ int main(int argc, char** argv)
     bool allMet = true;
     for (std::size_t i = 0; i < files; ++i)
     {
-        const std::string path = std::string(folder) + "/" + kFiles[i].file;
-        const std::vector<Figures> figures = Compare(self, loaders, path, runs);
-        const Figures& ours = figures[0];
-        for (std::size_t l = 0; l < loaders.size(); ++l)
+        const std::vector<bench::Figures> figures =
+            bench::CompareLoads(contenders, comparison.folder.File(kFiles[i].file), runs);
+        const bench::Figures& ours = figures[0];
+        for (std::size_t l = 0; l < contenders.size(); ++l)
         {
-            const Figures& f = figures[l];
-            std::printf("%-15s %-14s %8.3f %8.3f %8.1f", kFiles[i].name, loaders[l].c_str(), f.cpu, f.wall,
-                        f.peak);
+            const bench::Figures& f = figures[l];
+            std::printf("%-15s %-14s %8.3f %8.3f %8.1f", kFiles[i].name, contenders[l].loader.c_str(), f.cpu,
+                        f.wall, f.peak);
             if (l > 0)
                 std::printf(" %11.2fx %11.2fx", f.cpu / ours.cpu, f.wall / ours.wall);
             std::printf("\n");
         }
-        const Figures& bare = figures[1];
+        const bench::Figures& bare = figures[1];
         const bool bareSpeed = ours.cpu <= bare.cpu * kBareShareTarget;
         const bool bareMemory = ours.peak <= bare.peak * kBareShareTarget;
         allMet = allMet && bareSpeed && bareMemory;
         std::printf(
             "  target: cpu <= tinyobjloader's: %.2f of it, %s; peak <= its (%.1f MiB): %.2f of it, %s\n",
-            ours.cpu / bare.cpu, Verdict(bareSpeed), bare.peak, ours.peak / bare.peak, Verdict(bareMemory));
+            ours.cpu / bare.cpu, bench::Verdict(bareSpeed), bare.peak, ours.peak / bare.peak,
+            bench::Verdict(bareMemory));
 #ifdef VIVERUZI_HAVE_ASSIMP
-        const Figures& theirs = figures[2];
+        const bench::Figures& theirs = figures[2];
         const bool speed = theirs.cpu / ours.cpu >= kAssimpRatioTarget;
         allMet = allMet && speed;
         std::printf("  target: Assimp's cpu over ours >= %.0fx: %.2fx, %s\n", kAssimpRatioTarget,
-                    theirs.cpu / ours.cpu, Verdict(speed));
+                    theirs.cpu / ours.cpu, bench::Verdict(speed));
 #endif
-        std::remove(path.c_str());
     }
-    for (std::size_t i = files; i < std::size(kFiles); ++i)
-        std::remove((std::string(folder) + "/" + kFiles[i].file).c_str());
-    rmdir(folder);
     std::printf("\n%s\n", allMet ? "every target met" : "some targets NOT met");
     return 0;
 }

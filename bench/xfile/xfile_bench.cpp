@@ -17,7 +17,8 @@
 //        xfile_bench --write FOLDER           writes the grid files, used by the comparison
 //        xfile_bench --large FOLDER SIDE      writes a bare binary grid of 2 (SIDE - 1)^2 triangles
 //                                             (2830: 16,004,882) to FOLDER and loads it
-#include "bench/xfile/fresh_process.h"
+#include "bench/support/grid_surface.h"
+#include "bench/support/load_comparison.h"
 #include "bench/xfile/xfile_generator.h"
 #include "mszip.h"
 #include "platform/core/load_budget.h"
@@ -25,8 +26,7 @@
 #include "platform/xfile/xmesh_builder.h"
 
 #ifdef VIVERUZI_HAVE_ASSIMP
-#include <assimp/Importer.hpp>
-#include <assimp/scene.h>
+#include "bench/support/assimp_triangles.h"
 #endif
 
 #include <chrono>
@@ -38,12 +38,9 @@
 #include <vector>
 
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace
 {
-
-constexpr std::uint32_t kGridSide = 709; // 2 * 708^2 = 1,002,528 triangles
 
 struct Encoding
 {
@@ -75,19 +72,7 @@ std::size_t LoadWith(const std::string& loader, const std::string& path)
     }
 #ifdef VIVERUZI_HAVE_ASSIMP
     if (loader == "assimp")
-    {
-        Assimp::Importer importer;
-        const aiScene* scene = importer.ReadFile(path, 0);
-        if (!scene)
-        {
-            std::fprintf(stderr, "assimp failed: %s\n", importer.GetErrorString());
-            return 0;
-        }
-        std::size_t triangles = 0;
-        for (unsigned m = 0; m < scene->mNumMeshes; ++m)
-            triangles += scene->mMeshes[m]->mNumFaces;
-        return triangles;
-    }
+        return bench::ReadWithAssimp(path, bench::AssimpFaces::Triangles);
 #endif
     std::fprintf(stderr, "unknown loader %s\n", loader.c_str());
     return 0;
@@ -130,9 +115,9 @@ double CpuSeconds()
 // Writes the grid files into `folder`, named as kFileNames, in the order of kEncodings.
 bool WriteGridFiles(const std::string& folder)
 {
-    const std::string text = bench::GenerateGridText(kGridSide);
-    const std::string binary = bench::GenerateGridBinary(kGridSide);
-    const std::string flat = bench::GenerateFlatGridText(kGridSide);
+    const std::string text = bench::GenerateGridText(bench::kGridSide);
+    const std::string binary = bench::GenerateGridBinary(bench::kGridSide);
+    const std::string flat = bench::GenerateFlatGridText(bench::kGridSide);
     return WriteFile(folder + "/" + kFileNames[0], text.data(), text.size()) &&
            WriteFile(folder + "/" + kFileNames[1], binary.data(), binary.size()) &&
            WriteCompressed(folder + "/" + kFileNames[2], text, "tzip") &&
@@ -177,46 +162,6 @@ int LoadLargeGrid(const std::string& folder, std::uint32_t side)
     return 0;
 }
 
-struct Figures
-{
-    double cpu = 0, wall = 0, peak = 0;
-};
-
-// A loader of one build of this benchmark: the program that loads, and the loader it loads with.
-struct Contender
-{
-    std::string program, loader;
-};
-
-// The medians of `runs` fresh processes of each contender, started in turn (A B A B ...), after
-// one warm-up round that brings the file into the page cache.
-std::vector<Figures> Compare(const std::vector<Contender>& contenders, const std::string& path, int runs)
-{
-    const std::size_t n = contenders.size();
-    std::vector<std::vector<double>> cpu(n), wall(n), peak(n);
-    for (int r = -1; r < runs; ++r)
-        for (std::size_t l = 0; l < n; ++l)
-        {
-            const Contender& c = contenders[l];
-            const bench::ProcessRun run = bench::RunProcess({c.program, "--load", c.loader, path});
-            if (!run.ok)
-            {
-                std::fprintf(stderr, "the %s load of %s by %s failed\n", c.loader.c_str(), path.c_str(),
-                             c.program.c_str());
-                std::exit(1);
-            }
-            if (r < 0)
-                continue;
-            cpu[l].push_back(run.cpuSeconds);
-            wall[l].push_back(run.wallSeconds);
-            peak[l].push_back(run.peakMiB);
-        }
-    std::vector<Figures> out;
-    for (std::size_t l = 0; l < n; ++l)
-        out.push_back({bench::Median(cpu[l]), bench::Median(wall[l]), bench::Median(peak[l])});
-    return out;
-}
-
 // Our loader in this build against our loader in `other`, file by file: the medians of each and
 // the ratios of the other's figures to this build's.
 void CompareBuilds(const std::string& self, const std::string& other, const std::string& loader,
@@ -228,18 +173,14 @@ void CompareBuilds(const std::string& self, const std::string& other, const std:
     std::printf("%-16s %-6s %8s %8s %8s\n", "file", "build", "cpu s", "wall s", "peak MiB");
     for (std::size_t e = 0; e < paths.size(); ++e)
     {
-        const std::vector<Figures> f = Compare({{self, loader}, {other, loader}}, paths[e], runs);
+        const std::vector<bench::Figures> f =
+            bench::CompareLoads({{self, loader}, {other, loader}}, paths[e], runs);
         for (std::size_t b = 0; b < 2; ++b)
             std::printf("%-16s %-6s %8.4f %8.4f %8.1f\n", kEncodings[e].name, b == 0 ? "this" : "other",
                         f[b].cpu, f[b].wall, f[b].peak);
         std::printf("  other / this: cpu %.3fx, wall %.3fx, peak %.3fx\n", f[1].cpu / f[0].cpu,
                     f[1].wall / f[0].wall, f[1].peak / f[0].peak);
     }
-}
-
-const char* Verdict(bool met)
-{
-    return met ? "met" : "NOT met";
 }
 
 } // namespace
@@ -266,52 +207,27 @@ int main(int argc, char** argv)
         return WriteGridFiles(argv[2]) ? 0 : 1;
     if (argc == 4 && std::strcmp(argv[1], "--large") == 0)
         return LoadLargeGrid(argv[2], static_cast<std::uint32_t>(std::max(2, std::atoi(argv[3]))));
-    int runs = 7;
-    std::string other, ourLoader = "ours";
-    for (int i = 1; i + 1 < argc; i += 2)
-    {
-        if (std::strcmp(argv[i], "--runs") == 0)
-            runs = std::max(1, std::atoi(argv[i + 1]));
-        else if (std::strcmp(argv[i], "--against") == 0)
-            other = argv[i + 1];
-        else if (std::strcmp(argv[i], "--loader") == 0)
-            ourLoader = argv[i + 1];
-        else
-        {
-            std::fprintf(stderr, "unknown option %s\n", argv[i]);
-            return 1;
-        }
-    }
-
-    char self[4096] = {};
-    if (readlink("/proc/self/exe", self, sizeof self - 1) <= 0)
+    bench::LoadComparison comparison("xfile-bench");
+    if (!bench::PrepareLoadComparison(comparison, argc, argv, 7, {"--against", "--loader"}, "grid files"))
         return 1;
-    char folder[] = "/tmp/xfile-bench-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    // A child writes the files: a child started later inherits this process's peak memory as its
-    // own starting figure, so this process must never hold the generated files.
-    if (!bench::RunProcess({self, "--write", folder}).ok)
-    {
-        std::fprintf(stderr, "the grid files could not be written to %s\n", folder);
-        return 1;
-    }
+    const int runs = comparison.options.runs;
+    const std::string other = comparison.options.Value("--against");
+    const std::string ourLoader = comparison.options.Value("--loader", "ours");
+    const std::string& self = comparison.self;
+    const bench::ScratchFolder& folder = comparison.folder;
     std::vector<std::string> paths;
     for (const char* name : kFileNames)
-        paths.push_back(std::string(folder) + "/" + name);
+        paths.push_back(folder.File(name));
     if (!other.empty())
     {
         CompareBuilds(self, other, ourLoader, paths, runs);
-        for (const std::string& path : paths)
-            std::remove(path.c_str());
-        rmdir(folder);
         return 0;
     }
     std::vector<std::string> loaders{"ours", "ours+adjacency"};
 #ifdef VIVERUZI_HAVE_ASSIMP
     loaders.push_back("assimp");
 #endif
-    std::vector<Contender> contenders;
+    std::vector<bench::Contender> contenders;
     for (const std::string& loader : loaders)
         contenders.push_back({self, loader});
     std::printf(
@@ -326,11 +242,11 @@ int main(int argc, char** argv)
     bool allMet = true;
     for (std::size_t e = 0; e < std::size(kEncodings); ++e)
     {
-        const std::vector<Figures> figures = Compare(contenders, paths[e], runs);
-        const Figures& theirs = figures.back();
+        const std::vector<bench::Figures> figures = bench::CompareLoads(contenders, paths[e], runs);
+        const bench::Figures& theirs = figures.back();
         for (std::size_t l = 0; l < loaders.size(); ++l)
         {
-            const Figures& f = figures[l];
+            const bench::Figures& f = figures[l];
             std::printf("%-16s %-15s %8.3f %8.3f %8.1f", kEncodings[e].name, loaders[l].c_str(), f.cpu,
                         f.wall, f.peak);
 #ifdef VIVERUZI_HAVE_ASSIMP
@@ -340,14 +256,15 @@ int main(int argc, char** argv)
             std::printf("\n");
         }
 #ifdef VIVERUZI_HAVE_ASSIMP
-        const Figures& ours = figures.front();
+        const bench::Figures& ours = figures.front();
         const bool speed = theirs.cpu / ours.cpu >= kEncodings[e].cpuRatioTarget;
         const bool memory = ours.peak <= theirs.peak * kPeakShareTarget;
         allMet = allMet && speed && memory;
         std::printf("  target: cpu ratio >= %.0fx: %.2fx, %s; peak <= 1/3 of Assimp's (%.1f MiB): %.1f MiB "
                     "(%.2f of it), %s\n",
-                    kEncodings[e].cpuRatioTarget, theirs.cpu / ours.cpu, Verdict(speed),
-                    theirs.peak * kPeakShareTarget, ours.peak, ours.peak / theirs.peak, Verdict(memory));
+                    kEncodings[e].cpuRatioTarget, theirs.cpu / ours.cpu, bench::Verdict(speed),
+                    theirs.peak * kPeakShareTarget, ours.peak, ours.peak / theirs.peak,
+                    bench::Verdict(memory));
 #endif
     }
 
@@ -356,7 +273,7 @@ int main(int argc, char** argv)
     for (std::size_t e = 0; e < std::size(kEncodings); ++e)
         for (const std::string& loader : loaders)
         {
-            const std::string out = std::string(folder) + "/warm.txt";
+            const std::string out = folder.File("warm.txt");
             const std::string command =
                 std::string("\"") + self + "\" --load " + loader + " " + paths[e] + " 6 > " + out;
             std::vector<double> cpu, wall;
@@ -382,9 +299,8 @@ int main(int argc, char** argv)
     std::printf("\nA model of 16 million triangles, loaded within the memory bound:\n");
     std::fflush(stdout);
     const bool largeLoaded =
-        std::system((std::string("\"") + self + "\" --large " + folder + " 2830").c_str()) == 0;
+        std::system(("\"" + self + "\" --large " + folder.Path() + " 2830").c_str()) == 0;
     allMet = allMet && largeLoaded;
-    rmdir(folder);
     std::printf("\n%s\n", allMet ? "every target met" : "some targets NOT met");
     return 0;
 }

@@ -3,6 +3,8 @@
 // binary form as lists of integers and floats, one list per array, as exporters do.
 #include "bench/xfile/xfile_generator.h"
 
+#include "bench/support/grid_surface.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -13,32 +15,18 @@ namespace bench
 namespace
 {
 
-struct Grid
+struct Grid : GridSurface
 {
-    std::vector<float> positions, normals, uvs;
-    std::vector<std::uint32_t> triangles;
+    std::vector<float> normals;
     std::vector<std::uint32_t> normalTriangles; // the normals' own face list, corner by corner
 };
 
 Grid MakeGrid(std::uint32_t side)
 {
     Grid g;
-    for (std::uint32_t y = 0; y < side; ++y)
-        for (std::uint32_t x = 0; x < side; ++x)
-        {
-            const float fx = static_cast<float>(x) / static_cast<float>(side - 1);
-            const float fy = static_cast<float>(y) / static_cast<float>(side - 1);
-            g.positions.insert(g.positions.end(),
-                               {fx * 2 - 1, 0.1f * std::sin(fx * 17.0f) * std::cos(fy * 13.0f), fy * 2 - 1});
-            g.normals.insert(g.normals.end(), {0.0f, 1.0f, 0.0f});
-            g.uvs.insert(g.uvs.end(), {fx, fy});
-        }
-    for (std::uint32_t y = 0; y + 1 < side; ++y)
-        for (std::uint32_t x = 0; x + 1 < side; ++x)
-        {
-            const std::uint32_t a = y * side + x, b = a + 1, c = a + side, d = c + 1;
-            g.triangles.insert(g.triangles.end(), {a, c, b, b, c, d});
-        }
+    static_cast<GridSurface&>(g) = MakeGridSurface(side);
+    for (std::size_t i = 0; i < g.positions.size(); i += 3)
+        g.normals.insert(g.normals.end(), {0.0f, 1.0f, 0.0f});
     g.normalTriangles = g.triangles;
     return g;
 }
