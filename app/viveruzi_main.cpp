@@ -67,14 +67,15 @@ void RegisterCallbacks()
 HRESULT StartViewer(HINSTANCE instance, LPCWSTR commandLine)
 {
     g_hInstance = instance;
-    // The fonts are rasterised while SDL's video and the GL driver start.
-    PrepareDeviceResourcesAhead();
     RegisterCallbacks();
     DXUTSetCursorSettings(true, true);
     // The framework starts before the book is opened: without a display the program ends with the
     // framework's status and leaves the documents folder as it found it.
     if (const HRESULT hr = DXUTInit(true, true, nullptr, false); FAILED(hr))
         return hr;
+    // The fonts are rasterised while the book opens and the window and the device are made; not
+    // before the framework's start, which changes the environment that fontconfig reads.
+    PrepareDeviceResourcesAhead();
     // The menu's recent books are read once the first picture is up; it is made again then.
     HoldWorkForFirstPicture();
     DeferPastFirstPicture(RegisterMainMenu);

@@ -6,6 +6,7 @@
 // DXUTShutdown can always clean up.
 #include "platform/framework/framework_state.h"
 
+#include "platform/ui/d3dx_font.h"
 #include "platform/ui/imgui_layer.h"
 #include "platform/win32/client_area.h"
 #include "platform/win32/modal_redraw.h"
@@ -126,9 +127,6 @@ HRESULT DXUTInit(bool parseCommandLine, bool showMsgBoxOnError, const WCHAR* ext
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    // The menu font is rasterised while SDL's video and the GL driver start; the window's
-    // creation takes it.
-    platform::PrepareMenuFontAhead();
     if (!platform::StartSdl())
     {
         // No window can be shown, so no box either: the reason goes where a terminal shows it.
@@ -139,6 +137,10 @@ HRESULT DXUTInit(bool parseCommandLine, bool showMsgBoxOnError, const WCHAR* ext
     state.videoStarted = true;
     if (!platform::KeepVideoForTheProcess())
         SDL_LogWarn(SDL_LOG_CATEGORY_VIDEO, "the GL driver could not be loaded: %s", SDL_GetError());
+    // The menu font is rasterised while the window and the GL context are made; the window's
+    // creation takes it. Not before: SDL's start changes the environment (XCOMPOSEFILE above), and
+    // fontconfig reads the environment as it starts, so the two on different threads can crash.
+    platform::PrepareMenuFontAhead();
     state.initialised = true;
     return S_OK;
 }
@@ -165,6 +167,8 @@ void DXUTShutdown()
     platform::ClearMessageState();
     if (state.d3d)
         state.d3d->Release();
+    // A font thread still under way (a device that was never made) may be reading the environment.
+    platform::FinishFontFacesAhead();
     if (state.commandLine.forceReference.value_or(false))
         unsetenv("LIBGL_ALWAYS_SOFTWARE");
     if (state.videoStarted)
