@@ -11,6 +11,7 @@
 #include "input/command_ids.h"
 #include "input/drop_commands.h"
 #include "input/file_commands.h"
+#include "input/overview_input.h"
 #include "input/relocate_commands.h"
 #include "app/recent_books.h"
 #include "input/pointer_input.h"
@@ -68,6 +69,9 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
     case IDM_REDO:
         RedoCommand();
         return 0;
+    case IDM_OVERVIEW:
+        ToggleOverviewCommand();
+        return 0;
     case IDM_ABOUT:
         ShowAboutBox();
         return 0;
@@ -112,6 +116,13 @@ LRESULT CALLBACK OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
         DropFilesCommand(reinterpret_cast<HDROP>(wParam));
         // A dropped book was opened in place of the open one.
         UpdateWindowTitle();
+        return 0;
+    }
+    // While the overview is shown its keys and clicks are its own; Escape must not close the window.
+    if (OnOverviewMessage(hWnd, uMsg, wParam, lParam))
+    {
+        if (pbNoFurtherProcessing)
+            *pbNoFurtherProcessing = true;
         return 0;
     }
     if (uMsg != WM_COMMAND)

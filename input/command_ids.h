@@ -27,3 +27,5 @@ constexpr int IDM_RECENT_BOOK_FIRST = 40056;
 constexpr int IDM_RECENT_BOOK_LAST = 40063;
 constexpr int IDM_UNDO = 40064;
 constexpr int IDM_REDO = 40065;
+// Shows or hides the book's overview (input/overview_input.h).
+constexpr int IDM_OVERVIEW = 40068;

@@ -4,6 +4,7 @@
 // do nothing and the reload shows an empty ring.
 #include "input/key_input.h"
 
+#include "input/overview_input.h"
 #include "input/turn_chain.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
@@ -86,6 +87,9 @@ void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
         break;
     case VK_DOWN:
         ChangeChain(false);
+        break;
+    case VK_TAB:
+        ToggleOverviewCommand();
         break;
     case VK_F1:
         g_bHelpVisible = !g_bHelpVisible;

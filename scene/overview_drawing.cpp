@@ -1,0 +1,112 @@
+// This file contains the overview's drawing. It uses the models the ring already holds and loads
+// nothing, so the window never waits for a model file; the other chains' objects show the
+// placeholder box until their pictures are drawn from the cache.
+#include "scene/overview_drawing.h"
+
+#include "scene/chain_state.h"
+#include "scene/frame_callbacks.h"
+#include "scene/model_picture.h"
+#include "scene/overview_layout.h"
+
+#include "platform/core/text_conversion.h"
+#include "platform/framework/app_framework.h"
+#include "platform/ui/text_helper.h"
+
+#include <algorithm>
+
+namespace
+{
+
+constexpr int kMarkWidth = 4;
+constexpr D3DCOLOR kMarkColour = 0x00FFD700u;
+
+// The ring's model of the object of content ref `ref`; an empty mesh (the placeholder box) when
+// the object is not on the ring or its model has not arrived.
+const CShadedMesh& RingMeshOf(int ref)
+{
+    static const CShadedMesh kNoModel;
+    const int entries = std::min(g_nMeshes, static_cast<int>(g_ChainMeshes.size()));
+    for (int i = 0; i < entries && i < kMaxChainObjects; ++i)
+        if (g_ChainRefs[i] == ref && !g_ChainPending[i])
+            return g_ChainMeshes[static_cast<std::size_t>(i)];
+    return kNoModel;
+}
+
+D3DVIEWPORT9 Viewport(int left, int top, int width, int height)
+{
+    return D3DVIEWPORT9{static_cast<DWORD>(left),
+                        static_cast<DWORD>(top),
+                        static_cast<DWORD>(width),
+                        static_cast<DWORD>(height),
+                        0.0f,
+                        1.0f};
+}
+
+} // namespace
+
+void DrawOverview(IDirect3DDevice9* device)
+{
+    const D3DSURFACE_DESC* backBuffer = DXUTGetD3D9BackBufferSurfaceDesc();
+    if (!backBuffer)
+        return;
+    const int width = static_cast<int>(backBuffer->Width);
+    const int height = static_cast<int>(backBuffer->Height);
+    g_Overview.ScrollToMark(width, height);
+    const D3DVIEWPORT9 whole = Viewport(0, 0, width, height);
+    device->SetViewport(&whole);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSceneClearColor, 1.0f, 0);
+
+    struct Name
+    {
+        int left;
+        int top;
+        std::u16string text;
+    };
+    std::vector<Name> names;
+    for (int row = g_Overview.m_nFirstRow; row < static_cast<int>(g_Overview.m_Rows.size()); ++row)
+    {
+        const auto& pictures = g_Overview.m_Rows[static_cast<std::size_t>(row)];
+        for (int column = g_Overview.m_nFirstColumn; column < static_cast<int>(pictures.size()); ++column)
+        {
+            int left = 0;
+            int top = 0;
+            g_Overview.PictureOrigin({row, column}, left, top);
+            if (left >= width || top >= height)
+                break;
+            const bool marked = g_Overview.m_Mark.row == row && g_Overview.m_Mark.column == column;
+            if (marked)
+            {
+                // The frame is the mark's colour cleared round the picture, which then clears its own part.
+                const D3DVIEWPORT9 frame =
+                    Viewport(std::max(0, left - kMarkWidth), std::max(0, top - kMarkWidth),
+                             kOverviewPictureSide + 2 * kMarkWidth, kOverviewPictureSide + 2 * kMarkWidth);
+                device->SetViewport(&frame);
+                device->Clear(0, nullptr, D3DCLEAR_TARGET, kMarkColour, 1.0f, 0);
+            }
+            const OverviewPicture& picture = pictures[static_cast<std::size_t>(column)];
+            DrawModelPicture(device, RingMeshOf(picture.ref),
+                             Viewport(left, top, kOverviewPictureSide, kOverviewPictureSide));
+            names.push_back({left, top + kOverviewPictureSide + 2, platform::Utf8ToWide(picture.name)});
+        }
+        int left = 0;
+        int top = 0;
+        g_Overview.PictureOrigin({row + 1, 0}, left, top);
+        if (top >= height)
+            break;
+    }
+
+    device->SetViewport(&whole);
+    if (FAILED(device->BeginScene()))
+        return;
+    CDXUTTextHelper text(g_pOverlayFont, g_pOverlaySprite, kOverviewNameHeight);
+    text.SetOutlineColor(D3DXCOLOR(0.0f, 0.0f, 0.0f, 0.85f));
+    text.Begin();
+    text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
+    for (const Name& name : names)
+    {
+        text.SetInsertionPos(name.left, name.top);
+        text.DrawTextLine(name.text.c_str());
+    }
+    text.End();
+    device->EndScene();
+}
