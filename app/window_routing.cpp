@@ -90,6 +90,15 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
                                  bool* pbNoFurtherProcessing, void* /*pUserContext*/)
 {
+    // Tab is the overview's before the panels see it as their focus key; while the overview is
+    // shown its keys and clicks are its own (the panels are hidden), and Escape does not close
+    // the window.
+    if (g_pCarousel && OnOverviewMessage(hWnd, uMsg, wParam, lParam))
+    {
+        if (pbNoFurtherProcessing)
+            *pbNoFurtherProcessing = true;
+        return 0;
+    }
     bool taken = g_PanelResources.MsgProc(hWnd, uMsg, wParam, lParam);
     if (!taken)
         taken = g_TopPanel.MsgProc(hWnd, uMsg, wParam, lParam);
@@ -116,13 +125,6 @@ LRESULT CALLBACK OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lPa
         DropFilesCommand(reinterpret_cast<HDROP>(wParam));
         // A dropped book was opened in place of the open one.
         UpdateWindowTitle();
-        return 0;
-    }
-    // While the overview is shown its keys and clicks are its own; Escape must not close the window.
-    if (OnOverviewMessage(hWnd, uMsg, wParam, lParam))
-    {
-        if (pbNoFurtherProcessing)
-            *pbNoFurtherProcessing = true;
         return 0;
     }
     if (uMsg != WM_COMMAND)

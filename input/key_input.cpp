@@ -4,10 +4,10 @@
 // do nothing and the reload shows an empty ring.
 #include "input/key_input.h"
 
-#include "input/overview_input.h"
 #include "input/turn_chain.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
+#include "scene/overview_layout.h"
 
 #include "book/carousel.h"
 
@@ -60,7 +60,8 @@ void ChangeChain(bool towardsDown)
 
 void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
 {
-    if (!keyDown)
+    // The overview takes its keys in the window's messages, which come after this callback.
+    if (!keyDown || g_bOverviewShown)
         return;
     switch (key)
     {
@@ -87,9 +88,6 @@ void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
         break;
     case VK_DOWN:
         ChangeChain(false);
-        break;
-    case VK_TAB:
-        ToggleOverviewCommand();
         break;
     case VK_F1:
         g_bHelpVisible = !g_bHelpVisible;

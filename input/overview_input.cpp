@@ -52,7 +52,6 @@ bool OnOverviewKey(UINT key)
         ChooseMarkedPicture();
         return true;
     case VK_ESCAPE:
-    case VK_TAB:
         HideOverview();
         return true;
     default:
@@ -89,6 +88,11 @@ void ToggleOverviewCommand()
 
 bool OnOverviewMessage(HWND /*window*/, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_KEYDOWN && wParam == VK_TAB)
+    {
+        ToggleOverviewCommand();
+        return true;
+    }
     if (!g_bOverviewShown)
         return false;
     switch (message)

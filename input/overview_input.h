@@ -9,6 +9,6 @@
 // Shows the overview of the open book, the mark on the current object, or returns to the ring
 // unchanged when it is shown.
 void ToggleOverviewCommand();
-// Takes the keys and mouse messages the overview answers while it is shown: true when it took
-// `message`, which then goes nowhere else (Escape closes the overview, not the window).
+// Takes Tab, and the keys and mouse messages the overview answers while it is shown: true when it
+// took `message`, which then goes nowhere else (Escape closes the overview, not the window).
 bool OnOverviewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
