@@ -5,6 +5,7 @@
 
 #include "scene/chain_loading.h"
 #include "scene/overview_layout.h"
+#include "scene/overview_pictures.h"
 
 #include "book/carousel.h"
 
@@ -18,6 +19,7 @@ namespace
 void HideOverview()
 {
     g_bOverviewShown = false;
+    ReleaseOverviewPictures();
     DXUTRequestNextFrame();
 }
 

@@ -1,12 +1,13 @@
-// This file contains the overview's drawing. It uses the models the ring already holds and loads
-// nothing, so the window never waits for a model file; the other chains' objects show the
-// placeholder box until their pictures are drawn from the cache.
+// This file contains the overview's drawing. It uses the models the ring already holds, and the
+// overview's own for the other objects in sight, which arrive while the window goes on drawing:
+// the window never waits for a model file, and an object still on its way shows the placeholder box.
 #include "scene/overview_drawing.h"
 
 #include "scene/chain_state.h"
 #include "scene/frame_callbacks.h"
 #include "scene/model_picture.h"
 #include "scene/overview_layout.h"
+#include "scene/overview_pictures.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
@@ -20,16 +21,50 @@ namespace
 constexpr int kMarkWidth = 4;
 constexpr D3DCOLOR kMarkColour = 0x00FFD700u;
 
-// The ring's model of the object of content ref `ref`; an empty mesh (the placeholder box) when
-// the object is not on the ring or its model has not arrived.
-const CShadedMesh& RingMeshOf(int ref)
+// The ring's entry of the object of content ref `ref`; -1 when it is not on the ring.
+int RingEntryOf(int ref)
+{
+    const int entries = std::min({g_nMeshes, static_cast<int>(g_ChainMeshes.size()), kMaxChainObjects});
+    for (int i = 0; i < entries; ++i)
+        if (g_ChainRefs[i] == ref)
+            return i;
+    return -1;
+}
+
+// The model to draw for `picture`: the ring's once it arrived, else the overview's own; an empty
+// mesh (the placeholder box) while neither is there.
+const CShadedMesh& ModelOf(const OverviewPicture& picture)
 {
     static const CShadedMesh kNoModel;
-    const int entries = std::min(g_nMeshes, static_cast<int>(g_ChainMeshes.size()));
-    for (int i = 0; i < entries && i < kMaxChainObjects; ++i)
-        if (g_ChainRefs[i] == ref && !g_ChainPending[i])
-            return g_ChainMeshes[static_cast<std::size_t>(i)];
-    return kNoModel;
+    const int entry = RingEntryOf(picture.ref);
+    if (entry >= 0)
+        return g_ChainPending[entry] ? kNoModel : g_ChainMeshes[static_cast<std::size_t>(entry)];
+    const CShadedMesh* own = OverviewPictureModel(picture.ref);
+    return own ? *own : kNoModel;
+}
+
+// The objects in sight whose models only the overview can bring.
+std::vector<OverviewModelRequest> ModelsInSight(int width, int height)
+{
+    std::vector<OverviewModelRequest> wanted;
+    for (int row = g_Overview.m_nFirstRow; row < static_cast<int>(g_Overview.m_Rows.size()); ++row)
+    {
+        const auto& pictures = g_Overview.m_Rows[static_cast<std::size_t>(row)];
+        for (int column = g_Overview.m_nFirstColumn; column < static_cast<int>(pictures.size()); ++column)
+        {
+            int left = 0;
+            int top = 0;
+            g_Overview.PictureOrigin({row, column}, left, top);
+            if (top >= height)
+                return wanted;
+            if (left >= width)
+                break;
+            const OverviewPicture& picture = pictures[static_cast<std::size_t>(column)];
+            if (RingEntryOf(picture.ref) < 0)
+                wanted.push_back({picture.ref, picture.path});
+        }
+    }
+    return wanted;
 }
 
 D3DVIEWPORT9 Viewport(int left, int top, int width, int height)
@@ -52,6 +87,7 @@ void DrawOverview(IDirect3DDevice9* device)
     const int width = static_cast<int>(backBuffer->Width);
     const int height = static_cast<int>(backBuffer->Height);
     g_Overview.ScrollToMark(width, height);
+    AdvanceOverviewPictures(device, ModelsInSight(width, height));
     const D3DVIEWPORT9 whole = Viewport(0, 0, width, height);
     device->SetViewport(&whole);
     device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSceneClearColor, 1.0f, 0);
@@ -84,7 +120,7 @@ void DrawOverview(IDirect3DDevice9* device)
                 device->Clear(0, nullptr, D3DCLEAR_TARGET, kMarkColour, 1.0f, 0);
             }
             const OverviewPicture& picture = pictures[static_cast<std::size_t>(column)];
-            DrawModelPicture(device, RingMeshOf(picture.ref),
+            DrawModelPicture(device, ModelOf(picture),
                              Viewport(left, top, kOverviewPictureSide, kOverviewPictureSide));
             names.push_back({left, top + kOverviewPictureSide + 2, platform::Utf8ToWide(picture.name)});
         }

@@ -7,6 +7,6 @@
 #include "platform/graphics/d3d9.h"
 
 // Draws g_Overview over the whole back buffer, scrolled to keep its mark in view. An object of the
-// ring's chain is drawn with the ring's model once it arrived; the others stand as the placeholder
-// box.
+// ring's chain is drawn with the ring's model, the others with the overview's own, each once it
+// arrived and as the placeholder box before.
 void DrawOverview(IDirect3DDevice9* device);

@@ -26,6 +26,7 @@ namespace
 {
 
 constexpr int kMostFrames = 2000;
+const Colour kChainColours[] = {{1.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f}, {0.0f, 0.0f, 1.0f}};
 
 class Overview : public ::testing::Test
 {
@@ -35,13 +36,14 @@ protected:
         WriteSampleMedia(documents.programFolder());
         const std::vector<std::vector<std::string>> names = {{"a1", "a2", "a3"}, {"b1", "b2"}, {"c1", "c2"}};
         std::vector<std::vector<std::string>> chains;
-        for (const auto& chainNames : names)
+        // Each chain's cubes have a colour of their own: a picture shows whose model it is.
+        for (std::size_t chain = 0; chain < names.size(); ++chain)
         {
             chains.emplace_back();
-            for (const std::string& name : chainNames)
+            for (const std::string& name : names[chain])
             {
                 chains.back().push_back(documents.File("Models/" + name + ".x"));
-                WriteCubeModel(chains.back().back(), Colour{1.0f, 0.0f, 0.0f});
+                WriteCubeModel(chains.back().back(), kChainColours[chain]);
             }
         }
         book = documents.File("chains.trvx");
@@ -116,6 +118,22 @@ TEST_F(Overview, TabShowsEveryChainWithTheCurrentObjectMarkedAndItsNames)
     viewer.Key(VK_RIGHT);
     viewer.Frames(1);
     EXPECT_TRUE(ShowsColour(viewer.PixelAt(left - 2, top + 20), 1.0f, 1.0f, 0.0f));
+
+    // The other chains' models arrive while the overview goes on drawing, each in its own picture.
+    const auto showsItsChain = [this](int row, int column)
+    {
+        const std::array<int, 2> centre = PictureCentre(row, column);
+        const Colour& colour =
+            kChainColours[g_Overview.m_Rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]
+                              .name[0] -
+                          'a'];
+        return ShowsColour(viewer.PixelAt(centre[0], centre[1]), colour.r, colour.g, colour.b);
+    };
+    for (int frame = 0; frame < kMostFrames && !(showsItsChain(1, 1) && showsItsChain(2, 1)); ++frame)
+        viewer.Frames(1);
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 2; ++column)
+            EXPECT_TRUE(showsItsChain(row, column)) << row << "," << column;
     // The arrows moved the mark only: the ring and the book stand where they were.
     EXPECT_EQ(startRef, g_pCarousel->GetRef());
 }
