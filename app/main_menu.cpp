@@ -1,4 +1,4 @@
-// This file contains the main menu's table: the three menus in bar order with their items (the
+// This file contains the main menu's table: the four menus in bar order with their items (the
 // accelerators shown after a tab), the prompt texts stored under the command ids, and the
 // accelerator table of the file commands. The prompts travel with the resource although the
 // program shows none of them (it has no status bar); the grayed items cannot be chosen.
