@@ -42,6 +42,7 @@ platform::MenuResource MainMenu()
          {Command(u"&Open Viveruzi\tCtrl+O", IDM_OPEN_BOOK),
           Command(u"&Save Viveruzi\tCtrl+S", IDM_SAVE_BOOK),
           Command(u"Save&As Viveruzi\tCtrl+Shift+S", IDM_SAVE_BOOK_AS), RecentBooksMenuItem(), Separator(),
+          Command(u"Save &Picture...\tCtrl+P", IDM_SAVE_PICTURE), Separator(),
           Command(u"Scan 3D Model", IDM_SCAN_MODEL, true), Command(u"&Print 3D Model", IDM_PRINT_MODEL, true),
           Command(u"S&hare Viveruzi", IDM_SHARE_BOOK, true), Separator(),
           Command(u"&Exit\tCtrl+Q", IDM_EXIT)}});
@@ -69,6 +70,7 @@ platform::MenuResource MainMenu()
         {IDM_OPEN_BOOK, u"Open Tavrin Carouse File"},
         {IDM_SAVE_BOOK, u"Save current Tavrin Viveruzi File"},
         {IDM_SAVE_BOOK_AS, u"Save Tavrin Viveruzi File As ..."},
+        {IDM_SAVE_PICTURE, u"Save the picture of the window"},
         {IDM_PRINT_MODEL, u"Print Current 3D Model"},
         {IDM_SHARE_BOOK, u"Share Tavrin Viveruzi File"},
         {IDM_EXIT, u"Exit"},
@@ -111,6 +113,7 @@ HACCEL MainAccelerators()
         {FVIRTKEY | FCONTROL, 'O', IDM_OPEN_BOOK},
         {FVIRTKEY | FCONTROL, 'S', IDM_SAVE_BOOK},
         {FVIRTKEY | FCONTROL | FSHIFT, 'S', IDM_SAVE_BOOK_AS},
+        {FVIRTKEY | FCONTROL, 'P', IDM_SAVE_PICTURE},
         {FVIRTKEY | FCONTROL, 'Q', IDM_EXIT},
         {FVIRTKEY | FCONTROL, 'Z', IDM_UNDO},
         {FVIRTKEY | FCONTROL | FSHIFT, 'Z', IDM_REDO},

@@ -16,7 +16,8 @@ void RegisterMainMenu();
 // Grays "Locate Model File..." unless the object in front stands for a missing file; once a frame,
 // since a model's arrival changes that without a message.
 void UpdateMainMenuItems();
-// The accelerators of the main loop: Ctrl+O Open, Ctrl+S Save, Ctrl+Shift+S Save As, Ctrl+Q Exit,
+// The accelerators of the main loop: Ctrl+O Open, Ctrl+S Save, Ctrl+Shift+S Save As, Ctrl+P Save
+// Picture, Ctrl+Q Exit,
 // Ctrl+Z Undo, Ctrl+Shift+Z and Ctrl+Y Redo.
 // Made once; it lives as long as the process.
 HACCEL MainAccelerators();

@@ -7,12 +7,12 @@
 #include "scene/model_picture.h"
 #include "scene/model_problem.h"
 
+#include "book/book_file_name.h"
+
 #include "platform/core/text_conversion.h"
 #include "platform/framework/offscreen_device.h"
 #include "platform/graphics/png_writer.h"
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -26,14 +26,6 @@ int Tell(int status, const std::string& subject, const std::string& reason)
 {
     std::fprintf(stderr, "viveruzi: %s%s%s\n", subject.c_str(), subject.empty() ? "" : ": ", reason.c_str());
     return status;
-}
-
-bool IsBookFileName(const std::string& path)
-{
-    std::string extension = std::filesystem::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".trvx";
 }
 
 int StatusOfFailure(platform::FailureKind kind)

@@ -6,6 +6,7 @@
 
 #include "input/file_commands.h"
 
+#include "book/book_file_name.h"
 #include "book/carousel.h"
 
 #include "platform/core/regular_file.h"
@@ -15,7 +16,6 @@
 #include "platform/win32/win_user.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <system_error>
 
@@ -28,14 +28,6 @@ bool IsFolder(const std::string& path)
 {
     std::error_code error;
     return fs::is_directory(path, error);
-}
-
-bool IsBookFileName(const std::string& path)
-{
-    std::string extension = fs::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".trvx";
 }
 
 // `path` from the root: the book is read from other folders than the one the program started in,

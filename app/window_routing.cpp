@@ -12,6 +12,7 @@
 #include "input/drop_commands.h"
 #include "input/file_commands.h"
 #include "input/overview_input.h"
+#include "input/picture_commands.h"
 #include "input/relocate_commands.h"
 #include "app/recent_books.h"
 #include "input/pointer_input.h"
@@ -38,6 +39,9 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
         return 0;
     case IDM_SAVE_BOOK_AS:
         SaveBookAsCommand();
+        return 0;
+    case IDM_SAVE_PICTURE:
+        SavePictureCommand();
         return 0;
     case IDM_PRINT_MODEL:
     case IDM_SHARE_BOOK:

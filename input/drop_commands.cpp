@@ -8,6 +8,7 @@
 #include "input/undo_history.h"
 #include "scene/chain_loading.h"
 
+#include "book/book_file_name.h"
 #include "book/carousel.h"
 
 #include "platform/core/text_conversion.h"
@@ -16,7 +17,6 @@
 #include "platform/win32/win_user.h"
 
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -29,14 +29,6 @@ namespace fs = std::filesystem;
 constexpr char16_t kProgramTitle[] = u"Tavrin 3D Viveruzi";
 // Names listed in the message per reason; the rest are counted.
 constexpr std::size_t kNamesShown = 8;
-
-bool IsBookFileName(const std::string& path)
-{
-    std::string extension = fs::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".trvx";
-}
 
 std::string FileName(const std::string& path)
 {

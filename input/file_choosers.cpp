@@ -1,7 +1,8 @@
 // This file contains the file choosers. Their requests carry the filters, titles and checks the
-// commands need; a book is saved only under a name ending in ".trvx", which is added where the
-// name lacks it. When the documents folder cannot be read the chooser starts from the pattern alone;
-// the chooser of a missing model starts where its file was, or as near to it as folders remain.
+// commands need; a book is saved only under a name ending in ".trvx", a picture under one ending
+// in ".png", which is added where the name lacks it. When the documents folder cannot be read the chooser
+// starts from the pattern alone; the chooser of a missing model starts where its file was, or as near to it
+// as folders remain.
 #include "input/file_choosers.h"
 
 #include "platform/win32/win_user.h"
@@ -27,6 +28,9 @@ constexpr DWORD kBookFlags = OFN_NONETWORKBUTTON | OFN_PATHMUSTEXIST | OFN_HIDER
 constexpr DWORD kModelFlags = OFN_NONETWORKBUTTON | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
 constexpr char16_t kBookExtension[] = u".trvx";
 constexpr char16_t kSaveAsCaption[] = u"Save As";
+constexpr WCHAR kPictureFilter[] = u"PNG Pictures (*.png)\0*.png\0";
+constexpr char16_t kPictureExtension[] = u".png";
+constexpr char16_t kSavePictureCaption[] = u"Save Picture";
 
 OPENFILENAMEW ChooserRequest(WCHAR* file, LPCWSTR filter, LPCWSTR title, DWORD flags)
 {
@@ -42,10 +46,10 @@ OPENFILENAMEW ChooserRequest(WCHAR* file, LPCWSTR filter, LPCWSTR title, DWORD f
     return request;
 }
 
-// Whether `path` ends in ".trvx", letters of either case.
-bool HasBookExtension(const std::u16string& path)
+// Whether `path` ends in `expected` (".trvx"), letters of either case.
+bool HasExtension(const std::u16string& path, const char16_t* expected)
 {
-    const std::u16string extension = kBookExtension;
+    const std::u16string extension = expected;
     if (path.size() < extension.size())
         return false;
     return std::equal(extension.begin(), extension.end(),
@@ -60,10 +64,10 @@ bool FileExists(const std::u16string& path)
     return std::filesystem::exists(std::filesystem::path(platform::WideToUtf8(path)), error);
 }
 
-bool UserAgreesToReplace(const std::u16string& path)
+bool UserAgreesToReplace(const std::u16string& path, const char16_t* caption)
 {
     return MessageBoxW(DXUTGetHWND(), (path + u" already exists.\nDo you want to replace it?").c_str(),
-                       kSaveAsCaption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+                       caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 // The folder of `path` nearest to it that exists: where its file was, or what is left of that path.
@@ -78,6 +82,52 @@ std::filesystem::path NearestExistingFolder(const std::filesystem::path& path)
             break;
     }
     return {};
+}
+
+// What a save chooser of one kind of file asks and adds.
+struct SaveKind
+{
+    LPCWSTR filter;
+    LPCWSTR title;
+    LPCWSTR defaultExtension; // without the dot
+    const char16_t* extension;
+    const char16_t* tooLongWords; // "is too long for a book."
+    const char16_t* caption;
+};
+
+constexpr SaveKind kBookSave{kBookFilter,    u"Please Select a .trvx File To Save", u"trvx",
+                             kBookExtension, u" is too long for a book.",           kSaveAsCaption};
+constexpr SaveKind kPictureSave{
+    kPictureFilter,     u"Save Picture", u"png", kPictureExtension, u" is too long for a picture.",
+    kSavePictureCaption};
+
+bool ChooseFileToSave(WCHAR* file, const SaveKind& kind)
+{
+    // The chooser adds the extension only to a name without any and asks about the file it returns;
+    // a name with another extension gets it here, and the file that then names is asked about here,
+    // so that every file saved is one the open chooser's filter shows and each question is asked once.
+    for (;;)
+    {
+        // A picture is saved as a book is: in a folder that exists, replacing a file only when asked.
+        OPENFILENAMEW request = ChooserRequest(file, kind.filter, kind.title, kBookFlags);
+        request.lpstrDefExt = kind.defaultExtension;
+        if (!GetSaveFileNameW(&request))
+            return false;
+        const std::u16string chosen = file;
+        if (HasExtension(chosen, kind.extension))
+            return true;
+        const std::u16string path = chosen + kind.extension;
+        if (path.size() >= static_cast<std::size_t>(kChooserPathUnits))
+        {
+            MessageBoxW(DXUTGetHWND(), (u"The name " + path + kind.tooLongWords).c_str(), kind.caption,
+                        MB_OK | MB_ICONWARNING);
+            continue;
+        }
+        std::copy(path.begin(), path.end(), file);
+        file[path.size()] = 0;
+        if (!FileExists(path) || UserAgreesToReplace(path, kind.caption))
+            return true;
+    }
 }
 
 } // namespace
@@ -101,31 +151,12 @@ bool ChooseBookFileToOpen(WCHAR* file)
 
 bool ChooseBookFileToSave(WCHAR* file)
 {
-    // The chooser adds the extension only to a name without any and asks about the file it returns;
-    // a name with another extension gets it here, and the file that then names is asked about here,
-    // so that every book saved is one the open chooser's filter shows and each question is asked once.
-    for (;;)
-    {
-        OPENFILENAMEW request =
-            ChooserRequest(file, kBookFilter, u"Please Select a .trvx File To Save", kBookFlags);
-        request.lpstrDefExt = u"trvx";
-        if (!GetSaveFileNameW(&request))
-            return false;
-        const std::u16string chosen = file;
-        if (HasBookExtension(chosen))
-            return true;
-        const std::u16string path = chosen + kBookExtension;
-        if (path.size() >= static_cast<std::size_t>(kChooserPathUnits))
-        {
-            MessageBoxW(DXUTGetHWND(), (u"The name " + path + u" is too long for a book.").c_str(),
-                        kSaveAsCaption, MB_OK | MB_ICONWARNING);
-            continue;
-        }
-        std::copy(path.begin(), path.end(), file);
-        file[path.size()] = 0;
-        if (!FileExists(path) || UserAgreesToReplace(path))
-            return true;
-    }
+    return ChooseFileToSave(file, kBookSave);
+}
+
+bool ChoosePictureFileToSave(WCHAR* file)
+{
+    return ChooseFileToSave(file, kPictureSave);
 }
 
 bool ChooseModelFile(WCHAR* file)

@@ -1,5 +1,5 @@
 // This file contains the file choosers of the menu commands: open a book, save a book under
-// another name, pick a model file, and find a missing model file again. Each starts in the
+// another name, save a picture, pick a model file, and find a missing model file again. Each starts in the
 // program's document folder (the last near the missing file) with its own filter and title and
 // fills a 260-unit path buffer. A cancelled or failed chooser returns false
 // and leaves the buffer's contents undefined.
@@ -27,6 +27,10 @@ bool ChooseBookFileToOpen(WCHAR* file);
 // (letter case kept): a name without it gets it. The user is asked once before an existing file is
 // replaced, and a "No" shows the chooser again.
 bool ChooseBookFileToSave(WCHAR* file);
+// Shows the save chooser for pictures, titled "Save Picture", starting at `file` (a full path
+// offers its name); true when a path was chosen. The path always ends in ".png", added and asked
+// about as ChooseBookFileToSave adds ".trvx".
+bool ChoosePictureFileToSave(WCHAR* file);
 // Shows the open chooser for model files; true when an existing file was chosen.
 bool ChooseModelFile(WCHAR* file);
 // Shows the open chooser for model files to find the missing file at `missingPath` (UTF-8) again:

@@ -4,6 +4,7 @@
 // do nothing and the reload shows an empty ring.
 #include "input/key_input.h"
 
+#include "input/picture_commands.h"
 #include "input/turn_chain.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
@@ -16,6 +17,9 @@
 
 namespace
 {
+
+// A held key repeats its key-down: one press of F12 is one picture, not a folder full of them.
+bool g_bPictureKeyHeld = false;
 
 bool IsCtrlDown()
 {
@@ -60,6 +64,14 @@ void ChangeChain(bool towardsDown)
 
 void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
 {
+    if (key == VK_F12)
+    {
+        const bool firstPress = keyDown && !g_bPictureKeyHeld;
+        g_bPictureKeyHeld = keyDown;
+        if (firstPress)
+            QuickPictureCommand();
+        return;
+    }
     // The overview takes its keys in the window's messages, which come after this callback.
     if (!keyDown || g_bOverviewShown)
         return;

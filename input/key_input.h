@@ -1,7 +1,8 @@
 // This file contains the keyboard callback: the left and right arrows turn the ring (with Ctrl
 // they zoom through a wheel message to the main window), the up and down arrows change to the
-// neighbouring chain and reload it, and F1 shows or hides the help text. Key-up messages and other
-// keys do nothing; nothing here fails.
+// neighbouring chain and reload it, F1 shows or hides the help text, and F12 saves a picture of
+// the window into the Pictures folder, once for each press however long the key is held. Other
+// key-up messages and other keys do nothing; a picture that fails is told by its command.
 #pragma once
 
 #include "platform/core/win_types.h"

@@ -1,7 +1,8 @@
 // This file contains the frame callbacks: the models' arrival while a chain loads, the spin's advance, the
 // ring's drawing with the per-frame values set on the scene effect (which reach every material through the
-// shared pool), and the overlay text. Results of drawing, effect and text calls are ignored by design: a
-// frame that cannot be drawn is simply not drawn, and the next one tries again.
+// shared pool), and the overlay text with the note of the latest picture. Results of drawing, effect and text
+// calls are ignored by design: a frame that cannot be drawn is simply not drawn, and the next one tries
+// again.
 #include "scene/frame_callbacks.h"
 
 #include "scene/view_panels.h"
@@ -9,6 +10,7 @@
 #include "scene/chain_state.h"
 #include "scene/overview_drawing.h"
 #include "scene/overview_layout.h"
+#include "scene/picture_note.h"
 #include "scene/placeholder_box.h"
 
 #include "platform/framework/app_framework.h"
@@ -168,6 +170,12 @@ void DrawOverlayText()
     text.DrawTextLine(DXUTGetDeviceStats());
     text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
     text.DrawFormattedTextLine(u"Number of meshes: %d\n", g_nMeshes);
+    if (const std::u16string note = CurrentPictureNote(); !note.empty())
+    {
+        text.SetForegroundColor(D3DXCOLOR(0.5f, 1.0f, 0.5f, 1.0f));
+        text.DrawTextLine(note.c_str());
+        text.SetForegroundColor(D3DXCOLOR(1.0f, 1.0f, 1.0f, 1.0f));
+    }
     if (!g_bHelpVisible)
     {
         text.DrawTextLine(u"Press F1 for help");

@@ -94,6 +94,28 @@ inline bool ReadPlainInteger(const char* run, int length, std::uint32_t& value)
     return true;
 }
 
+// Ten to the powers 0 to 8: the scale of a run of digits read together.
+inline constexpr std::uint64_t kDecimalScales[] = {1,      10,      100,      1000,     10000,
+                                                   100000, 1000000, 10000000, 100000000};
+
+// The float nearest the decimal `mantissa` * 10^-`fraction` (`fraction` up to 15), negative for a
+// `sign` of 1, as its bits; false for a decimal too near halfway between two floats. A product, not
+// a quotient: it lies within two units in the double's last place of the decimal, so rounding it to
+// float rounds the decimal itself unless a halfway point between floats lies that near. Those few
+// are left to the exact reading.
+[[gnu::always_inline]] inline bool FloatOfDecimal(std::uint64_t mantissa, int fraction, int sign,
+                                                  std::uint32_t& value)
+{
+    static constexpr double kInversePowers[] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
+                                                1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
+    const double d = static_cast<double>(static_cast<std::int64_t>(mantissa)) * kInversePowers[fraction];
+    const auto bits = std::bit_cast<std::uint64_t>(d);
+    if (mantissa != 0 && (bits & 0x1FFFFFFFu) - (0x10000000u - 4u) <= 8u)
+        return false;
+    value = std::bit_cast<std::uint32_t>(static_cast<float>(d)) | static_cast<std::uint32_t>(sign) << 31;
+    return true;
+}
+
 // The float nearest `run`, `length` bytes that are a '-' or a digit followed by digits and points
 // (`classes` of the block it begins `at` in), as its bits; false for more than one point, more than
 // eight digits a side of the point or fifteen in all, and for a decimal too near halfway between
@@ -102,9 +124,6 @@ inline bool ReadPlainInteger(const char* run, int length, std::uint32_t& value)
 [[gnu::always_inline]] inline bool ReadPlainFloat(const char* run, int length, const ByteClasses64& classes,
                                                   int at, std::uint32_t& value)
 {
-    static constexpr std::uint64_t kScales[] = {1,      10,      100,      1000,     10000,
-                                                100000, 1000000, 10000000, 100000000};
-    static constexpr double kInversePowers[] = {1e0, 1e-1, 1e-2, 1e-3, 1e-4, 1e-5, 1e-6, 1e-7, 1e-8};
     if (length > 18)
         return false;
     const int sign = static_cast<int>((classes.minus >> at) & 1);
@@ -129,17 +148,9 @@ inline bool ReadPlainInteger(const char* run, int length, std::uint32_t& value)
         mantissa = DigitsValue(bytes, digits);
     }
     else
-        mantissa = std::uint64_t{DigitsValue(LoadBytes8(run + sign), whole)} * kScales[fraction] +
+        mantissa = std::uint64_t{DigitsValue(LoadBytes8(run + sign), whole)} * kDecimalScales[fraction] +
                    DigitsValue(LoadBytes8(run + sign + whole + 1), fraction);
-    // A product, not a quotient: it lies within two units in the double's last place of the
-    // decimal, so rounding it to float rounds the decimal itself unless a halfway point between
-    // floats lies that near. Those few are left to the exact reading.
-    const double d = static_cast<double>(static_cast<std::int64_t>(mantissa)) * kInversePowers[fraction];
-    const auto bits = std::bit_cast<std::uint64_t>(d);
-    if (mantissa != 0 && (bits & 0x1FFFFFFFu) - (0x10000000u - 4u) <= 8u)
-        return false;
-    value = std::bit_cast<std::uint32_t>(static_cast<float>(d)) | static_cast<std::uint32_t>(sign) << 31;
-    return true;
+    return FloatOfDecimal(mantissa, fraction, sign, value);
 }
 
 } // namespace platform

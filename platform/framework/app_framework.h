@@ -11,6 +11,10 @@
 #include "platform/graphics/d3d9.h"
 #include "platform/graphics/direct3d9.h"
 #include "platform/win32/win_messages.h"
+#include "platform/core/failure.h"
+
+#include <cstdint>
+#include <vector>
 
 #ifndef CALLBACK
 #define CALLBACK
@@ -164,6 +168,27 @@ bool DXUTIsTimePaused();
 HRESULT DXUTToggleFullScreen();
 // Tells the user, once per call, that the reference device (a slow software renderer) is in use.
 void DXUTDisplaySwitchingToREFWarning(DXUTDeviceVersion version);
+
+// ---- The window's picture -------------------------------------------------------------------------
+
+namespace platform
+{
+
+// What the window shows below the menu bar: R, G, B, A bytes, rows from the top, no padding.
+struct FramePicture
+{
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+};
+
+// Draws and presents one frame as the loop does, keeping its pixels as they stand before it is
+// presented: the scene with its text and panels, without the menu bar above it. False, with
+// `picture` empty and an Unreadable failure saying why, without a device or a window that shows it
+// (minimized), or when the pixels cannot be read.
+bool DrawFramePicture(FramePicture& picture, Failure& failure);
+
+} // namespace platform
 
 // ---- The program's entry function ------------------------------------------------------------------
 

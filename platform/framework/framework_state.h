@@ -92,11 +92,12 @@ struct FrameworkState
     bool renderingPaused = false;
     bool inMainLoop = false;
     long long framesRendered = 0;
-    bool quitRequested = false;    // the close that quitafterframe asks for was sent
-    int framesDue = 0;             // frames to draw before the loop may rest (something moves)
-    Uint32 restingWaitLimit = 500; // milliseconds a resting loop sleeps at most before it looks again
-    long long rests = 0;           // times the loop slept waiting for an event
-    bool resting = false;          // time since the rest began is no frame's (a sleep, a dialog)
+    bool quitRequested = false;            // the close that quitafterframe asks for was sent
+    int framesDue = 0;                     // frames to draw before the loop may rest (something moves)
+    Uint32 restingWaitLimit = 500;         // milliseconds a resting loop sleeps at most before it looks again
+    long long rests = 0;                   // times the loop slept waiting for an event
+    bool resting = false;                  // time since the rest began is no frame's (a sleep, a dialog)
+    FramePicture* pictureWanted = nullptr; // the frame being drawn is read into it before it is presented
     FrameStatistics statistics;
 };
 

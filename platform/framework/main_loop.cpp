@@ -1,12 +1,14 @@
 // This file contains the framework's main loop: SDL's events turned into queued window messages
 // (after the menu bar has had its keys), the messages dispatched to their windows, a frame drawn
-// when anything happened or moves and otherwise a sleep until the next event, and the redraw that
-// keeps the window drawn while a modal dialog runs. The loop ends at WM_QUIT; a device lost during
-// the loop destroys the window, which ends it too.
+// when anything happened or moves and otherwise a sleep until the next event, the redraw that
+// keeps the window drawn while a modal dialog runs, and the frame drawn for the window's picture.
+// The loop ends at WM_QUIT; a device lost during the loop destroys the window, which ends it too.
 #include "platform/framework/framework_state.h"
 
 #include "platform/core/debug_output.h"
+#include "platform/graphics/gl_device.h"
 #include "platform/ui/imgui_layer.h"
+#include "platform/win32/client_area.h"
 #include "platform/win32/menu_bar.h"
 #include "platform/win32/win_user.h"
 
@@ -169,7 +171,54 @@ void ClearWindowMargins()
         glDisable(GL_SCISSOR_TEST);
 }
 
+// The part of the back buffer the window shows: all of it, unless the window is not yet fitted to
+// it and the menu bar covers its top rows or the window's edge cuts it.
+void ReadFramePicture(FramePicture& picture)
+{
+    FrameworkState& state = Framework();
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(state.window->sdl, &drawableWidth, &drawableHeight);
+    const int width = std::min(drawableWidth, static_cast<int>(state.backBuffer.Width));
+    const int height = std::min(drawableHeight - MenuBarPixels(), static_cast<int>(state.backBuffer.Height));
+    if (width <= 0 || height <= 0 ||
+        FAILED(ReadBackBufferPixels(state.device, static_cast<UINT>(width), static_cast<UINT>(height),
+                                    picture.rgba)))
+    {
+        picture = {};
+        return;
+    }
+    picture.width = width;
+    picture.height = height;
+}
+
 } // namespace
+
+bool DrawFramePicture(FramePicture& picture, Failure& failure)
+{
+    FrameworkState& state = Framework();
+    picture = {};
+    if (!state.device || !IsLiveWindow(state.window.get()))
+    {
+        failure = {FailureKind::Unreadable, "the window has no picture to save"};
+        return false;
+    }
+    if (state.minimized)
+    {
+        failure = {FailureKind::Unreadable, "the window is minimized"};
+        return false;
+    }
+    state.pictureWanted = &picture;
+    RenderFrame();
+    state.pictureWanted = nullptr;
+    if (picture.rgba.empty())
+    {
+        failure = {FailureKind::Unreadable, "the window's pixels could not be read"};
+        return false;
+    }
+    failure = {};
+    return true;
+}
 
 void BeginRest()
 {
@@ -211,6 +260,9 @@ void RenderFrame()
         state.callbacks.frameRender.function(state.device, time, elapsed,
                                              state.callbacks.frameRender.context);
     EndImGuiFrame();
+    // Once presented, the back buffer's pixels are undefined.
+    if (state.pictureWanted && state.device)
+        ReadFramePicture(*state.pictureWanted);
     SDL_GL_SwapWindow(state.window->sdl);
     ++state.framesRendered;
     // The moment the start-up is measured by from outside (bench/app/first_picture_bench).

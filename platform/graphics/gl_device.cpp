@@ -978,6 +978,46 @@ HRESULT GetBackBufferDesc(IDirect3DDevice9* device, D3DSURFACE_DESC* desc)
     return S_OK;
 }
 
+HRESULT ReadBackBufferPixels(IDirect3DDevice9* device, UINT width, UINT height,
+                             std::vector<std::uint8_t>& rgba)
+{
+    rgba.clear();
+    const auto core = CoreOf(device);
+    if (!core || width == 0 || height == 0 || width > core->params.BackBufferWidth ||
+        height > core->params.BackBufferHeight)
+        return D3DERR_INVALIDCALL;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 4;
+    try
+    {
+        rgba.resize(rowBytes * height);
+    }
+    catch (const std::bad_alloc&)
+    {
+        return E_OUTOFMEMORY;
+    }
+    GLint readFramebuffer = 0;
+    GLint packAlignment = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    glGetIntegerv(GL_PACK_ALIGNMENT, &packAlignment);
+    // The device draws into the window's own framebuffer; its rows are in memory bottom first.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, static_cast<GLsizei>(width), static_cast<GLsizei>(height), GL_RGBA, GL_UNSIGNED_BYTE,
+                 rgba.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, packAlignment);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, static_cast<GLuint>(readFramebuffer));
+    std::vector<std::uint8_t> row(rowBytes);
+    for (std::size_t top = 0, bottom = height - 1u; top < bottom; ++top, --bottom)
+    {
+        std::uint8_t* upper = rgba.data() + top * rowBytes;
+        std::uint8_t* lower = rgba.data() + bottom * rowBytes;
+        std::copy_n(upper, rowBytes, row.data());
+        std::copy_n(lower, rowBytes, upper);
+        std::copy_n(row.data(), rowBytes, lower);
+    }
+    return S_OK;
+}
+
 HRESULT GetPresentParameters(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* params)
 {
     const auto core = CoreOf(device);

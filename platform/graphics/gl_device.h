@@ -1,6 +1,6 @@
 // This file contains what the rest of platform/ needs of the device beyond its interface: making a
 // device over the GL context that is current, buffers filled at creation, its back-buffer
-// description, the tally of its live objects (for objects made elsewhere in platform/ and for the
+// description and pixels, the tally of its live objects (for objects made elsewhere in platform/ and for the
 // exit-time leak check), the vertex attribute locations that declarations feed, and the drawing of
 // indexed triangle ranges for meshes. A failed creation returns its code and leaves the out-pointer
 // null; nothing else here can fail apart from the draw, which returns the device's code.
@@ -54,6 +54,13 @@ HRESULT CreateFilledIndexBuffer(IDirect3DDevice9* device, std::vector<std::uint8
 
 // The back buffer as the device knows it (size from the last creation or Reset, format and pool).
 HRESULT GetBackBufferDesc(IDirect3DDevice9* device, D3DSURFACE_DESC* desc);
+
+// Reads the lower left `width` by `height` pixels of the back buffer as drawn so far (before it is
+// presented) into `rgba`: R, G, B, A bytes, rows from the top, no padding. D3DERR_INVALIDCALL,
+// with `rgba` emptied, for a device this layer did not make or a size beyond its back buffer;
+// E_OUTOFMEMORY when the bytes cannot be held. The GL read state is left as it was.
+HRESULT ReadBackBufferPixels(IDirect3DDevice9* device, UINT width, UINT height,
+                             std::vector<std::uint8_t>& rgba);
 
 // The presentation parameters of the last creation or Reset.
 HRESULT GetPresentParameters(IDirect3DDevice9* device, D3DPRESENT_PARAMETERS* params);

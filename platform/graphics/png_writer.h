@@ -14,7 +14,8 @@ namespace platform
 // Writes `rgba` (width x height pixels of 4 bytes, rows top first, no padding) to `path` (UTF-8)
 // as an 8-bit RGBA PNG, replacing a file there. True when written; false with `failure` set
 // (WrongFormat for a size below 1 or without pixels, OutOfMemory when it cannot be encoded,
-// WriteFailed when the file cannot be created or written, with the system's words).
+// WriteFailed when the file cannot be created or written, with the system's words, or when the path
+// names something other than a regular file, which is left as it was).
 bool WritePng(const std::string& path, int width, int height, const std::uint8_t* rgba, Failure& failure);
 
 } // namespace platform

@@ -27,15 +27,11 @@ bool IsDigit(char c)
 
 // The float nearest the plain decimal `run` (as ReadPlainFloat takes it) of up to fifteen digits,
 // up to eight before the point, as its bits: the fractions of nine digits and more that
-// exporters printing nine significant digits write, which ReadPlainFloat declines. The same
-// product and the same refusal of a decimal too near halfway between two floats.
+// exporters printing nine significant digits write, which ReadPlainFloat declines; rounded as
+// ReadPlainFloat rounds (FloatOfDecimal).
 bool ReadLongPlainFloat(const char* run, int length, const ByteClasses64& classes, int at,
                         std::uint32_t& value)
 {
-    static constexpr std::uint64_t kScales[] = {1,      10,      100,      1000,     10000,
-                                                100000, 1000000, 10000000, 100000000};
-    static constexpr double kInversePowers[] = {1e0,  1e-1, 1e-2,  1e-3,  1e-4,  1e-5,  1e-6,  1e-7,
-                                                1e-8, 1e-9, 1e-10, 1e-11, 1e-12, 1e-13, 1e-14, 1e-15};
     const int sign = static_cast<int>((classes.minus >> at) & 1);
     const std::uint64_t points = (classes.point >> at) & ((std::uint64_t{1} << length) - 1);
     if (points == 0 || (points & (points - 1)) != 0)
@@ -47,14 +43,9 @@ bool ReadLongPlainFloat(const char* run, int length, const ByteClasses64& classe
     const char* const digits = run + sign;
     const int first = std::min(fraction, 8), rest = fraction - first;
     std::uint64_t mantissa = DigitsValue(LoadBytes8(digits), whole);
-    mantissa = mantissa * kScales[first] + DigitsValue(LoadBytes8(digits + whole + 1), first);
-    mantissa = mantissa * kScales[rest] + DigitsValue(LoadBytes8(digits + whole + 9), rest);
-    const double d = static_cast<double>(static_cast<std::int64_t>(mantissa)) * kInversePowers[fraction];
-    const auto bits = std::bit_cast<std::uint64_t>(d);
-    if (mantissa != 0 && (bits & 0x1FFFFFFFu) - (0x10000000u - 4u) <= 8u)
-        return false;
-    value = std::bit_cast<std::uint32_t>(static_cast<float>(d)) | static_cast<std::uint32_t>(sign) << 31;
-    return true;
+    mantissa = mantissa * kDecimalScales[first] + DigitsValue(LoadBytes8(digits + whole + 1), first);
+    mantissa = mantissa * kDecimalScales[rest] + DigitsValue(LoadBytes8(digits + whole + 9), rest);
+    return FloatOfDecimal(mantissa, fraction, sign, value);
 }
 
 } // namespace

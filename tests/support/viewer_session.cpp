@@ -11,6 +11,7 @@
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
 #include "scene/frame_callbacks.h"
+#include "scene/picture_note.h"
 
 #include "platform/framework/app_framework.h"
 #include "platform/framework/command_line.h"
@@ -124,6 +125,7 @@ ViewerSession::~ViewerSession()
     D3DXMatrixIdentity(&g_mSpin);
     ForgetAllObjects();
     ForgetUndoHistory();
+    ForgetPictureNote();
     g_session = nullptr;
 }
 

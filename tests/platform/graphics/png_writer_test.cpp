@@ -1,5 +1,6 @@
-// Tests of the PNG writer: a picture read back as it was written (rows top first, alpha kept), and
-// the failures a caller reports (no picture, a path that cannot be created) leaving no file.
+// Tests of the PNG writer: a picture read back as it was written (rows top first, alpha kept), a
+// file in its place replaced whole, the failures a caller reports (no picture, a path that cannot
+// be created) leaving no file, and a folder or a device at the path refused and left as it was.
 #include "platform/graphics/png_writer.h"
 #include "tests/support/png_file.h"
 
@@ -7,6 +8,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,47 @@ TEST(PngWriter, PictureReadsBackWithItsRowsAndAlpha)
     EXPECT_EQ(picture.width, kWidth);
     EXPECT_EQ(picture.height, kHeight);
     EXPECT_EQ(picture.rgba, rgba);
+    std::filesystem::remove_all(ScratchFolder());
+}
+
+TEST(PngWriter, AFileInItsPlaceIsReplacedWhole)
+{
+    const std::string path = (ScratchFolder() / "picture.png").string();
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << std::string(100000, 'x');
+    }
+    const std::vector<std::uint8_t> rgba(2 * 2 * 4, 200);
+    platform::Failure failure;
+    ASSERT_TRUE(platform::WritePng(path, 2, 2, rgba.data(), failure)) << failure.reason;
+    EXPECT_EQ(test::ReadPngFile(path).rgba, rgba);
+    std::filesystem::remove_all(ScratchFolder());
+}
+
+TEST(PngWriter, AFolderOrADeviceAtThePathIsRefusedAndLeftAsItWas)
+{
+    const std::filesystem::path folder = ScratchFolder() / "taken.png";
+    std::filesystem::create_directories(folder);
+    const struct
+    {
+        std::string path;
+        const char* words;
+    } cases[] = {
+        {folder.string(), "Is a directory"},
+        // A device is no picture file; the program must neither write it nor take it away.
+        {"/dev/null", "it is not a regular file"},
+    };
+    const std::vector<std::uint8_t> rgba(4, 1);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        platform::Failure failure;
+        EXPECT_FALSE(platform::WritePng(c.path, 1, 1, rgba.data(), failure));
+        EXPECT_EQ(platform::FailureKind::WriteFailed, failure.kind);
+        EXPECT_NE(std::string::npos, failure.reason.find(c.words)) << failure.reason;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
     std::filesystem::remove_all(ScratchFolder());
 }
 
