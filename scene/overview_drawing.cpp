@@ -1,6 +1,7 @@
 // This file contains the overview's drawing. It uses the models the ring already holds, and the
 // overview's own for the other objects in sight, which arrive while the window goes on drawing:
 // the window never waits for a model file, and an object still on its way shows the placeholder box.
+// A model's picture, once drawn, is kept in the desktop's thumbnail cache where it has none.
 #include "scene/overview_drawing.h"
 
 #include "scene/chain_state.h"
@@ -8,9 +9,11 @@
 #include "scene/model_picture.h"
 #include "scene/overview_layout.h"
 #include "scene/overview_pictures.h"
+#include "scene/thumbnail_cache.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
+#include "platform/graphics/gl_device.h"
 #include "platform/ui/text_helper.h"
 
 #include <algorithm>
@@ -19,6 +22,7 @@ namespace
 {
 
 constexpr int kMarkWidth = 4;
+static_assert(kOverviewPictureSide == kThumbnailSide, "a picture on screen is kept as drawn, unscaled");
 constexpr D3DCOLOR kMarkColour = 0x00FFD700u;
 
 // The ring's entry of the object of content ref `ref`; -1 when it is not on the ring.
@@ -77,6 +81,46 @@ D3DVIEWPORT9 Viewport(int left, int top, int width, int height)
                         1.0f};
 }
 
+// A picture drawn this frame of a model that arrived, where it stands in the back buffer.
+struct DrawnPicture
+{
+    std::string path;
+    int left;
+    int top;
+};
+
+// Keeps the pictures of files that have none in the desktop's cache as they are now, each read back
+// from the frame as drawn. The cache only spares work: a picture that cannot be kept is drawn again
+// the next time, so a failure here is not told.
+void KeepNewPictures(IDirect3DDevice9* device, const std::vector<DrawnPicture>& drawn, int width, int height)
+{
+    std::vector<const DrawnPicture*> toKeep;
+    for (const DrawnPicture& picture : drawn)
+        if (picture.left >= 0 && picture.top >= 0 && picture.left + kThumbnailSide <= width &&
+            picture.top + kThumbnailSide <= height && TakePictureToKeep(picture.path) &&
+            !FreshThumbnailPath(picture.path))
+            toKeep.push_back(&picture);
+    std::vector<std::uint8_t> frame;
+    if (toKeep.empty() || FAILED(platform::ReadBackBufferPixels(device, static_cast<UINT>(width),
+                                                                static_cast<UINT>(height), frame)))
+        return;
+    const std::size_t rowBytes = static_cast<std::size_t>(kThumbnailSide) * 4;
+    for (const DrawnPicture* picture : toKeep)
+    {
+        std::vector<std::uint8_t> rgba;
+        rgba.reserve(rowBytes * kThumbnailSide);
+        for (int y = 0; y < kThumbnailSide; ++y)
+        {
+            const auto row =
+                frame.begin() + static_cast<std::ptrdiff_t>(
+                                    (static_cast<std::size_t>(picture->top + y) * width + picture->left) * 4);
+            rgba.insert(rgba.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
+        }
+        platform::Failure failure;
+        WriteThumbnail(picture->path, kThumbnailSide, kThumbnailSide, rgba, failure);
+    }
+}
+
 } // namespace
 
 void DrawOverview(IDirect3DDevice9* device)
@@ -99,6 +143,7 @@ void DrawOverview(IDirect3DDevice9* device)
         std::u16string text;
     };
     std::vector<Name> names;
+    std::vector<DrawnPicture> drawn;
     for (int row = g_Overview.m_nFirstRow; row < static_cast<int>(g_Overview.m_Rows.size()); ++row)
     {
         const auto& pictures = g_Overview.m_Rows[static_cast<std::size_t>(row)];
@@ -120,8 +165,10 @@ void DrawOverview(IDirect3DDevice9* device)
                 device->Clear(0, nullptr, D3DCLEAR_TARGET, kMarkColour, 1.0f, 0);
             }
             const OverviewPicture& picture = pictures[static_cast<std::size_t>(column)];
-            DrawModelPicture(device, ModelOf(picture),
-                             Viewport(left, top, kOverviewPictureSide, kOverviewPictureSide));
+            const CShadedMesh& model = ModelOf(picture);
+            DrawModelPicture(device, model, Viewport(left, top, kOverviewPictureSide, kOverviewPictureSide));
+            if (model.pGeometry)
+                drawn.push_back({picture.path, left, top});
             names.push_back({left, top + kOverviewPictureSide + 2, platform::Utf8ToWide(picture.name)});
         }
         int left = 0;
@@ -131,6 +178,7 @@ void DrawOverview(IDirect3DDevice9* device)
             break;
     }
 
+    KeepNewPictures(device, drawn, width, height);
     device->SetViewport(&whole);
     if (FAILED(device->BeginScene()))
         return;

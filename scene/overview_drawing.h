@@ -8,5 +8,6 @@
 
 // Draws g_Overview over the whole back buffer, scrolled to keep its mark in view. An object of the
 // ring's chain is drawn with the ring's model, the others with the overview's own, each once it
-// arrived and as the placeholder box before.
+// arrived and as the placeholder box before; the picture of a model whose file has none in the
+// desktop's thumbnail cache is read back and kept there.
 void DrawOverview(IDirect3DDevice9* device);

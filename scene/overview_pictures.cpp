@@ -10,6 +10,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <set>
 
 namespace
 {
@@ -28,6 +29,12 @@ std::map<int, OverviewModel>& Models()
 {
     static std::map<int, OverviewModel> models;
     return models;
+}
+
+std::set<std::string>& OfferedPictures()
+{
+    static std::set<std::string> offered;
+    return offered;
 }
 
 } // namespace
@@ -73,8 +80,14 @@ const CShadedMesh* OverviewPictureModel(int ref)
     return &found->second.mesh;
 }
 
+bool TakePictureToKeep(const std::string& path)
+{
+    return OfferedPictures().insert(path).second;
+}
+
 void ReleaseOverviewPictures()
 {
     // Each std::async future waits for its read as it goes.
     Models().clear();
+    OfferedPictures().clear();
 }

@@ -22,5 +22,8 @@ struct OverviewModelRequest
 void AdvanceOverviewPictures(IDirect3DDevice9* device, const std::vector<OverviewModelRequest>& wanted);
 // The model of the object of content ref `ref` once it arrived; none before, or when it did not load.
 const CShadedMesh* OverviewPictureModel(int ref);
+// True the first time the model file at `path` is offered since the last release: its picture is
+// then to be kept in the desktop's cache, if it has none as the file is now.
+bool TakePictureToKeep(const std::string& path);
 // Releases the models and waits for the reads still running (the overview closes, the device goes).
 void ReleaseOverviewPictures();

@@ -207,6 +207,9 @@ bool WriteThumbnail(const std::string& path, int width, int height, const std::v
                    "cannot create " + temporary + ": " + std::strerror(errno)};
         return false;
     }
+    // The desktop keeps each picture readable by its user alone.
+    std::filesystem::permissions(
+        temporary, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
     const bool written = std::fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
     const int writeError = errno;
     const bool closed = std::fclose(file) == 0;

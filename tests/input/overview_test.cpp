@@ -1,5 +1,6 @@
 // Tests of the book's overview through the whole viewer on a book of three chains: Tab and the
-// View menu show it with the current object marked, the arrows and the pointer move the mark,
+// View menu show it with the current object marked and every chain's models drawn, each picture kept
+// in the desktop's thumbnail cache once, the arrows and the pointer move the mark,
 // Enter or a click makes the marked object current on the ring and in the book's file, and Escape
 // or Tab returns to the ring unchanged. A failure leaves the test's temporary documents folder only.
 #include "tests/support/viewer_media.h"
@@ -8,14 +9,19 @@
 #include "input/command_ids.h"
 #include "scene/chain_state.h"
 #include "scene/overview_layout.h"
+#include "scene/thumbnail_cache.h"
 
 #include "book/carousel.h"
 #include "tests/support/book_test_support.h"
+#include "tests/support/png_file.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/win32/win_messages.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
 
 #include <string>
 #include <vector>
@@ -78,6 +84,29 @@ protected:
         g_Overview.PictureOrigin({row, column}, left, top);
         return {left + kOverviewPictureSide / 2, top + kOverviewPictureSide / 2};
     }
+    // Shows the overview and draws until the pictures in sight have their models.
+    void ShowOverviewDrawn()
+    {
+        viewer.Key(VK_TAB);
+        viewer.Frames(1);
+        for (int frame = 0; frame < kMostFrames && !(ShowsItsChain(1, 1) && ShowsItsChain(2, 1)); ++frame)
+            viewer.Frames(1);
+    }
+    bool ShowsItsChain(int row, int column) const
+    {
+        const std::array<int, 2> centre = PictureCentre(row, column);
+        const Colour& colour = ChainColour(PathAt(row, column));
+        return ShowsColour(viewer.PixelAt(centre[0], centre[1]), colour.r, colour.g, colour.b);
+    }
+    static const std::string& PathAt(int row, int column)
+    {
+        return g_Overview.m_Rows.at(static_cast<std::size_t>(row)).at(static_cast<std::size_t>(column)).path;
+    }
+    // The colour of the chain a model file belongs to, by the letter its name starts with.
+    static const Colour& ChainColour(const std::string& path)
+    {
+        return kChainColours[path[path.find_last_of('/') + 1] - 'a'];
+    }
     // The ring and the book's file both stand on `ref`, the overview gone.
     void ExpectCurrent(int ref)
     {
@@ -89,6 +118,8 @@ protected:
     }
 
     booktest::DocumentsFixture documents;
+    // The pictures the overview keeps go to a cache of the test's own.
+    booktest::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", documents.File("cache")};
     ViewerSession viewer;
     std::string book;
     int startRef = -1;
@@ -120,22 +151,51 @@ TEST_F(Overview, TabShowsEveryChainWithTheCurrentObjectMarkedAndItsNames)
     EXPECT_TRUE(ShowsColour(viewer.PixelAt(left - 2, top + 20), 1.0f, 1.0f, 0.0f));
 
     // The other chains' models arrive while the overview goes on drawing, each in its own picture.
-    const auto showsItsChain = [this](int row, int column)
-    {
-        const std::array<int, 2> centre = PictureCentre(row, column);
-        const Colour& colour =
-            kChainColours[g_Overview.m_Rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)]
-                              .name[0] -
-                          'a'];
-        return ShowsColour(viewer.PixelAt(centre[0], centre[1]), colour.r, colour.g, colour.b);
-    };
-    for (int frame = 0; frame < kMostFrames && !(showsItsChain(1, 1) && showsItsChain(2, 1)); ++frame)
+    for (int frame = 0; frame < kMostFrames && !(ShowsItsChain(1, 1) && ShowsItsChain(2, 1)); ++frame)
         viewer.Frames(1);
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 2; ++column)
-            EXPECT_TRUE(showsItsChain(row, column)) << row << "," << column;
+            EXPECT_TRUE(ShowsItsChain(row, column)) << row << "," << column;
     // The arrows moved the mark only: the ring and the book stand where they were.
     EXPECT_EQ(startRef, g_pCarousel->GetRef());
+}
+
+TEST_F(Overview, KeepsEachPictureInTheDesktopsCacheOnceAndAgainForAChangedFile)
+{
+    ShowOverviewDrawn();
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 2; ++column)
+        {
+            const std::string& model = PathAt(row, column);
+            const std::optional<std::string> kept = FreshThumbnailPath(model);
+            ASSERT_TRUE(kept.has_value()) << model;
+            EXPECT_EQ(documents.File("cache") + "/thumbnails/normal",
+                      std::filesystem::path(*kept).parent_path());
+            // The picture is the model's own as the overview drew it, unscaled.
+            const test::RgbaPicture picture = test::ReadPngFile(*kept);
+            ASSERT_EQ(kThumbnailSide, picture.width);
+            ASSERT_EQ(kThumbnailSide, picture.height);
+            const std::uint8_t* centre = picture.At(kThumbnailSide / 2, kThumbnailSide / 2);
+            const Colour& colour = ChainColour(model);
+            EXPECT_TRUE(
+                ShowsColour({centre[0], centre[1], centre[2], centre[3]}, colour.r, colour.g, colour.b))
+                << model;
+        }
+    const std::string unchanged = PathAt(1, 0);
+    const std::string changed = PathAt(2, 0);
+    const auto keptAt = std::filesystem::last_write_time(*ThumbnailCachePath(unchanged));
+    viewer.Key(VK_ESCAPE);
+
+    // A fresh picture is left as it is; the picture of a file changed since is made again.
+    std::filesystem::last_write_time(changed,
+                                     std::filesystem::last_write_time(changed) + std::chrono::seconds(5));
+    EXPECT_FALSE(FreshThumbnailPath(changed).has_value());
+    std::filesystem::last_write_time(*ThumbnailCachePath(unchanged), keptAt - std::chrono::seconds(60));
+    ShowOverviewDrawn();
+    viewer.Frames(1);
+    EXPECT_TRUE(FreshThumbnailPath(changed).has_value());
+    EXPECT_EQ(keptAt - std::chrono::seconds(60),
+              std::filesystem::last_write_time(*ThumbnailCachePath(unchanged)));
 }
 
 TEST_F(Overview, ArrowsAndEnterMakeTheMarkedObjectCurrentInTheRingAndTheFile)
