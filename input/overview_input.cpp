@@ -3,6 +3,7 @@
 // agree; a position that could not be written stays for the next change or the close.
 #include "input/overview_input.h"
 
+#include "input/command_ids.h"
 #include "scene/chain_loading.h"
 #include "scene/overview_layout.h"
 #include "scene/overview_pictures.h"
@@ -99,6 +100,15 @@ bool OnOverviewMessage(HWND /*window*/, UINT message, WPARAM wParam, LPARAM lPar
         return false;
     switch (message)
     {
+    // Another command or a drop may change the book the rows were read from: the ring shows what
+    // it did.
+    case WM_COMMAND:
+        if (LOWORD(wParam) != IDM_OVERVIEW)
+            HideOverview();
+        return false;
+    case WM_DROPFILES:
+        HideOverview();
+        return false;
     case WM_KEYDOWN:
         return OnOverviewKey(static_cast<UINT>(wParam));
     case WM_MOUSEMOVE:

@@ -10,5 +10,6 @@
 // unchanged when it is shown.
 void ToggleOverviewCommand();
 // Takes Tab, and the keys and mouse messages the overview answers while it is shown: true when it
-// took `message`, which then goes nowhere else (Escape closes the overview, not the window).
+// took `message`, which then goes nowhere else (Escape closes the overview, not the window). Any
+// other command and a drop close the overview and go on to their handlers.
 bool OnOverviewMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);

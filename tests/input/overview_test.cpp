@@ -223,7 +223,7 @@ TEST_F(Overview, AClickOnAPictureMakesItCurrent)
     ExpectCurrent(chosen);
 }
 
-TEST_F(Overview, EscapeTabAndTheMenuReturnToTheRingUnchanged)
+TEST_F(Overview, EscapeTabTheMenuAndOtherCommandsReturnToTheRingUnchanged)
 {
     for (const UINT key : {VK_ESCAPE, VK_TAB, 0u})
     {
@@ -238,6 +238,10 @@ TEST_F(Overview, EscapeTabAndTheMenuReturnToTheRingUnchanged)
         // Escape closed the overview, not the window: the session still draws and exits at the end.
         ExpectCurrent(startRef);
     }
+    // Another command, here Undo with nothing to undo, returns to the ring before it runs.
+    viewer.Key(VK_TAB);
+    viewer.Command(IDM_UNDO);
+    EXPECT_FALSE(g_bOverviewShown);
     // Back on the ring the arrows turn it again.
     viewer.Key(VK_RIGHT);
     ASSERT_TRUE(Settle());
