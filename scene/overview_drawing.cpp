@@ -1,9 +1,11 @@
 // This file contains the overview's drawing. It uses the models the ring already holds, and the
 // overview's own for the other objects in sight, which arrive while the window goes on drawing:
 // the window never waits for a model file, and an object still on its way shows the placeholder box.
-// A model's picture, once drawn, is kept in the desktop's thumbnail cache where it has none.
+// A model's picture, once drawn, is kept in the desktop's thumbnail cache where it has none, and one
+// the cache holds of the file as it is now is drawn in place of reading the model.
 #include "scene/overview_drawing.h"
 
+#include "scene/cached_picture.h"
 #include "scene/chain_state.h"
 #include "scene/frame_callbacks.h"
 #include "scene/model_picture.h"
@@ -166,7 +168,11 @@ void DrawOverview(IDirect3DDevice9* device)
             }
             const OverviewPicture& picture = pictures[static_cast<std::size_t>(column)];
             const CShadedMesh& model = ModelOf(picture);
-            DrawModelPicture(device, model, Viewport(left, top, kOverviewPictureSide, kOverviewPictureSide));
+            const D3DVIEWPORT9 cell = Viewport(left, top, kOverviewPictureSide, kOverviewPictureSide);
+            IDirect3DTexture9* cached =
+                RingEntryOf(picture.ref) < 0 ? OverviewCachedPicture(picture.ref) : nullptr;
+            if (!cached || FAILED(DrawCachedPicture(device, cached, cell)))
+                DrawModelPicture(device, model, cell);
             if (model.pGeometry)
                 drawn.push_back({picture.path, left, top});
             names.push_back({left, top + kOverviewPictureSide + 2, platform::Utf8ToWide(picture.name)});

@@ -1,14 +1,15 @@
 // Tests of the book's overview through the whole viewer on a book of three chains: Tab and the
 // View menu show it with the current object marked and every chain's models drawn, each picture kept
-// in the desktop's thumbnail cache once, the arrows and the pointer move the mark,
-// Enter or a click makes the marked object current on the ring and in the book's file, and Escape
-// or Tab returns to the ring unchanged. A failure leaves the test's temporary documents folder only.
+// in the desktop's thumbnail cache once and drawn from there afterwards, the arrows and the pointer move the
+// mark, Enter or a click makes the marked object current on the ring and in the book's file, and Escape or
+// Tab returns to the ring unchanged. A failure leaves the test's temporary documents folder only.
 #include "tests/support/viewer_media.h"
 #include "tests/support/viewer_session.h"
 
 #include "input/command_ids.h"
 #include "scene/chain_state.h"
 #include "scene/overview_layout.h"
+#include "scene/overview_pictures.h"
 #include "scene/thumbnail_cache.h"
 
 #include "book/carousel.h"
@@ -160,7 +161,7 @@ TEST_F(Overview, TabShowsEveryChainWithTheCurrentObjectMarkedAndItsNames)
     EXPECT_EQ(startRef, g_pCarousel->GetRef());
 }
 
-TEST_F(Overview, KeepsEachPictureInTheDesktopsCacheOnceAndAgainForAChangedFile)
+TEST_F(Overview, KeepsEachPictureInTheDesktopsCacheOnceDrawsItFromThereAndAgainForAChangedFile)
 {
     ShowOverviewDrawn();
     for (int row = 0; row < 3; ++row)
@@ -196,6 +197,20 @@ TEST_F(Overview, KeepsEachPictureInTheDesktopsCacheOnceAndAgainForAChangedFile)
     EXPECT_TRUE(FreshThumbnailPath(changed).has_value());
     EXPECT_EQ(keptAt - std::chrono::seconds(60),
               std::filesystem::last_write_time(*ThumbnailCachePath(unchanged)));
+    viewer.Key(VK_ESCAPE);
+
+    // A fresh picture in the cache is drawn in place of the model: one of another colour shows so.
+    std::vector<std::uint8_t> magenta;
+    for (int i = 0; i < kThumbnailSide * kThumbnailSide; ++i)
+        magenta.insert(magenta.end(), {255, 0, 255, 255});
+    platform::Failure failure;
+    ASSERT_TRUE(WriteThumbnail(unchanged, kThumbnailSide, kThumbnailSide, magenta, failure))
+        << failure.reason;
+    viewer.Key(VK_TAB);
+    viewer.Frames(2);
+    const std::array<int, 2> centre = PictureCentre(1, 0);
+    EXPECT_TRUE(ShowsColour(viewer.PixelAt(centre[0], centre[1]), 1.0f, 0.0f, 1.0f));
+    EXPECT_EQ(nullptr, OverviewPictureModel(RefAt(1, 0)));
 }
 
 TEST_F(Overview, ArrowsAndEnterMakeTheMarkedObjectCurrentInTheRingAndTheFile)
