@@ -1,4 +1,4 @@
-// This file contains the main menu's table: the three menus in bar order with their items (the
+// This file contains the main menu's table: the four menus in bar order with their items (the
 // accelerators shown after a tab), the prompt texts stored under the command ids, and the
 // accelerator table of the file commands. The prompts travel with the resource although the
 // program shows none of them (it has no status bar); the grayed items cannot be chosen.
@@ -59,6 +59,7 @@ platform::MenuResource MainMenu()
                             Command(u"Exch Next Chain", IDM_EXCHANGE_NEXT_CHAIN),
                             Command(u"Exch Previous Object", IDM_EXCHANGE_PREVIOUS_OBJECT),
                             Command(u"Exch Next Object", IDM_EXCHANGE_NEXT_OBJECT)}});
+    menu.popups.push_back({u"V&iew", {Command(u"&Overview\tTab", IDM_OVERVIEW)}});
     menu.popups.push_back({u"&Help", {Separator(), Command(u"&About", IDM_ABOUT)}});
 
     const struct
@@ -86,6 +87,7 @@ platform::MenuResource MainMenu()
         {IDM_ABOUT, u"About"},
         {IDM_UNDO, u"Undo the last change of the book"},
         {IDM_REDO, u"Redo the last change undone"},
+        {IDM_OVERVIEW, u"Show every chain of the book at a glance"},
     };
     for (const auto& prompt : prompts)
         menu.prompts.push_back({static_cast<UINT>(prompt.id), prompt.text});

@@ -1,4 +1,4 @@
-// This file contains the main menu as a resource: the File, Viveruzi and Help menus with their
+// This file contains the main menu as a resource: the File, Viveruzi, View and Help menus with their
 // items and command ids, and the prompt text stored under each id, and the accelerator table whose
 // keys the File menu shows. Registering cannot fail; the
 // window loads the menu by its number afterwards.

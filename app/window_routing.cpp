@@ -11,6 +11,7 @@
 #include "input/command_ids.h"
 #include "input/drop_commands.h"
 #include "input/file_commands.h"
+#include "input/overview_input.h"
 #include "input/picture_commands.h"
 #include "input/relocate_commands.h"
 #include "app/recent_books.h"
@@ -72,6 +73,9 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
     case IDM_REDO:
         RedoCommand();
         return 0;
+    case IDM_OVERVIEW:
+        ToggleOverviewCommand();
+        return 0;
     case IDM_ABOUT:
         ShowAboutBox();
         return 0;
@@ -90,6 +94,15 @@ LRESULT RouteCommand(HWND hWnd, WPARAM wParam, LPARAM lParam)
 LRESULT CALLBACK OnWindowMessage(HWND hWnd, UINT uMsg, WPARAM wParam, LPARAM lParam,
                                  bool* pbNoFurtherProcessing, void* /*pUserContext*/)
 {
+    // Tab is the overview's before the panels see it as their focus key; while the overview is
+    // shown its keys and clicks are its own (the panels are hidden), and Escape does not close
+    // the window.
+    if (g_pCarousel && OnOverviewMessage(hWnd, uMsg, wParam, lParam))
+    {
+        if (pbNoFurtherProcessing)
+            *pbNoFurtherProcessing = true;
+        return 0;
+    }
     bool taken = g_PanelResources.MsgProc(hWnd, uMsg, wParam, lParam);
     if (!taken)
         taken = g_TopPanel.MsgProc(hWnd, uMsg, wParam, lParam);

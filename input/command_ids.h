@@ -29,3 +29,5 @@ constexpr int IDM_UNDO = 40064;
 constexpr int IDM_REDO = 40065;
 // Saves the window's picture through the save chooser (input/picture_commands.h).
 constexpr int IDM_SAVE_PICTURE = 40067;
+// Shows or hides the book's overview (input/overview_input.h).
+constexpr int IDM_OVERVIEW = 40068;

@@ -8,6 +8,7 @@
 #include "input/turn_chain.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
+#include "scene/overview_layout.h"
 
 #include "book/carousel.h"
 
@@ -71,7 +72,8 @@ void OnKeyInput(UINT key, bool keyDown, bool /*altDown*/, void* /*userContext*/)
             QuickPictureCommand();
         return;
     }
-    if (!keyDown)
+    // The overview takes its keys in the window's messages, which come after this callback.
+    if (!keyDown || g_bOverviewShown)
         return;
     switch (key)
     {

@@ -10,6 +10,7 @@
 #include "input/object_statics.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
+#include "scene/overview_pictures.h"
 #include "scene/media_lookup.h"
 #include "scene/placeholder_box.h"
 
@@ -211,6 +212,7 @@ void OnDeviceDestroyed(void*)
     // The meshes hold references to the effects and textures below: release them first. Models
     // still arriving would have no device to go to.
     StopChainLoad();
+    ReleaseOverviewPictures();
     g_ChainMeshes.clear();
     g_ChainNormalizers.clear();
     g_nMeshes = 0;

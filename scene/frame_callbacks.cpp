@@ -8,6 +8,8 @@
 #include "scene/view_panels.h"
 #include "scene/chain_loading.h"
 #include "scene/chain_state.h"
+#include "scene/overview_drawing.h"
+#include "scene/overview_layout.h"
 #include "scene/picture_note.h"
 #include "scene/placeholder_box.h"
 
@@ -115,6 +117,11 @@ void DrawSceneObject(IDirect3DDevice9* device, const CShadedMesh& mesh, const D3
 
 void OnFrameDraw(IDirect3DDevice9* pd3dDevice, double, float fElapsedTime, void*)
 {
+    if (g_bOverviewShown)
+    {
+        DrawOverview(pd3dDevice);
+        return;
+    }
     pd3dDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, kSceneClearColor, 1.0f, 0);
     if (SUCCEEDED(pd3dDevice->BeginScene()))
     {

@@ -22,7 +22,7 @@ struct Item
 
 } // namespace
 
-TEST(MainMenu, HoldsTheFileViveruziAndHelpMenusWithTheirPrompts)
+TEST(MainMenu, HoldsTheFileViveruziViewAndHelpMenusWithTheirPrompts)
 {
     RegisterMainMenu();
     const platform::MenuResource* menu = platform::MenuResourceOf(LoadMenuW(nullptr, MAKEINTRESOURCEW(113)));
@@ -58,6 +58,7 @@ TEST(MainMenu, HoldsTheFileViveruziAndHelpMenusWithTheirPrompts)
           {u"Exch Next Chain", 40041, false},
           {u"Exch Previous Object", 40042, false},
           {u"Exch Next Object", 40043, false}}},
+        {u"V&iew", {{u"&Overview\tTab", 40068, false}}},
         {u"&Help", {{u"", 0, false}, {u"&About", 40054, false}}},
     };
     ASSERT_EQ(expected.size(), menu->popups.size());
@@ -98,6 +99,7 @@ TEST(MainMenu, HoldsTheFileViveruziAndHelpMenusWithTheirPrompts)
         {40054, u"About"},
         {40064, u"Undo the last change of the book"},
         {40065, u"Redo the last change undone"},
+        {40068, u"Show every chain of the book at a glance"},
     };
     WCHAR buffer[64];
     for (const auto& [id, text] : prompts)
