@@ -33,18 +33,18 @@ bool AddModel(CCarousel& carousel, const std::string& path, void (*link)(Book*, 
     return false;
 }
 
-// Places the models of one chain as Add to Next Chain and Add to Next Object place them: the chain
-// after the current one, its models after its first in reverse order, so that they stand in order.
+// Places the models of one chain: the first after the current chain (as Add to Next Chain places
+// it), each next one to the right of the one before, so that the Right key (the ring's "next") and
+// the panel's count meet them in the order given; the chain's first model is current after it.
 bool AddChain(CCarousel& carousel, const std::vector<std::string>& models, bool first)
 {
     if (!AddModel(carousel, models.front(), first ? BookInsertRight : BookInsertUp))
         return false;
-    for (std::size_t i = models.size(); i-- > 1;)
-    {
-        if (!AddModel(carousel, models[i], BookInsertLeft))
+    for (std::size_t i = 1; i < models.size(); ++i)
+        if (!AddModel(carousel, models[i], BookInsertRight))
             return false;
-        BookMoveRight(carousel.m_pBook);
-    }
+    if (models.size() > 1)
+        BookMoveRight(carousel.m_pBook); // round the ring from the last model to the first
     return true;
 }
 } // namespace

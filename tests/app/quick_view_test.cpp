@@ -32,7 +32,7 @@ std::vector<std::u16string> NamesFromFront()
 {
     std::vector<std::u16string> names;
     for (int i = 0; i < g_nObjects; ++i)
-        names.push_back(g_ObjectInfo[(g_nCurrent - i + g_nObjects) % g_nObjects].strName);
+        names.push_back(g_ObjectInfo[(g_nCurrent + i) % g_nObjects].strName);
     return names;
 }
 
@@ -50,7 +50,7 @@ std::vector<std::vector<std::string>> ChainsFromCurrent()
         {
             g_pCarousel->ReadContent();
             chain.push_back(g_pCarousel->GetName());
-            g_pCarousel->MoveLeft();
+            g_pCarousel->MoveRight();
         }
         g_pCarousel->MoveUp();
     } while (g_pCarousel->GetRef() != start && chains.size() < 10);

@@ -20,7 +20,7 @@ namespace
 using Chains = std::vector<std::vector<std::string>>;
 
 // The content paths of each chain from the current one, in the order Add to Next Chain places
-// chains, each from its current cell leftwards (the ring's "next" order).
+// chains, each from its current cell rightwards (the ring's "next" order, the Right key's).
 Chains PathsByChain(CCarousel& carousel)
 {
     Chains chains;
@@ -32,7 +32,7 @@ Chains PathsByChain(CCarousel& carousel)
         {
             carousel.ReadContent();
             chain.push_back(carousel.GetPath());
-            carousel.MoveLeft();
+            carousel.MoveRight();
         }
         carousel.MoveUp();
     } while (carousel.GetRef() != start && chains.size() < 10);
