@@ -11,7 +11,7 @@
 #include "scene/model_picture.h"
 #include "scene/overview_layout.h"
 #include "scene/overview_pictures.h"
-#include "scene/thumbnail_cache.h"
+#include "platform/graphics/thumbnail_cache.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
@@ -24,7 +24,8 @@ namespace
 {
 
 constexpr int kMarkWidth = 4;
-static_assert(kOverviewPictureSide == kThumbnailSide, "a picture on screen is kept as drawn, unscaled");
+static_assert(kOverviewPictureSide == platform::kThumbnailSide,
+              "a picture on screen is kept as drawn, unscaled");
 constexpr D3DCOLOR kMarkColour = 0x00FFD700u;
 
 // The ring's entry of the object of content ref `ref`; -1 when it is not on the ring.
@@ -98,20 +99,20 @@ void KeepNewPictures(IDirect3DDevice9* device, const std::vector<DrawnPicture>& 
 {
     std::vector<const DrawnPicture*> toKeep;
     for (const DrawnPicture& picture : drawn)
-        if (picture.left >= 0 && picture.top >= 0 && picture.left + kThumbnailSide <= width &&
-            picture.top + kThumbnailSide <= height && TakePictureToKeep(picture.path) &&
-            !FreshThumbnailPath(picture.path))
+        if (picture.left >= 0 && picture.top >= 0 && picture.left + platform::kThumbnailSide <= width &&
+            picture.top + platform::kThumbnailSide <= height && TakePictureToKeep(picture.path) &&
+            !platform::FreshThumbnailPath(picture.path))
             toKeep.push_back(&picture);
     std::vector<std::uint8_t> frame;
     if (toKeep.empty() || FAILED(platform::ReadBackBufferPixels(device, static_cast<UINT>(width),
                                                                 static_cast<UINT>(height), frame)))
         return;
-    const std::size_t rowBytes = static_cast<std::size_t>(kThumbnailSide) * 4;
+    const std::size_t rowBytes = static_cast<std::size_t>(platform::kThumbnailSide) * 4;
     for (const DrawnPicture* picture : toKeep)
     {
         std::vector<std::uint8_t> rgba;
-        rgba.reserve(rowBytes * kThumbnailSide);
-        for (int y = 0; y < kThumbnailSide; ++y)
+        rgba.reserve(rowBytes * platform::kThumbnailSide);
+        for (int y = 0; y < platform::kThumbnailSide; ++y)
         {
             const auto row =
                 frame.begin() + static_cast<std::ptrdiff_t>(
@@ -119,7 +120,8 @@ void KeepNewPictures(IDirect3DDevice9* device, const std::vector<DrawnPicture>& 
             rgba.insert(rgba.end(), row, row + static_cast<std::ptrdiff_t>(rowBytes));
         }
         platform::Failure failure;
-        WriteThumbnail(picture->path, kThumbnailSide, kThumbnailSide, rgba, failure);
+        platform::WriteThumbnail(picture->path, platform::kThumbnailSide, platform::kThumbnailSide, rgba,
+                                 failure);
     }
 }
 

@@ -5,7 +5,7 @@
 #include "scene/overview_pictures.h"
 
 #include "scene/cached_picture.h"
-#include "scene/thumbnail_cache.h"
+#include "platform/graphics/thumbnail_cache.h"
 
 #include "platform/core/text_conversion.h"
 #include "platform/framework/app_framework.h"
@@ -42,7 +42,7 @@ struct OverviewModel
 // does not load (the model is read then).
 IDirect3DTexture9* LoadCachedPicture(IDirect3DDevice9* device, const std::string& path)
 {
-    const std::optional<std::string> cached = FreshThumbnailPath(path);
+    const std::optional<std::string> cached = platform::FreshThumbnailPath(path);
     IDirect3DTexture9* texture = nullptr;
     if (!cached ||
         FAILED(D3DXCreateTextureFromFileW(device, platform::Utf8ToWide(*cached).c_str(), &texture)))

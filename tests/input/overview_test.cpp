@@ -10,7 +10,7 @@
 #include "scene/chain_state.h"
 #include "scene/overview_layout.h"
 #include "scene/overview_pictures.h"
-#include "scene/thumbnail_cache.h"
+#include "platform/graphics/thumbnail_cache.h"
 
 #include "book/carousel.h"
 #include "tests/support/book_test_support.h"
@@ -168,15 +168,16 @@ TEST_F(Overview, KeepsEachPictureInTheDesktopsCacheOnceDrawsItFromThereAndAgainF
         for (int column = 0; column < 2; ++column)
         {
             const std::string& model = PathAt(row, column);
-            const std::optional<std::string> kept = FreshThumbnailPath(model);
+            const std::optional<std::string> kept = platform::FreshThumbnailPath(model);
             ASSERT_TRUE(kept.has_value()) << model;
             EXPECT_EQ(documents.File("cache") + "/thumbnails/normal",
                       std::filesystem::path(*kept).parent_path());
             // The picture is the model's own as the overview drew it, unscaled.
             const test::RgbaPicture picture = test::ReadPngFile(*kept);
-            ASSERT_EQ(kThumbnailSide, picture.width);
-            ASSERT_EQ(kThumbnailSide, picture.height);
-            const std::uint8_t* centre = picture.At(kThumbnailSide / 2, kThumbnailSide / 2);
+            ASSERT_EQ(platform::kThumbnailSide, picture.width);
+            ASSERT_EQ(platform::kThumbnailSide, picture.height);
+            const std::uint8_t* centre =
+                picture.At(platform::kThumbnailSide / 2, platform::kThumbnailSide / 2);
             const Colour& colour = ChainColour(model);
             EXPECT_TRUE(
                 ShowsColour({centre[0], centre[1], centre[2], centre[3]}, colour.r, colour.g, colour.b))
@@ -184,27 +185,29 @@ TEST_F(Overview, KeepsEachPictureInTheDesktopsCacheOnceDrawsItFromThereAndAgainF
         }
     const std::string unchanged = PathAt(1, 0);
     const std::string changed = PathAt(2, 0);
-    const auto keptAt = std::filesystem::last_write_time(*ThumbnailCachePath(unchanged));
+    const auto keptAt = std::filesystem::last_write_time(*platform::ThumbnailCachePath(unchanged));
     viewer.Key(VK_ESCAPE);
 
     // A fresh picture is left as it is; the picture of a file changed since is made again.
     std::filesystem::last_write_time(changed,
                                      std::filesystem::last_write_time(changed) + std::chrono::seconds(5));
-    EXPECT_FALSE(FreshThumbnailPath(changed).has_value());
-    std::filesystem::last_write_time(*ThumbnailCachePath(unchanged), keptAt - std::chrono::seconds(60));
+    EXPECT_FALSE(platform::FreshThumbnailPath(changed).has_value());
+    std::filesystem::last_write_time(*platform::ThumbnailCachePath(unchanged),
+                                     keptAt - std::chrono::seconds(60));
     ShowOverviewDrawn();
     viewer.Frames(1);
-    EXPECT_TRUE(FreshThumbnailPath(changed).has_value());
+    EXPECT_TRUE(platform::FreshThumbnailPath(changed).has_value());
     EXPECT_EQ(keptAt - std::chrono::seconds(60),
-              std::filesystem::last_write_time(*ThumbnailCachePath(unchanged)));
+              std::filesystem::last_write_time(*platform::ThumbnailCachePath(unchanged)));
     viewer.Key(VK_ESCAPE);
 
     // A fresh picture in the cache is drawn in place of the model: one of another colour shows so.
     std::vector<std::uint8_t> magenta;
-    for (int i = 0; i < kThumbnailSide * kThumbnailSide; ++i)
+    for (int i = 0; i < platform::kThumbnailSide * platform::kThumbnailSide; ++i)
         magenta.insert(magenta.end(), {255, 0, 255, 255});
     platform::Failure failure;
-    ASSERT_TRUE(WriteThumbnail(unchanged, kThumbnailSide, kThumbnailSide, magenta, failure))
+    ASSERT_TRUE(platform::WriteThumbnail(unchanged, platform::kThumbnailSide, platform::kThumbnailSide,
+                                         magenta, failure))
         << failure.reason;
     viewer.Key(VK_TAB);
     viewer.Frames(2);

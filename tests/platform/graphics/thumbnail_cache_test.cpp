@@ -2,7 +2,7 @@
 // gives a file's picture, a picture written with its URI and modification time and found fresh
 // afterwards, a stale one refused until it is written again, and the refusals of bad input. A
 // failure leaves the test's temporary folder only.
-#include "scene/thumbnail_cache.h"
+#include "platform/graphics/thumbnail_cache.h"
 
 #include "tests/support/book_test_support.h"
 #include "tests/support/png_file.h"
@@ -43,22 +43,22 @@ protected:
 
 TEST_F(ThumbnailCache, NamesAPictureByTheMd5OfTheEscapedFileUri)
 {
-    EXPECT_EQ("file:///tmp/a%20b/m%C3%A9sh.x", ThumbnailUri("/tmp/a b/./m\xC3\xA9sh.x"));
+    EXPECT_EQ("file:///tmp/a%20b/m%C3%A9sh.x", platform::ThumbnailUri("/tmp/a b/./m\xC3\xA9sh.x"));
     EXPECT_EQ(CacheFolder() + "/a193d965b2e4e9ee8a38f13d82ebdcb4.png",
-              ThumbnailCachePath("/tmp/a b/m\xC3\xA9sh.x"));
+              platform::ThumbnailCachePath("/tmp/a b/m\xC3\xA9sh.x"));
     const booktest::ScopedEnvironment noCacheHome("XDG_CACHE_HOME", std::nullopt);
     const booktest::ScopedEnvironment home("HOME", "/home/someone");
     EXPECT_EQ("/home/someone/.cache/thumbnails/normal/a193d965b2e4e9ee8a38f13d82ebdcb4.png",
-              ThumbnailCachePath("/tmp/a b/m\xC3\xA9sh.x"));
+              platform::ThumbnailCachePath("/tmp/a b/m\xC3\xA9sh.x"));
 }
 
 TEST_F(ThumbnailCache, WritesThePictureWithItsUriAndTimeAndFindsItFreshAfterwards)
 {
-    EXPECT_FALSE(FreshThumbnailPath(model).has_value());
+    EXPECT_FALSE(platform::FreshThumbnailPath(model).has_value());
     platform::Failure failure;
-    ASSERT_TRUE(WriteThumbnail(model, 3, 2, Pixels(3, 2), failure)) << failure.reason;
-    const std::string cached = *ThumbnailCachePath(model);
-    EXPECT_EQ(cached, FreshThumbnailPath(model));
+    ASSERT_TRUE(platform::WriteThumbnail(model, 3, 2, Pixels(3, 2), failure)) << failure.reason;
+    const std::string cached = *platform::ThumbnailCachePath(model);
+    EXPECT_EQ(cached, platform::FreshThumbnailPath(model));
 
     const test::RgbaPicture picture = test::ReadPngFile(cached);
     ASSERT_EQ(3, picture.width);
@@ -69,10 +69,11 @@ TEST_F(ThumbnailCache, WritesThePictureWithItsUriAndTimeAndFindsItFreshAfterward
     {
     };
     ASSERT_EQ(0, stat(model.c_str(), &status));
-    EXPECT_NE(std::string::npos, bytes.find(std::string("tEXtThumb::URI") + '\0' + *ThumbnailUri(model)));
+    EXPECT_NE(std::string::npos,
+              bytes.find(std::string("tEXtThumb::URI") + '\0' + *platform::ThumbnailUri(model)));
     EXPECT_NE(std::string::npos,
               bytes.find(std::string("tEXtThumb::MTime") + '\0' + std::to_string(status.st_mtim.tv_sec)));
-    EXPECT_NE(std::string::npos, ThumbnailUri(model)->find("ship%20model.x"));
+    EXPECT_NE(std::string::npos, platform::ThumbnailUri(model)->find("ship%20model.x"));
     // Only the picture is left in the folder: the temporary name was renamed.
     int files = 0;
     for ([[maybe_unused]] const auto& entry : fs::directory_iterator(CacheFolder()))
@@ -83,18 +84,18 @@ TEST_F(ThumbnailCache, WritesThePictureWithItsUriAndTimeAndFindsItFreshAfterward
 TEST_F(ThumbnailCache, APictureOfAnOlderFileIsStaleUntilWrittenAgain)
 {
     platform::Failure failure;
-    ASSERT_TRUE(WriteThumbnail(model, 2, 2, Pixels(2, 2), failure));
+    ASSERT_TRUE(platform::WriteThumbnail(model, 2, 2, Pixels(2, 2), failure));
     fs::last_write_time(model, fs::last_write_time(model) + std::chrono::seconds(5));
-    EXPECT_FALSE(FreshThumbnailPath(model).has_value());
-    ASSERT_TRUE(WriteThumbnail(model, 2, 2, Pixels(2, 2), failure));
-    EXPECT_TRUE(FreshThumbnailPath(model).has_value());
+    EXPECT_FALSE(platform::FreshThumbnailPath(model).has_value());
+    ASSERT_TRUE(platform::WriteThumbnail(model, 2, 2, Pixels(2, 2), failure));
+    EXPECT_TRUE(platform::FreshThumbnailPath(model).has_value());
     // A picture kept under the name that names another file is not this file's.
     booktest::WriteBytes(model + ".other", "xof ");
-    fs::copy_file(*ThumbnailCachePath(model), *ThumbnailCachePath(model + ".other"));
-    EXPECT_FALSE(FreshThumbnailPath(model + ".other").has_value());
+    fs::copy_file(*platform::ThumbnailCachePath(model), *platform::ThumbnailCachePath(model + ".other"));
+    EXPECT_FALSE(platform::FreshThumbnailPath(model + ".other").has_value());
     // Nor is a file that is no PNG.
-    booktest::WriteBytes(*ThumbnailCachePath(model), "not a picture");
-    EXPECT_FALSE(FreshThumbnailPath(model).has_value());
+    booktest::WriteBytes(*platform::ThumbnailCachePath(model), "not a picture");
+    EXPECT_FALSE(platform::FreshThumbnailPath(model).has_value());
 }
 
 TEST_F(ThumbnailCache, RefusesBadSizesAndMissingFilesWithoutWriting)
@@ -108,7 +109,8 @@ TEST_F(ThumbnailCache, RefusesBadSizesAndMissingFilesWithoutWriting)
         platform::FailureKind kind;
     } cases[] = {
         {model, 0, 4, 0, platform::FailureKind::WrongFormat},
-        {model, kThumbnailSide + 1, 1, kThumbnailSide + 1, platform::FailureKind::WrongFormat},
+        {model, platform::kThumbnailSide + 1, 1, platform::kThumbnailSide + 1,
+         platform::FailureKind::WrongFormat},
         {model, 2, 2, 3, platform::FailureKind::WrongFormat},
         {model + ".gone", 2, 2, 4, platform::FailureKind::NotFound},
     };
@@ -116,7 +118,8 @@ TEST_F(ThumbnailCache, RefusesBadSizesAndMissingFilesWithoutWriting)
     {
         platform::Failure failure;
         const std::vector<std::uint8_t> rgba(item.pixels * 4, 7);
-        EXPECT_FALSE(WriteThumbnail(item.path, item.width, item.height, rgba, failure)) << item.width;
+        EXPECT_FALSE(platform::WriteThumbnail(item.path, item.width, item.height, rgba, failure))
+            << item.width;
         EXPECT_EQ(item.kind, failure.kind) << item.width;
         EXPECT_FALSE(failure.reason.empty());
     }

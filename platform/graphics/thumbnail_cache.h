@@ -12,6 +12,9 @@
 #include <string>
 #include <vector>
 
+namespace platform
+{
+
 // The longer side of a picture of the "normal" size.
 constexpr int kThumbnailSide = 128;
 
@@ -29,4 +32,6 @@ std::optional<std::string> FreshThumbnailPath(const std::string& path);
 // `failure` set (NotFound for a model file that is not there, WrongFormat for a bad size,
 // WriteFailed with the system's words).
 bool WriteThumbnail(const std::string& path, int width, int height, const std::vector<std::uint8_t>& rgba,
-                    platform::Failure& failure);
+                    Failure& failure);
+
+} // namespace platform

@@ -1,7 +1,7 @@
 // This file contains the thumbnail cache. libpng encodes the pixels in memory and the two text
 // chunks are put after the header chunk here, as the desktop's readers expect them before the
 // pixels; a cached file is judged by those chunks alone, read without decoding its pixels.
-#include "scene/thumbnail_cache.h"
+#include "platform/graphics/thumbnail_cache.h"
 
 #include <glib.h> // for: the desktop's own URI escaping and MD5, so the names agree with theirs
 #include <png.h>
@@ -17,6 +17,9 @@
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
+
+namespace platform
+{
 
 namespace
 {
@@ -222,3 +225,5 @@ bool WriteThumbnail(const std::string& path, int width, int height, const std::v
     }
     return true;
 }
+
+} // namespace platform
