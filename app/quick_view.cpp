@@ -46,26 +46,15 @@ struct LeftOut
     std::string reason;
 };
 
-// The model files directly inside `folder`, in name order; none (with `reason`) when it cannot be read.
+// The model files directly inside `folder`, in name order; none (with `reason`) when it cannot be
+// read or holds none.
 std::vector<std::string> ModelFilesIn(const std::string& folder, std::string& reason)
 {
     std::vector<std::string> models;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError) && platform::IsModelFileName(it->path().string()))
-            models.push_back(it->path().string());
-    }
-    if (error)
-    {
-        reason = "the folder cannot be read (" + error.message() + ")";
-        return {};
-    }
-    std::sort(models.begin(), models.end(),
-              [](const std::string& a, const std::string& b)
-              { return fs::path(a).filename().string() < fs::path(b).filename().string(); });
-    if (models.empty())
+    platform::Failure failure;
+    if (!platform::ModelFilesInFolder(folder, models, failure))
+        reason = "the folder cannot be read (" + failure.reason + ")";
+    else if (models.empty())
         reason = "the folder holds no model files";
     return models;
 }

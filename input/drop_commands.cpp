@@ -43,18 +43,13 @@ bool ByName(const std::string& a, const std::string& b)
     return nameA != nameB ? nameA < nameB : a < b;
 }
 
-// The model files directly inside `folder`, in name order; folders inside it are not entered.
+// The model files directly inside `folder`, in name order; folders inside it are not entered, and
+// a folder that cannot be read gives none.
 std::vector<std::string> ModelFilesIn(const std::string& folder)
 {
     std::vector<std::string> models;
-    std::error_code error;
-    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-    {
-        std::error_code typeError;
-        if (it->is_regular_file(typeError) && platform::IsModelFileName(it->path().string()))
-            models.push_back(it->path().string());
-    }
-    std::sort(models.begin(), models.end(), ByName);
+    platform::Failure failure;
+    platform::ModelFilesInFolder(folder, models, failure);
     return models;
 }
 

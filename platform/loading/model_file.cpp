@@ -8,7 +8,9 @@
 #include "platform/models/obj_reader.h"
 #include "platform/xfile/xmesh_builder.h"
 
+#include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <optional>
 
 namespace platform
@@ -41,6 +43,28 @@ ModelFileFormat ModelFileFormatOf(std::string_view path)
 bool IsModelFileName(std::string_view path)
 {
     return ModelFileFormatOf(path) != ModelFileFormat::X || HasExtension(path, ".x");
+}
+
+bool ModelFilesInFolder(const std::string& folder, std::vector<std::string>& models, Failure& failure)
+{
+    models.clear();
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    {
+        std::error_code typeError;
+        if (it->is_regular_file(typeError) && IsModelFileName(it->path().string()))
+            models.push_back(it->path().string());
+    }
+    if (error)
+    {
+        models.clear();
+        failure = {FailureKind::Unreadable, error.message()};
+        return false;
+    }
+    std::sort(models.begin(), models.end(),
+              [](const std::string& a, const std::string& b)
+              { return std::filesystem::path(a).filename() < std::filesystem::path(b).filename(); });
+    return true;
 }
 
 bool LoadModelFile(const std::string& path, XMesh& mesh, ModelLoadFailure& failure, bool withAdjacency)

@@ -10,6 +10,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform
 {
@@ -28,6 +29,11 @@ ModelFileFormat ModelFileFormatOf(std::string_view path);
 // True for the names of the model files the program reads: .x, .gltf, .glb and .obj (letter case
 // ignored).
 bool IsModelFileName(std::string_view path);
+
+// The model files (IsModelFileName) directly inside `folder`, folders in it not entered, in the
+// order of their file names. False, with `models` empty and the system's words in `failure`
+// (Unreadable), when the folder cannot be read.
+bool ModelFilesInFolder(const std::string& folder, std::vector<std::string>& models, Failure& failure);
 
 // Why a model file did not load: the kind and reason its reader found, and the format its name says.
 struct ModelLoadFailure
