@@ -40,10 +40,10 @@ std::optional<long long> ModificationTime(const std::string& path)
     return static_cast<long long>(status.st_mtim.tv_sec);
 }
 
-void AppendBigEndian(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+void PutBigEndian(std::uint8_t* bytes, std::uint32_t value)
 {
-    for (int shift = 24; shift >= 0; shift -= 8)
-        bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<std::uint8_t>(value >> (24 - 8 * i));
 }
 
 std::uint32_t ReadBigEndian(const std::uint8_t* bytes)
@@ -54,16 +54,18 @@ std::uint32_t ReadBigEndian(const std::uint8_t* bytes)
 
 std::vector<std::uint8_t> TextChunk(const std::string& key, const std::string& value)
 {
-    std::vector<std::uint8_t> data(key.begin(), key.end());
-    data.push_back(0);
-    data.insert(data.end(), value.begin(), value.end());
-    std::vector<std::uint8_t> chunk;
-    AppendBigEndian(chunk, static_cast<std::uint32_t>(data.size()));
-    const char type[] = "tEXt";
-    chunk.insert(chunk.end(), type, type + 4);
-    chunk.insert(chunk.end(), data.begin(), data.end());
-    const uLong crc = crc32(crc32(0L, Z_NULL, 0), chunk.data() + 4, static_cast<uInt>(data.size() + 4));
-    AppendBigEndian(chunk, static_cast<std::uint32_t>(crc));
+    // Its length, its type, the key, a NUL and the value, and the CRC of the type and data.
+    const std::size_t dataSize = key.size() + 1 + value.size();
+    std::vector<std::uint8_t> chunk(4 + 4 + dataSize + 4, 0);
+    std::uint8_t* const type = chunk.data() + 4;
+    std::uint8_t* const data = type + 4;
+    PutBigEndian(chunk.data(), static_cast<std::uint32_t>(dataSize));
+    std::memcpy(type, "tEXt", 4);
+    std::memcpy(data, key.data(), key.size());
+    if (!value.empty())
+        std::memcpy(data + key.size() + 1, value.data(), value.size());
+    const uLong crc = crc32(crc32(0L, Z_NULL, 0), type, static_cast<uInt>(dataSize + 4));
+    PutBigEndian(data + dataSize, static_cast<std::uint32_t>(crc));
     return chunk;
 }
 
