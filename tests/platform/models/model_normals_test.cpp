@@ -2,6 +2,7 @@
 // flat (each triangle with corners of its own and its face normal, placed, mirrored or not), one with
 // normals keeps them as the file gives them, and normals and texture coordinates that are not finite
 // numbers are mended as in .x files, while positions that are not finite still refuse the model.
+#include "tests/support/debug_output_scope.h"
 #include "tests/support/model_fixtures.h"
 
 #include "platform/loading/model_file.h"
@@ -48,20 +49,7 @@ platform::XMesh LoadOk(const std::filesystem::path& path)
 class DebugOutputOn : public testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        const char* debug = std::getenv("VIVERUZI_DEBUG");
-        saved_ = debug ? std::optional<std::string>(debug) : std::nullopt;
-        ::setenv("VIVERUZI_DEBUG", "1", 1);
-    }
-    void TearDown() override
-    {
-        if (saved_)
-            ::setenv("VIVERUZI_DEBUG", saved_->c_str(), 1);
-        else
-            ::unsetenv("VIVERUZI_DEBUG");
-    }
-    std::optional<std::string> saved_;
+    const test::DebugOutputScope debugOutput_;
 };
 
 TEST(ModelNormals, GltfPrimitiveWithoutNormalsIsFlatWithCornersOfItsOwn)

@@ -2,6 +2,7 @@
 // text, NaN and infinities in binary): a normal that is not finite is computed as missing normals
 // are and the file's other normals are kept, a texture coordinate that is not finite becomes 0, the
 // debug output counts both; a position that is not finite still refuses the model.
+#include "tests/support/debug_output_scope.h"
 #include "tests/support/xfile_test_support.h"
 
 #include "platform/mesh/xmesh_geometry.h"
@@ -191,20 +192,7 @@ std::vector<Quirk> Quirks()
 class ExporterQuirk : public testing::TestWithParam<Quirk>
 {
 protected:
-    void SetUp() override
-    {
-        const char* debug = std::getenv("VIVERUZI_DEBUG");
-        saved_ = debug ? std::optional<std::string>(debug) : std::nullopt;
-        ::setenv("VIVERUZI_DEBUG", "1", 1);
-    }
-    void TearDown() override
-    {
-        if (saved_)
-            ::setenv("VIVERUZI_DEBUG", saved_->c_str(), 1);
-        else
-            ::unsetenv("VIVERUZI_DEBUG");
-    }
-    std::optional<std::string> saved_;
+    const test::DebugOutputScope debugOutput_;
 };
 
 TEST_P(ExporterQuirk, LoadsWithNumbersMendedOrRefusesANonFinitePosition)
